@@ -1,0 +1,58 @@
+// Sequence analysis: the digit runs of a name, the ordered name set, and the gap scan that
+// reports each depth.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "analysis/name_list.h"
+#include "analysis/number.h"
+#include "analysis/prefix_fold.h"
+#include "report/options.h"
+
+// Where the nth digit run of a name lies: [begin, end). begin == end when there is none.
+struct RunPosition {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool found() const { return end > begin; }
+};
+
+// n counts from 1.
+RunPosition findRun(std::string_view name, int n);
+
+// The nth run of decimal digits of the name, leading zeros included; empty when the name has
+// fewer than n runs.
+std::string_view digitRun(std::string_view name, int n);
+
+// The bytes before the first digit of the nth run; empty when the run starts the name and
+// when the name has fewer than n runs.
+std::string_view textBeforeRun(std::string_view name, int n);
+
+// The number of digit runs in the name.
+int depthCount(std::string_view name);
+
+// Drops the names without digits, pads every number of a depth to that depth's width and
+// sorts. Returns the largest depth count; 0 when no name is left. Pure.
+int buildNameSet(NameList& names);
+
+// The name order: bytes compared with a to z taken as A to Z, the shorter first where one is
+// the beginning of the other; names equal under that order by their raw bytes.
+bool nameOrderLess(std::string_view a, std::string_view b);
+
+// buildNameSet, with the messages and lines the tool writes for it: the no-sequence message
+// when no name is left (returns 0), else the totals line and, in HTML mode, the opening span.
+int prepareNames(NameList& names, const Options& options);
+
+// What reportDepth needs to know about the run besides the names.
+struct DepthContext {
+  int maxDepth = 1;
+  std::string_view folderPart;  // as shown to the user
+  Options options;
+  PrefixFolding folding = PrefixFolding::codePage437;
+};
+
+enum class DepthOutcome { goOn, stopped };
+
+// Reports one depth of the sorted name set (depth counts from 1), polling the keyboard as it
+// walks. A key press writes "^C" and answers stopped; the depth's report is then not written.
+DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context);

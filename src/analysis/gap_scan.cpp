@@ -1,0 +1,183 @@
+#include "analysis/analysis.h"
+#include "console/console.h"
+#include "report/markers.h"
+#include "report/render.h"
+
+namespace {
+
+// One name seen at the depth being reported.
+struct NameAtDepth {
+  std::string_view prefix;
+  std::string_view run;
+  std::string_view rest;
+  bool takesPart() const { return !run.empty(); }
+};
+
+NameAtDepth lookAt(std::string_view name, int depth) {
+  const RunPosition run = findRun(name, depth);
+  if (!run.found()) return {};
+  return {name.substr(0, run.begin), name.substr(run.begin, run.end - run.begin),
+          name.substr(run.end)};
+}
+
+void addPadded(DepthReport& report, const Number& value, std::size_t width) {
+  report.addText(paddedNumber(value, width));
+}
+
+// Builds the line of one sequence: its first name and the names after it that take part and
+// share its prefix, with every gap between their numbers.
+class SequenceScan {
+ public:
+  SequenceScan(const NameList& names, int depth, const DepthContext& context, DepthReport& body)
+      : names_(names), depth_(depth), context_(context), body_(body) {}
+
+  // Adds the line of the sequence that starts at `firstIndex` and returns the index of the
+  // name after it. A key press, polled after each gap, sets `stopped` and ends the line early.
+  std::size_t scan(std::size_t firstIndex, const NameAtDepth& firstName, bool& stopped) {
+    body_.addText(context_.folderPart);
+    body_.addText(firstName.prefix);
+    body_.addMarker(MARK_NUMBER);
+    body_.addText(firstName.run);
+    const Number first = Number::fromDigits(firstName.run);
+    Number shown = first;
+    Number expected = first + 1;
+    Number missing = 0;
+    NameAtDepth last = firstName;
+
+    std::size_t index = firstIndex + 1;
+    for (; index < names_.size(); ++index) {
+      const NameAtDepth name = lookAt(names_[index], depth_);
+      if (!name.takesPart() || !prefixesEqual(name.prefix, firstName.prefix, context_.folding)) {
+        break;
+      }
+      last = name;
+      const Number value = Number::fromDigits(name.run);
+      const Number previous = expected - 1;
+      if (value == previous) continue;
+      if (value == expected) {
+        expected += 1;
+        continue;
+      }
+      const std::size_t width = name.run.size();
+      if (previous != shown) {
+        body_.addText("..");
+        addPadded(body_, previous, width);
+      }
+      body_.addMarker(MARK_MISSING);
+      body_.addText("[");
+      addPadded(body_, expected, width);
+      const Number lastMissing = value - 1;
+      if (lastMissing > expected) {
+        body_.addText("-");
+        addPadded(body_, lastMissing, width);
+        missing += value - expected;
+      } else {
+        missing += 1;
+      }
+      body_.addText("]");
+      body_.addMarker(MARK_NUMBER);
+      addPadded(body_, value, width);
+      shown = value;
+      expected = value + 1;
+      if (pollKey()) {
+        stopped = true;
+        return index;
+      }
+    }
+
+    if (expected - 1 != shown) {
+      body_.addText("..");
+      body_.addText(last.run);
+    }
+    body_.addMarker(MARK_PLAIN);
+    body_.addText(last.rest);
+    const Number span = expected - first;
+    if (missing > 0) {
+      body_.addMarker(MARK_INCOMPLETE);
+      body_.addText("  (");
+      body_.addText(numberText(missing));
+      body_.addText("/");
+      body_.addText(numberText(span));
+      body_.addText(" missing)");
+    } else {
+      body_.addMarker(MARK_COMPLETE);
+      body_.addText("  (");
+      body_.addText(numberText(span));
+      body_.addText(" elements)");
+    }
+    body_.addLineBreak();
+    body_.addMarker(MARK_PLAIN);
+    return index;
+  }
+
+ private:
+  const NameList& names_;
+  int depth_;
+  const DepthContext& context_;
+  DepthReport& body_;
+};
+
+// A depth where every name that takes part has the same prefix and the same run tells
+// nothing (every file of season 01, say) and is not reported.
+bool isUniformDepth(const NameList& names, int depth, PrefixFolding folding) {
+  std::size_t firstIndex = 0;
+  while (firstIndex < names.size() && !lookAt(names[firstIndex], depth).takesPart()) ++firstIndex;
+  if (firstIndex == names.size()) return true;
+  std::size_t lastIndex = names.size() - 1;
+  while (!lookAt(names[lastIndex], depth).takesPart()) --lastIndex;
+  const NameAtDepth first = lookAt(names[firstIndex], depth);
+  const NameAtDepth last = lookAt(names[lastIndex], depth);
+  return prefixesEqual(first.prefix, last.prefix, folding) && first.run == last.run;
+}
+
+void addHeader(DepthReport& report, std::size_t sequences, int depth, int maxDepth) {
+  report.addText("- ");
+  report.addText(numberText(static_cast<std::int64_t>(sequences)));
+  report.addText(sequences > 1 ? " sequences" : " sequence");
+  if (maxDepth > 1) {
+    report.addText(" at depth ");
+    report.addText(numberText(depth));
+  }
+  report.addText(":   ");
+  report.addMarker(MARK_MISSING);
+  report.addText("[red]");
+  report.addMarker(MARK_PLAIN);
+  report.addText("=missing");
+  report.addLineBreak();
+}
+
+DepthOutcome stopByKey() {
+  setTextColour(COLOUR_LIGHT_GREY);
+  writeText("^C");
+  writeLineEnd();
+  return DepthOutcome::stopped;
+}
+
+}  // namespace
+
+DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
+  if (isUniformDepth(names, depth, context.folding)) return DepthOutcome::goOn;
+
+  // The sequence lines are built first, as the header counts them.
+  DepthReport body;
+  SequenceScan sequenceScan(names, depth, context, body);
+  std::size_t sequences = 0;
+  for (std::size_t index = 0; index < names.size();) {
+    if (pollKey()) return stopByKey();
+    const NameAtDepth name = lookAt(names[index], depth);
+    if (!name.takesPart()) {
+      ++index;
+      continue;
+    }
+    bool stopped = false;
+    index = sequenceScan.scan(index, name, stopped);
+    if (stopped) return stopByKey();
+    ++sequences;
+  }
+
+  DepthReport report;
+  addHeader(report, sequences, depth, context.maxDepth);
+  report.append(body);
+  renderDepthReport(report, context.options);
+  return DepthOutcome::goOn;
+}

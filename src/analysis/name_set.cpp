@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "console/console.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number of significant digits of a run: its length without leading zeros, at least 1.
+std::size_t significantDigits(std::string_view run) {
+  const std::size_t firstNonZero = run.find_first_not_of('0');
+  return firstNonZero == std::string_view::npos ? 1 : run.size() - firstNonZero;
+}
+
+void dropNamesWithoutDigits(NameList& names) {
+  NameList kept;
+  kept.reserve(names.size(), names.byteCount());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    if (std::any_of(name.begin(), name.end(), isDigit)) kept.add(name);
+  }
+  names.swap(kept);
+}
+
+// The width of each depth (index 0 is depth 1): the most significant digits of its runs.
+std::vector<std::size_t> depthWidths(const NameList& names) {
+  std::vector<std::size_t> widths;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    const std::string_view name = names[n];
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < name.size();) {
+      if (!isDigit(name[i])) {
+        ++i;
+        continue;
+      }
+      const std::size_t begin = i;
+      while (i < name.size() && isDigit(name[i])) ++i;
+      if (depth == widths.size()) widths.push_back(1);
+      widths[depth] = std::max(widths[depth], significantDigits(name.substr(begin, i - begin)));
+      ++depth;
+    }
+  }
+  return widths;
+}
+
+// Rewrites every run to its value with leading zeros up to its depth's width. All depths are
+// padded in one pass: padding one run never moves another run to a different depth.
+void padNumbers(NameList& names, const std::vector<std::size_t>& widths) {
+  NameList padded;
+  padded.reserve(names.size(), names.byteCount());
+  std::string rewritten;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    const std::string_view name = names[n];
+    rewritten.clear();
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < name.size();) {
+      if (!isDigit(name[i])) {
+        rewritten.push_back(name[i]);
+        ++i;
+        continue;
+      }
+      const std::size_t begin = i;
+      while (i < name.size() && isDigit(name[i])) ++i;
+      const std::string_view run = name.substr(begin, i - begin);
+      const std::size_t significant = significantDigits(run);
+      rewritten.append(widths[depth] - significant, '0');
+      rewritten.append(run.substr(run.size() - significant));
+      ++depth;
+    }
+    padded.add(rewritten);
+  }
+  names.swap(padded);
+}
+
+constexpr std::array<unsigned char, 256> makeSortFold() {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
+  for (std::size_t b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 'a' + 'A');
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> sortFold = makeSortFold();
+
+int compareFolded(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = sortFold[static_cast<unsigned char>(a[i])];
+    const unsigned char y = sortFold[static_cast<unsigned char>(b[i])];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+void sortNames(NameList& names) {
+  std::vector<std::uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&names](std::uint32_t x, std::uint32_t y) { return nameOrderLess(names[x], names[y]); });
+  names.reorder(order);
+}
+
+}  // namespace
+
+bool nameOrderLess(std::string_view a, std::string_view b) {
+  const int folded = compareFolded(a, b);
+  if (folded != 0) return folded < 0;
+  return a < b;  // string_view compares bytes as unsigned values
+}
+
+int buildNameSet(NameList& names) {
+  dropNamesWithoutDigits(names);
+  if (names.empty()) return 0;
+  const std::vector<std::size_t> widths = depthWidths(names);
+  padNumbers(names, widths);
+  sortNames(names);
+  return static_cast<int>(widths.size());
+}
+
+int prepareNames(NameList& names, const Options& options) {
+  const int maxDepth = buildNameSet(names);
+  if (maxDepth == 0) {
+    writeText("Files do not belong to any sequence");
+    writeLineEnd();
+    return 0;
+  }
+  writeText(numberText(static_cast<std::int64_t>(names.size())));
+  writeText(" FILES BELONGING TO ONE OR MORE SEQUENCES");
+  if (maxDepth >= 2) {
+    writeText(" IN ");
+    writeText(numberText(maxDepth));
+    writeText(" DEPTHS");
+  }
+  writeLineEnd();
+  if (options.htmlOutput) {
+    writeText("<br><span style='color:black'>");
+    writeLineEnd();
+  }
+  return maxDepth;
+}

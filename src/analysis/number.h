@@ -1,0 +1,47 @@
+// An exact signed integer for the numbers of digit runs and the counts built from them.
+// Values that fit in 64 bits are held as such; larger ones as decimal digits, so that a
+// run of any length is compared, counted and shown exactly.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class Number {
+ public:
+  Number() = default;
+  Number(std::int64_t value) : small_(value) {}  // NOLINT: numbers mix freely with integers
+
+  // The value of a run of decimal digits; leading zeros are ignored.
+  static Number fromDigits(std::string_view digits);
+
+  friend Number operator+(const Number& a, const Number& b);
+  friend Number operator-(const Number& a, const Number& b);
+  Number& operator+=(const Number& other) { return *this = *this + other; }
+
+  friend bool operator==(const Number& a, const Number& b) = default;
+  friend std::strong_ordering operator<=>(const Number& a, const Number& b);
+
+  bool isNegative() const { return big_ ? negative_ : small_ < 0; }
+
+  // Appends the decimal digits of the magnitude, with leading zeros up to `width` digits.
+  void appendDigits(std::string& out, std::size_t width = 0) const;
+
+ private:
+  static Number fromMagnitude(bool negative, std::string magnitude);
+  std::string magnitude() const;
+
+  // Exactly one form is in use: big_ is set only when the value does not fit in 64 bits.
+  bool big_ = false;
+  std::int64_t small_ = 0;
+  bool negative_ = false;
+  std::string digits_;  // magnitude without leading zeros, when big_
+};
+
+// The decimal text of v: no leading zeros ("0" for zero), "-" first when negative.
+std::string numberText(const Number& v);
+
+// The digits of v's magnitude with leading zeros up to w digits (never cut), "-" first when
+// v is negative.
+std::string paddedNumber(const Number& v, std::size_t w);

@@ -1,0 +1,13 @@
+// Whether two names share a sequence prefix: equal after upper-casing a few letters.
+#pragma once
+
+#include <string_view>
+
+enum class PrefixFolding {
+  // Single-byte code page names: a to z, and ü é ä å ç ö ñ by their code page 437 values.
+  codePage437,
+  // UTF-8 names: a to z, and ü é ä å ç ö ñ in their two-byte UTF-8 forms.
+  utf8,
+};
+
+bool prefixesEqual(std::string_view a, std::string_view b, PrefixFolding folding);

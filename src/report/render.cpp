@@ -1,0 +1,136 @@
+#include "report/render.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "console/console.h"
+#include "report/html_text.h"
+
+namespace {
+
+struct MarkerStyle {
+  int consoleColour;
+  std::string_view htmlText;
+};
+
+constexpr MarkerStyle markerStyles[] = {
+    {COLOUR_BRIGHT_WHITE, "</span><span style='color:black;font-weight:bold'>"},  // MARK_NUMBER
+    {COLOUR_LIGHT_GREY, "</span><span style='color:black'>"},                      // MARK_PLAIN
+    {COLOUR_BRIGHT_RED, "</span><span style='color:red'>"},                        // MARK_MISSING
+    {COLOUR_BRIGHT_GREEN, "</span><span style='color:green'>"},                    // MARK_COMPLETE
+    {COLOUR_YELLOW, "</span><span style='color:orange'>"},  // MARK_INCOMPLETE
+};
+
+bool isMarkerByte(char c) { return static_cast<unsigned char>(c) == MARKER_BYTE; }
+
+// Yields the lines of an encoded report, split at CR LF. A marker is read as one token, so
+// its code byte never starts or ends a line break.
+class LineScanner {
+ public:
+  explicit LineScanner(std::string_view text) : text_(text) {}
+
+  bool next(std::string_view& line) {
+    if (finished_) return false;
+    const size_t size = text_.size();
+    size_t i = start_;
+    while (i < size) {
+      const char c = text_[i];
+      if (isMarkerByte(c)) {
+        i += 2;
+      } else if (c == '\r' && i + 1 < size && text_[i + 1] == '\n') {
+        line = text_.substr(start_, i - start_);
+        start_ = i + 2;
+        return true;
+      } else {
+        ++i;
+      }
+    }
+    line = text_.substr(start_);
+    finished_ = true;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t start_ = 0;
+  bool finished_ = false;
+};
+
+bool carriesCompleteMarker(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (!isMarkerByte(line[i])) continue;
+    if (i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) == MARK_COMPLETE) {
+      return true;
+    }
+    ++i;
+  }
+  return false;
+}
+
+void applyMarker(unsigned char code, const Options& options) {
+  if (code < MARK_NUMBER || code > MARK_INCOMPLETE) return;
+  const MarkerStyle& style = markerStyles[code - MARK_NUMBER];
+  if (options.htmlOutput) {
+    writeText(style.htmlText);
+  } else {
+    setTextColour(style.consoleColour);
+  }
+}
+
+// Writes one line's text pieces and markers. A doubled byte 255 is one byte of text.
+void writeMarkedLine(std::string_view line, const Options& options) {
+  size_t pieceStart = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (!isMarkerByte(line[i])) {
+      ++i;
+      continue;
+    }
+    writeOutsideText(line.substr(pieceStart, i - pieceStart), options.htmlOutput);
+    if (i + 1 >= line.size()) {
+      pieceStart = line.size();
+      break;
+    }
+    const auto code = static_cast<unsigned char>(line[i + 1]);
+    if (code == LITERAL_MARKER_BYTE) {
+      pieceStart = i + 1;  // the second byte 255 is the text's own
+    } else {
+      applyMarker(code, options);
+      pieceStart = i + 2;
+    }
+    i += 2;
+  }
+  writeOutsideText(line.substr(pieceStart), options.htmlOutput);
+}
+
+bool keepsLine(std::string_view line, const Options& options) {
+  return options.listAll || !carriesCompleteMarker(line);
+}
+
+}  // namespace
+
+void renderDepthReport(const DepthReport& report, const Options& options) {
+  const std::string_view text = report.encoded();
+
+  // Empty lines at the end are dropped; a report left with exactly two lines (a header and
+  // the empty line after it) has nothing to show.
+  size_t keptLines = 0;
+  size_t shownLines = 0;
+  LineScanner counter(text);
+  for (std::string_view line; counter.next(line);) {
+    if (!keepsLine(line, options)) continue;
+    ++keptLines;
+    if (!line.empty()) shownLines = keptLines;
+  }
+  if (shownLines == 2) return;
+
+  size_t written = 0;
+  LineScanner writer(text);
+  for (std::string_view line; written < shownLines && writer.next(line);) {
+    if (!keepsLine(line, options)) continue;
+    writeMarkedLine(line, options);
+    if (++written < shownLines) writeText(options.htmlOutput ? "<br>\r\n" : "\r\n");
+  }
+  writeLineEnd();
+}

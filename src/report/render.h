@@ -1,0 +1,11 @@
+// Turns one depth's marked-up report into output: console colours or HTML spans.
+#pragma once
+
+#include "report/markers.h"
+#include "report/options.h"
+
+// Writes the report through the console channel. Without listAll, the lines of complete
+// sequences (those carrying MARK_COMPLETE) are left out, and a report that keeps nothing but
+// its header writes nothing at all. In HTML mode every marker becomes a span boundary, text
+// is HTML-escaped and line breaks inside the report get "<br>".
+void renderDepthReport(const DepthReport& report, const Options& options);
