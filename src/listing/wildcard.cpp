@@ -1,0 +1,47 @@
+#include "listing/wildcard.h"
+
+namespace {
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The length of the character that starts at `position`: a lead byte and its continuation
+// bytes, or one byte where the bytes are not UTF-8.
+std::size_t characterLength(std::string_view text, std::size_t position) {
+  std::size_t end = position + 1;
+  if (static_cast<unsigned char>(text[position]) >= 0xC0) {
+    while (end < text.size() && end - position < 4 && isContinuationByte(text[end])) ++end;
+  }
+  return end - position;
+}
+
+}  // namespace
+
+bool matchesWildcard(std::string_view name, std::string_view pattern) {
+  if (pattern == "*") return true;
+  std::size_t n = 0;
+  std::size_t p = 0;
+  // Where the last "*" was, and how far into the name it reaches so far: on a mismatch the
+  // star takes one more character and the rest of the pattern is tried again.
+  std::size_t starPattern = std::string_view::npos;
+  std::size_t starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starPattern = p++;
+      starName = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      n += characterLength(name, n);
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++n;
+      ++p;
+    } else if (starPattern != std::string_view::npos) {
+      p = starPattern + 1;
+      starName += characterLength(name, starName);
+      n = starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
