@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "support/recording_console.h"
+
+namespace {
+
+constexpr const char* header1 = "- 1 sequence:   {12}[red]{7}=missing\r\n";
+
+struct Scan {
+  std::string written;
+  bool stopped = false;
+  std::size_t polls = 0;
+};
+
+// Builds the name set and reports one depth into the recording console.
+Scan scanDepth(const std::vector<std::string>& listed, int depth, bool listAll = false,
+               bool html = false, std::size_t keyAtPoll = 0) {
+  NameList names;
+  for (const std::string& name : listed) names.add(name);
+  const int maxDepth = buildNameSet(names);
+  resetRecording();
+  recording().keyAtPoll = keyAtPoll;
+  const DepthContext context{maxDepth, "C:\\pics\\", Options{html, listAll},
+                             PrefixFolding::codePage437};
+  const DepthOutcome outcome = reportDepth(names, depth, context);
+  return {recordedWithColours(), outcome == DepthOutcome::stopped, recording().polls};
+}
+
+}  // namespace
+
+TEST(GapScan, ReportsTheWorkedExamples) {
+  EXPECT_EQ(scanDepth({"img1.jpg", "img2.jpg", "img4.jpg", "notes.txt"}, 1).written,
+            std::string(header1) +
+                "C:\\pics\\img{15}1..2{12}[3]{15}4{7}.jpg{14}  (1/4 missing)\r\n{7}\r\n");
+
+  const std::vector<std::string> folder = {"img1.jpg", "img2.jpg",  "img3.jpg",  "img5.jpg",
+                                           "img6.jpg", "img9.jpg",  "img10.jpg", "img11.jpg",
+                                           "cap2.png", "cap3.png", "readme.txt"};
+  const std::string imgLine =
+      "C:\\pics\\img{15}01..03{12}[04]{15}05..06{12}[07-08]{15}09..11{7}.jpg{14}  (3/11 "
+      "missing)\r\n{7}";
+  EXPECT_EQ(scanDepth(folder, 1).written,
+            "- 2 sequences:   {12}[red]{7}=missing\r\n{7}" + imgLine + "\r\n");
+  EXPECT_EQ(scanDepth(folder, 1, true).written,
+            "- 2 sequences:   {12}[red]{7}=missing\r\n"
+            "C:\\pics\\cap{15}02..03{7}.png{10}  (2 elements)\r\n{7}" +
+                imgLine + "\r\n");
+}
+
+TEST(GapScan, WritesEachSequenceLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    int depth;
+    std::string lines;  // after the header, listing all sequences
+  };
+  const Case cases[] = {
+      {"a gap before the last name", {"img1.jpg", "img3.jpg"}, 1,
+       "C:\\pics\\img{15}1{12}[2]{15}3{7}.jpg{14}  (1/3 missing)\r\n{7}"},
+      {"repeated numbers", {"img5.jpg", "img5.png", "img6.jpg"}, 1,
+       "C:\\pics\\img{15}5..6{7}.jpg{10}  (2 elements)\r\n{7}"},
+      {"the rest of the last name", {"img4.jpg", "img5.jpg", "img5.png"}, 1,
+       "C:\\pics\\img{15}4..5{7}.png{10}  (2 elements)\r\n{7}"},
+      {"a sequence starting where another ends", {"a1", "b1", "b2"}, 1,
+       "C:\\pics\\a{15}1{7}{10}  (1 elements)\r\n{7}C:\\pics\\b{15}1..2{7}{10}  (2 "
+       "elements)\r\n{7}"},
+      {"an empty prefix", {"001.jpg", "002.jpg", "004.jpg"}, 1,
+       "C:\\pics\\{15}1..2{12}[3]{15}4{7}.jpg{14}  (1/4 missing)\r\n{7}"},
+      {"single gaps", {"x1", "x3", "x5"}, 1,
+       "C:\\pics\\x{15}1{12}[2]{15}3{12}[4]{15}5{7}{14}  (2/5 missing)\r\n{7}"},
+      {"a run before a gap", {"x1", "x2", "x4"}, 1,
+       "C:\\pics\\x{15}1..2{12}[3]{15}4{7}{14}  (1/4 missing)\r\n{7}"},
+      {"a wide gap", {"x1", "x9"}, 1, "C:\\pics\\x{15}1{12}[2-8]{15}9{7}{14}  (7/9 missing)\r\n{7}"},
+      {"prefixes equal but for case", {"IMG1", "img2"}, 1,
+       "C:\\pics\\IMG{15}1..2{7}{10}  (2 elements)\r\n{7}"},
+      {"numbers past the width", {"x98", "x99", "x101"}, 1,
+       "C:\\pics\\x{15}098..099{12}[100]{15}101{7}{14}  (1/4 missing)\r\n{7}"},
+      {"numbers past 64 bits", {"t18446744073709551615", "t18446744073709551618"}, 1,
+       "C:\\pics\\t{15}18446744073709551615{12}[18446744073709551616-18446744073709551617]{15}"
+       "18446744073709551618{7}{14}  (2/4 missing)\r\n{7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string written = scanDepth(c.names, c.depth, true).written;
+    const std::size_t headerEnd = written.find("\r\n") + 2;
+    EXPECT_EQ(written.substr(headerEnd), c.lines + "\r\n");
+  }
+}
+
+TEST(GapScan, ReportsTheSecondDepth) {
+  EXPECT_EQ(scanDepth({"s1_f1.png", "s1_f2.png", "s1_f4.png", "s2_f1.png", "s2_f2.png", "s3_f1.png"},
+                      2, true)
+                .written,
+            "- 3 sequences at depth 2:   {12}[red]{7}=missing\r\n"
+            "C:\\pics\\s1_f{15}1..2{12}[3]{15}4{7}.png{14}  (1/4 missing)\r\n"
+            "{7}C:\\pics\\s2_f{15}1..2{7}.png{10}  (2 elements)\r\n"
+            "{7}C:\\pics\\s3_f{15}1{7}.png{10}  (1 elements)\r\n{7}\r\n");
+  // Names without a second run belong to no sequence there.
+  const Scan second = scanDepth({"a1b1", "a1b2", "a2", "a3"}, 2, true);
+  EXPECT_EQ(second.written,
+            "- 1 sequence at depth 2:   {12}[red]{7}=missing\r\n"
+            "C:\\pics\\a1b{15}1..2{7}{10}  (2 elements)\r\n{7}\r\n");
+  EXPECT_EQ(second.polls, 3u);  // a poll before each name that takes no part, too
+}
+
+TEST(GapScan, LeavesOutDepthsThatTellNothing) {
+  // Every name in season 01: the depth is skipped, even with -a.
+  EXPECT_EQ(scanDepth({"s01e1", "s01e2", "s01e4"}, 1, true).written, "");
+  // All sequences complete: shown only with -a.
+  EXPECT_EQ(scanDepth({"a1", "a2", "b1"}, 1, false).written, "");
+  EXPECT_EQ(scanDepth({"a1", "a2", "b1"}, 1, true).written,
+            "- 2 sequences:   {12}[red]{7}=missing\r\n"
+            "C:\\pics\\a{15}1..2{7}{10}  (2 elements)\r\n{7}C:\\pics\\b{15}1{7}{10}  (1 "
+            "elements)\r\n{7}\r\n");
+}
+
+TEST(GapScan, WritesNamesAsTextInHtml) {
+  const std::string bold = "</span><span style='color:black;font-weight:bold'>";
+  const std::string plain = "</span><span style='color:black'>";
+  const std::string red = "</span><span style='color:red'>";
+  const std::string orange = "</span><span style='color:orange'>";
+  EXPECT_EQ(scanDepth({"<b>&\xff" "1.jpg", "<b>&\xff" "3.jpg"}, 1, false, true).written,
+            "- 1 sequence:   " + red + "[red]" + plain + "=missing<br>\r\n" +
+                "C:\\pics\\&lt;b&gt;&amp;\xff" + bold + "1" + red + "[2]" + bold + "3" + plain +
+                ".jpg" + orange + "  (1/3 missing)<br>\r\n" + plain + "\r\n");
+}
+
+TEST(GapScan, StopsAtAKeyPress) {
+  struct Case {
+    const char* what;
+    std::size_t keyAtPoll;
+    bool stopped;
+    std::size_t polls;
+  };
+  // Polls: before a1 starts its sequence, after the gap at a3, before b1; none inside the
+  // unbroken runs a3 to a6 and b1 to b2.
+  const std::vector<std::string> names = {"a1", "a3", "a4", "a5", "a6", "b1", "b2"};
+  const Case cases[] = {
+      {"no key", 0, false, 3},
+      {"key before the first name", 1, true, 1},
+      {"key after the gap", 2, true, 2},
+      {"key before the last sequence", 3, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Scan scan = scanDepth(names, 1, false, false, c.keyAtPoll);
+    EXPECT_EQ(scan.stopped, c.stopped);
+    EXPECT_EQ(scan.polls, c.polls);
+    if (c.stopped) {
+      EXPECT_EQ(scan.written, "{7}^C\r\n");
+    }
+  }
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "support/recording_console.h"
+
+namespace {
+
+NameList listOf(const std::vector<std::string>& names) {
+  NameList list;
+  for (const std::string& name : names) list.add(name);
+  return list;
+}
+
+std::vector<std::string> namesOf(const NameList& list) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
+  return names;
+}
+
+}  // namespace
+
+TEST(NameSet, PadsDropsAndSorts) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> listed;
+    std::vector<std::string> nameSet;
+    int maxDepth;
+  };
+  const Case cases[] = {
+      {"width of 7, 12 and 007", {"a7", "a12", "a007"}, {"a07", "a07", "a12"}, 1},
+      {"the same number twice", {"pic7.jpg", "pic007.jpg"}, {"pic7.jpg", "pic7.jpg"}, 1},
+      {"zeros only", {"x000", "x0"}, {"x0", "x0"}, 1},
+      {"numeric order", {"img10.jpg", "img2.jpg", "img1.jpg"}, {"img01.jpg", "img02.jpg", "img10.jpg"}, 1},
+      {"names without digits", {"readme.txt", "a2", "notes.txt", "a1"}, {"a1", "a2"}, 1},
+      {"letter case", {"img3.jpg", "IMG1.jpg", "Img2.jpg"}, {"IMG1.jpg", "Img2.jpg", "img3.jpg"}, 1},
+      {"case-only twins by raw bytes", {"b1.jpg", "B1.jpg"}, {"B1.jpg", "b1.jpg"}, 1},
+      {"byte order around letters", {"x_1", "xa1", "x.1", "x51"}, {"x.01", "x51", "xa01", "x_01"}, 1},
+      {"a name raises the depth",
+       {"img1.jpg", "img3_v2.jpg", "img2.jpg"},
+       {"img1.jpg", "img2.jpg", "img3_v2.jpg"},
+       2},
+      {"each depth its own width",
+       {"s1_f10", "s10_f1", "s2_f2"},
+       {"s01_f10", "s02_f02", "s10_f01"},
+       2},
+      {"ten digits", {"t4294967296.jpg", "t1.jpg"}, {"t0000000001.jpg", "t4294967296.jpg"}, 1},
+      {"nineteen and twenty digits",
+       {"t9999999999999999999", "t18446744073709551616", "t5"},
+       {"t00000000000000000005", "t09999999999999999999", "t18446744073709551616"},
+       1},
+      {"forty digits",
+       {"n1234567890123456789012345678901234567890", "n0000000000000000000000000000000000000000007"},
+       {"n0000000000000000000000000000000000000007", "n1234567890123456789012345678901234567890"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NameList names = listOf(c.listed);
+    EXPECT_EQ(buildNameSet(names), c.maxDepth);
+    EXPECT_EQ(namesOf(names), c.nameSet);
+  }
+}
+
+TEST(NameSet, OrderDoesNotDependOnTheListing) {
+  const std::vector<std::string> forwards = {"a1", "A1", "b2", "B2", "a1.x", "A1.X"};
+  const std::vector<std::string> backwards(forwards.rbegin(), forwards.rend());
+  NameList first = listOf(forwards);
+  NameList second = listOf(backwards);
+  buildNameSet(first);
+  buildNameSet(second);
+  EXPECT_EQ(namesOf(first), namesOf(second));
+}
+
+TEST(PrepareNames, WritesTheTotalsLine) {
+  struct Case {
+    std::vector<std::string> listed;
+    bool html;
+    const char* written;
+  };
+  const Case cases[] = {
+      {{"a1", "a2", "readme.txt"}, false, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"},
+      {{"a1b1", "a2"}, false, "2 FILES BELONGING TO ONE OR MORE SEQUENCES IN 2 DEPTHS\r\n"},
+      {{"a1"},
+       true,
+       "1 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n<br><span style='color:black'>\r\n"},
+      {{"readme.txt", "notes"}, true, "Files do not belong to any sequence\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    resetRecording();
+    NameList names = listOf(c.listed);
+    Options options;
+    options.htmlOutput = c.html;
+    const int maxDepth = prepareNames(names, options);
+    EXPECT_EQ(maxDepth == 0, names.empty());
+    EXPECT_EQ(recording().bytes, c.written);
+    EXPECT_TRUE(recording().colours.empty());
+  }
+}

@@ -1,0 +1,31 @@
+// Runs the real gapwarden binary, as a user would, and collects what it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BinaryRun {
+  int exitCode = -1;   // -1 when it did not exit normally
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+// Standard input is /dev/null, standard output and standard error are pipes. Unprivileged,
+// the binary runs as the user "nobody" (for tests that root would pass anyway).
+BinaryRun runBinary(const std::vector<std::string>& arguments, bool unprivileged = false);
+
+struct TerminalRun {
+  int exitCode = -1;
+  std::string screen;      // what reached the terminal
+  bool modeKept = false;   // the terminal's mode is the same after the run as before
+};
+
+struct TerminalSetup {
+  std::string keysBeforeStart;  // typed at the terminal before the tool starts
+  std::string outputFile;       // when set, standard output goes to this file
+  int pauseMilliseconds = 0;    // how long the terminal is not read after the start
+  std::string keysAfterPause;   // typed when the pause ends
+};
+
+// Runs the binary on a new pseudo-terminal that is its controlling terminal.
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup);

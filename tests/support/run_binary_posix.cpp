@@ -1,0 +1,138 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "support/run_binary.h"
+
+namespace {
+
+std::vector<char*> argvFor(const std::vector<std::string>& arguments) {
+  static std::string program = GAPWARDEN_BINARY;
+  std::vector<char*> argv = {program.data()};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Reads both pipes to their ends.
+void drain(int outFd, int errFd, BinaryRun& run) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&run.output, &run.errors};
+  int open = 2;
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+bool sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+}  // namespace
+
+BinaryRun runBinary(const std::vector<std::string>& arguments, bool unprivileged) {
+  int out[2];
+  int err[2];
+  BinaryRun run;
+  if (pipe(out) != 0 || pipe(err) != 0) return run;
+  std::vector<char*> argv = argvFor(arguments);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    dup2(input, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    constexpr uid_t nobody = 65534;
+    if (unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  drain(out[0], err[0], run);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.exitCode = exitCodeOf(status);
+  return run;
+}
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
+  TerminalRun run;
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
+  termios before{};
+  tcgetattr(slave, &before);
+  if (!setup.keysBeforeStart.empty()) {
+    [[maybe_unused]] ssize_t typed =
+        write(master, setup.keysBeforeStart.data(), setup.keysBeforeStart.size());
+  }
+  std::vector<char*> argv = argvFor(arguments);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (!setup.outputFile.empty()) {
+      const int file = open(setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(file, 1);
+    }
+    close(master);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (setup.pauseMilliseconds > 0) usleep(static_cast<useconds_t>(setup.pauseMilliseconds) * 1000);
+  if (!setup.keysAfterPause.empty()) {
+    [[maybe_unused]] ssize_t typed =
+        write(master, setup.keysAfterPause.data(), setup.keysAfterPause.size());
+  }
+  // Read the terminal until the tool has ended and nothing more is waiting.
+  int status = 0;
+  bool ended = false;
+  char buffer[65536];
+  for (;;) {
+    pollfd fd = {master, POLLIN, 0};
+    const int ready = poll(&fd, 1, ended ? 0 : 20);
+    if (ready > 0 && (fd.revents & POLLIN) != 0) {
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got > 0) {
+        run.screen.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+    }
+    if (ended) break;
+    ended = waitpid(child, &status, WNOHANG) == child;
+  }
+  run.exitCode = exitCodeOf(status);
+  termios after{};
+  tcgetattr(slave, &after);
+  run.modeKept = sameMode(before, after);
+  close(slave);
+  close(master);
+  return run;
+}

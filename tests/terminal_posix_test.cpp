@@ -1,0 +1,85 @@
+// The real binary on a pseudo-terminal: colours, keys and the terminal's mode.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/run_binary.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::string contentsOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+}  // namespace
+
+TEST(Terminal, ShowsColoursAndGivesTheTerminalBack) {
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg"});
+  const TerminalRun run = runOnTerminal({folder.path().string()}, {});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_NE(run.screen.find("img\x1b[0;1m" "1..2\x1b[0;1;31m[3]\x1b[0;1m" "4\x1b[0m.jpg\x1b[0;1;33m"),
+            std::string::npos)
+      << run.screen;
+  EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << run.screen;
+
+  const TerminalRun usage = runOnTerminal({}, {"", "", 0, ""});
+  EXPECT_EQ(usage.exitCode, 1);
+  EXPECT_TRUE(usage.modeKept);
+  EXPECT_NE(usage.screen.find("\x1b[0;1m-a\x1b[0m sums-up"), std::string::npos) << usage.screen;
+}
+
+TEST(Terminal, KeepsColoursOutOfRedirectedOutput) {
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  TempFolder outputFolder;
+  const std::filesystem::path output = outputFolder.path() / "report.txt";
+  const TerminalRun run = runOnTerminal({folder.path().string()}, {"", output.string(), 0, ""});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  const std::string written = contentsOf(output);
+  EXPECT_NE(written.find("img1[2]3.jpg  (1/3 missing)\r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.screen, "\x1b[0m");  // standard error's terminal gets its own colours back
+}
+
+TEST(Terminal, SeesKeysPressedBeforeTheReport) {
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  for (const char* key : {"x", "\x1b[A"}) {
+    SCOPED_TRACE(key + 1);
+    const TerminalRun run = runOnTerminal({folder.path().string()}, {key, "", 0, ""});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_TRUE(run.screen.ends_with("SEQUENCES\r\r\n\x1b[0m^C\r\r\n")) << run.screen;
+  }
+}
+
+TEST(Terminal, StopsALongReportAtCtrlC) {
+  // Lines thousands of bytes long (the folder part starts every line) make the first depth's
+  // report outgrow the terminal's buffer: the tool waits on the terminal, the key comes, and
+  // the walk of the second depth sees it.
+  TempFolder root;
+  std::filesystem::path deep = root.path();
+  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  for (char first = 'a'; first <= 'z'; ++first) {
+    for (char second = 'a'; second <= 'h'; ++second) {
+      const std::string prefix = std::string(1, first) + second;
+      std::ofstream{deep / (prefix + "1_b1.jpg")};
+      std::ofstream{deep / (prefix + "3_b2.jpg")};
+    }
+  }
+  const TerminalRun run = runOnTerminal({deep.string()}, {"", "", 300, "\x03"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_NE(run.screen.find("- 208 sequences at depth 1"), std::string::npos);
+  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\r\n")) << run.screen.substr(run.screen.size() - 200);
+  EXPECT_EQ(run.screen.find("at depth 2"), std::string::npos);
+}

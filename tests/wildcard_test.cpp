@@ -1,0 +1,32 @@
+#include "listing/wildcard.h"
+
+#include <gtest/gtest.h>
+
+TEST(Wildcard, MatchesStarsQuestionMarksAndBytes) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"anything", "*", true},
+      {"mypic01_a.jpg", "mypic??_*.jpg", true},
+      {"mypic1_a.jpg", "mypic??_*.jpg", false},
+      {"mypic01_.jpg", "mypic??_*.jpg", true},
+      {"IMG1.JPG", "*.jpg", false},  // case counts
+      {"a.jpg.png", "*.jpg", false},
+      {"a.jpg.jpg", "*.jpg", true},
+      {"caf\xc3\xa9" "1.jpg", "caf?1.jpg", true},  // one character of two bytes
+      {"caf\xc3\xa9" "1.jpg", "caf??1.jpg", false},
+      {"\xe2\x82\xac" "5", "?5", true},
+      {"abc", "a*b*c*", true},
+      {"abcbd", "a*bd", true},
+      {"", "*", true},
+      {"", "?", false},
+      {"abc", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(matchesWildcard(c.name, c.pattern), c.matches);
+  }
+}
