@@ -18,7 +18,9 @@ std::string recordedWithColours() {
   for (const ColourChange& change : current.colours) {
     shown.append(current.bytes, written, change.position - written);
     written = change.position;
-    shown += "{" + std::to_string(change.colour) + "}";
+    shown += '{';
+    shown += std::to_string(change.colour);
+    shown += '}';
   }
   shown.append(current.bytes, written);
   return shown;
