@@ -45,8 +45,10 @@ const std::string incompleteSpan = "</span><span style='color:orange'>";
 
 TEST(WindowsBinary, WritesTheUsageForAnEmptyTail) {
   const std::wstring program = gapwardenPath();
-  for (const std::wstring& line : {L"\"" + program + L"\"", L"\"" + program + L"\"   ",
-                                   program, program + L"    ", std::wstring(L"   ")}) {
+  // A quote that is never closed makes the whole line the program's name.
+  for (const std::wstring& line :
+       {L"\"" + program + L"\"", L"\"" + program + L"\"   ", program, program + L"    ",
+        std::wstring(L"   "), L"\"" + program + L" C:\\pics"}) {
     SCOPED_TRACE(std::string(line.begin(), line.end()));
     const ExeRun run = runCommandLine(line);
     EXPECT_EQ(run.exitCode, 1u);
