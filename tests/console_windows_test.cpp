@@ -156,3 +156,30 @@ TEST(WindowsConsole, StopsAtAKeyPressOnly) {
     EXPECT_EQ(run.inputMode, c.inputMode);
   }
 }
+
+// With standard input redirected, the console keeps processed input and Ctrl+C reaches the
+// tool as a control event: the tool goes on and writes its whole report.
+TEST(WindowsConsole, GoesOnThroughControlEvents) {
+  const TempFolder folder(testBase());
+  // Enough names that the listing takes a while after the console is prepared; one complete
+  // sequence, so that the report is the totals line alone.
+  constexpr int names = 2000;
+  for (int i = 1; i <= names; ++i) std::ofstream{folder.path() / ("img" + std::to_string(i))};
+  const std::string report =
+      std::to_string(names) + " FILES BELONGING TO ONE OR MORE SEQUENCES\r\n";
+  const TempFolder work;
+  const fs::path file = work.path() / "listing.txt";
+  for (const char* event : {"ctrl+c", "ctrl+break"}) {
+    SCOPED_TRACE(event);
+    ConsoleRequest request = onFolder(folder.path());
+    request.input = "nul";
+    request.output = file.string();
+    request.controlEvent = event;
+    const ConsoleRun run = runInConsole(request);
+    ASSERT_TRUE(run.ran);
+    EXPECT_TRUE(run.eventWhileRunning);
+    EXPECT_EQ(run.exitCode, 0u);
+    std::ifstream written(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), report);
+  }
+}

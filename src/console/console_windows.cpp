@@ -113,6 +113,9 @@ void initConsole() {
   state.output = standardHandle(startup, startup.hStdOutput, STD_OUTPUT_HANDLE);
   const HANDLE error = standardHandle(startup, startup.hStdError, STD_ERROR_HANDLE);
 
+  // Before any mode changes, so that Ctrl+C can't end the tool once it has started to change
+  // the console.
+  SetConsoleCtrlHandler(onControlEvent, TRUE);
   state.outputIsConsole = isConsole(state.output);
   if (state.outputIsConsole) {
     state.colourConsole = state.output;
@@ -126,7 +129,6 @@ void initConsole() {
   if (usable(state.input)) SetConsoleMode(state.input, 0);
   state.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                0, nullptr);
-  SetConsoleCtrlHandler(onControlEvent, TRUE);
 }
 
 void closeConsole() { flushOutput(); }

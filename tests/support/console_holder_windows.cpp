@@ -2,12 +2,14 @@
 // puts input events into the console's input buffer, runs Gapwarden.exe on that console,
 // then records what the screen shows, cell by cell, with each cell's colour.
 //
-// Its one argument is a request file of four UTF-8 lines: where standard input comes from
+// Its one argument is a request file of five UTF-8 lines: where standard input comes from
 // ("console", "nul" or a file path), where standard output goes ("console" or a file path),
-// the input events (see below) and Gapwarden's full command line. The result goes to the
-// request's path with ".out" appended: the exit code, the console's input mode, output mode
-// and text attribute after the run, then two lines per screen row up to the cursor's row,
-// the row's text in UTF-8 and one hexadecimal colour digit per character.
+// the input events (see below), Gapwarden's full command line, and a control event to raise
+// once Gapwarden has prepared the console ("ctrl+c", "ctrl+break" or nothing). The result
+// goes to the request's path with ".out" appended: the exit code, the console's input mode,
+// output mode and text attribute after the run, whether the control event came while
+// Gapwarden was still running, then two lines per screen row up to the cursor's row, the
+// row's text in UTF-8 and one hexadecimal colour digit per character.
 #include <windows.h>
 
 #include <filesystem>
@@ -91,6 +93,8 @@ std::vector<INPUT_RECORD> eventsNamed(const std::string& names) {
   return events;
 }
 
+constexpr DWORD outputModeOfGapwarden = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+
 HANDLE openInheritable(const std::wstring& name, DWORD access, DWORD creation) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, creation,
@@ -103,11 +107,12 @@ int wmain(int argc, wchar_t* argv[]) {
   if (argc < 2) return 100;
   const std::filesystem::path requestPath = argv[1];
   std::ifstream request(requestPath);
-  std::string inputFrom, outputTo, eventNames, commandLine;
+  std::string inputFrom, outputTo, eventNames, commandLine, controlEvent;
   std::getline(request, inputFrom);
   std::getline(request, outputTo);
   std::getline(request, eventNames);
   std::getline(request, commandLine);
+  std::getline(request, controlEvent);
 
   const HANDLE screen = openInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   const HANDLE keyboard = openInheritable(L"CONIN$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
@@ -124,6 +129,7 @@ int wmain(int argc, wchar_t* argv[]) {
     WriteConsoleInputW(keyboard, events.data(), static_cast<DWORD>(events.size()), &written);
   }
   SetConsoleMode(keyboard, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT);
 
   const HANDLE input = inputFrom == "console" ? keyboard
                        : inputFrom == "nul"   ? openInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING)
@@ -141,8 +147,23 @@ int wmain(int argc, wchar_t* argv[]) {
   PROCESS_INFORMATION process{};
   std::wstring line = fromUtf8(commandLine);
   DWORD exitCode = 0xFFFFFFFF;
+  bool eventWhileRunning = false;
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process) != 0) {
+    if (!controlEvent.empty()) {
+      // Gapwarden sets the screen's output mode once its control handler is in place.
+      const ULONGLONG deadline = GetTickCount64() + 10000;
+      DWORD mode = 0;
+      while (GetConsoleMode(screen, &mode) != 0 && mode != outputModeOfGapwarden &&
+             WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT &&
+             GetTickCount64() < deadline) {
+        Sleep(1);
+      }
+      eventWhileRunning = WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+      // The holder shares the console and must not end at the event itself.
+      SetConsoleCtrlHandler(nullptr, TRUE);
+      GenerateConsoleCtrlEvent(controlEvent == "ctrl+break" ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0);
+    }
     WaitForSingleObject(process.hProcess, 30000);
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
@@ -157,7 +178,8 @@ int wmain(int argc, wchar_t* argv[]) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(screen, &info);
   std::ofstream result(std::filesystem::path(requestPath.wstring() + L".out"), std::ios::binary);
-  result << exitCode << '\n' << inputMode << '\n' << outputMode << '\n' << info.wAttributes << '\n';
+  result << exitCode << '\n' << inputMode << '\n' << outputMode << '\n' << info.wAttributes << '\n'
+         << eventWhileRunning << '\n';
   const SHORT width = info.dwSize.X;
   for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
     std::wstring text(static_cast<std::size_t>(width), L' ');

@@ -104,11 +104,15 @@ ConsoleRun runInConsole(const ConsoleRequest& request) {
     file << request.input << '\n'
          << request.output << '\n'
          << request.events << '\n'
-         << toUtf8(commandLineWith(request.tail)) << '\n';
+         << toUtf8(commandLineWith(request.tail)) << '\n'
+         << request.controlEvent << '\n';
   }
   if (!runHolder(requestPath.wstring())) return run;
   std::ifstream result(fs::path(requestPath.wstring() + L".out"), std::ios::binary);
-  if (!(result >> run.exitCode >> run.inputMode >> run.outputMode >> run.attribute)) return run;
+  if (!(result >> run.exitCode >> run.inputMode >> run.outputMode >> run.attribute >>
+        run.eventWhileRunning)) {
+    return run;
+  }
   result.ignore(1);
   std::string text;
   std::string colours;

@@ -11,6 +11,7 @@ struct ConsoleRequest {
   std::string output = "console";  // standard output: "console" or a file path
   std::string events;              // input events waiting before the start, see the holder
   std::wstring tail;               // Gapwarden's command tail
+  std::string controlEvent;        // "ctrl+c" or "ctrl+break", raised once the console is set
 };
 
 struct ScreenRow {
@@ -23,6 +24,7 @@ struct ConsoleRun {
   unsigned long inputMode = 0;   // of the console's input buffer after the run
   unsigned long outputMode = 0;  // of the screen after the run
   unsigned attribute = 0;        // the screen's text attribute after the run
+  bool eventWhileRunning = false;  // the control event came before Gapwarden ended
   std::vector<ScreenRow> rows;   // the screen up to the cursor's row
   bool ran = false;              // whether the console and the result came about
 };
