@@ -17,13 +17,6 @@ namespace {
 
 std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-// Folders on drive Z:, where Wine shows the Unix file system, when there is one.
-fs::path testBase() {
-  const fs::path unixTemp = L"Z:\\tmp";
-  std::error_code error;
-  return fs::is_directory(unixTemp, error) ? unixTemp : fs::temp_directory_path();
-}
-
 ExeRun runWithTail(const std::string& tail) { return runCommandLine(commandLineWith(widen(tail))); }
 
 const std::string usageText =
@@ -58,7 +51,7 @@ TEST(WindowsBinary, WritesTheUsageForAnEmptyTail) {
 }
 
 TEST(WindowsBinary, ReadsTheTailAsWindowsHandsItOver) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   folder.addFiles({"cap1.png", "cap2.png", "img1.jpg", "img2.jpg", "img4.jpg"});
   const std::string base = folder.withSeparator();
   const std::string bare = folder.path().string();
@@ -114,7 +107,7 @@ TEST(WindowsBinary, ReadsTheTailAsWindowsHandsItOver) {
 }
 
 TEST(WindowsBinary, TakesBothOptionsInEitherOrder) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   folder.addFiles({"cap1.png", "cap2.png", "img1.jpg", "img3.jpg"});
   const std::string base = folder.withSeparator();
   const std::string html =
@@ -132,7 +125,7 @@ TEST(WindowsBinary, TakesBothOptionsInEitherOrder) {
 }
 
 TEST(WindowsBinary, EndsWithAMessageWhenThereIsNothingToReport) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   folder.addFiles({"readme.txt", "my.folder/page1.jpg", "only/sub/page2.jpg", "only/.page3.jpg",
                    "words/notes.txt"});
   const fs::path hidden = folder.path() / "only" / "page4.jpg";
@@ -189,7 +182,7 @@ TEST(WindowsBinary, TakesADriveLetterAsItsRoot) {
 }
 
 TEST(WindowsBinary, ReportsTheWorkedExamples) {
-  const TempFolder pics(testBase());
+  const TempFolder pics(testFolderBase());
   pics.addFiles({"img1.jpg", "img2.jpg", "img4.jpg", "notes.txt"});
   const ExeRun road = runWithTail(pics.path().string());
   EXPECT_EQ(road.exitCode, 0u);
@@ -197,7 +190,7 @@ TEST(WindowsBinary, ReportsTheWorkedExamples) {
                          "- 1 sequence:   [red]=missing\r\n" +
                              pics.withSeparator() + "img1..2[3]4.jpg  (1/4 missing)\r\n\r\n");
 
-  const TempFolder scans(testBase());
+  const TempFolder scans(testFolderBase());
   scans.addFiles({"img1.jpg", "img2.jpg", "img3.jpg", "img5.jpg", "img6.jpg", "img9.jpg",
                   "img10.jpg", "img11.jpg", "cap2.png", "cap3.png", "readme.txt"});
   const std::string base = scans.withSeparator();
@@ -225,7 +218,7 @@ TEST(WindowsBinary, ReportsTheWorkedExamples) {
 }
 
 TEST(WindowsBinary, ReadsAFolderRelativeToTheCurrentOne) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   folder.addFiles({"pics/img1.jpg", "pics/img2.jpg", "pics/img4.jpg"});
   const ExeRun run = runCommandLine(commandLineWith(L"pics"), folder.path());
   EXPECT_EQ(run.exitCode, 0u);
@@ -236,7 +229,7 @@ TEST(WindowsBinary, ReadsAFolderRelativeToTheCurrentOne) {
 
 TEST(WindowsBinary, WritesNamesInTheAnsiCodePage) {
   if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   for (const wchar_t* name : {L"caf\u00e91.jpg", L"caf\u00e93.jpg", L"\u6f222.png",
                               L"\uff17x.gif"}) {
     std::ofstream{folder.path() / name};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/pseudo_console_windows.h"
+#include "support/run_binary_windows.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-fs::path testBase() {
-  const fs::path unixTemp = L"Z:\\tmp";
-  std::error_code error;
-  return fs::is_directory(unixTemp, error) ? unixTemp : fs::temp_directory_path();
-}
 
 // Colour digits for a row: each piece is a colour digit and the piece's text.
 std::string colours(std::initializer_list<std::pair<char, std::wstring>> pieces) {
@@ -43,7 +38,7 @@ constexpr unsigned defaultInputMode = 7;  // processed, line and echo input
 }  // namespace
 
 TEST(WindowsConsole, ShowsTheReportInItsColours) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg", "notes.txt"});
   const std::wstring base = widen(folder.withSeparator());
   const ConsoleRun run = runInConsole(onFolder(folder.path()));
@@ -87,7 +82,7 @@ TEST(WindowsConsole, ShowsTheUsageInItsColours) {
 // an é of the ANSI code page would show as another letter.
 TEST(WindowsConsole, ShowsNamesAsTheirCharacters) {
   if (GetACP() != 1252) GTEST_SKIP() << "the names are chosen for code page 1252";
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   for (const wchar_t* name : {L"caf\u00e91.jpg", L"caf\u00e93.jpg"}) {
     std::ofstream{folder.path() / name};
   }
@@ -99,7 +94,7 @@ TEST(WindowsConsole, ShowsNamesAsTheirCharacters) {
 }
 
 TEST(WindowsConsole, KeepsColoursOutOfRedirectedOutput) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   folder.addFiles({"img1.jpg", "img3.jpg"});
   const TempFolder work;
   const fs::path file = work.path() / "listing.txt";
@@ -118,7 +113,7 @@ TEST(WindowsConsole, KeepsColoursOutOfRedirectedOutput) {
 }
 
 TEST(WindowsConsole, StopsAtAKeyPressOnly) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg"});
   const std::wstring report = L"3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
                               L"- 1 sequence:   [red]=missing\n" +
@@ -160,7 +155,7 @@ TEST(WindowsConsole, StopsAtAKeyPressOnly) {
 // With standard input redirected, the console keeps processed input and Ctrl+C reaches the
 // tool as a control event: the tool goes on and writes its whole report.
 TEST(WindowsConsole, GoesOnThroughControlEvents) {
-  const TempFolder folder(testBase());
+  const TempFolder folder(testFolderBase());
   // Enough names that the listing takes a while after the console is prepared; one complete
   // sequence, so that the report is the totals line alone.
   constexpr int names = 2000;

@@ -34,15 +34,6 @@ std::wstring fromUtf8(const std::string& text) {
   return wide;
 }
 
-std::wstring holderPath() {
-  std::wstring path = fs::path(GAPWARDEN_CONSOLE_HOLDER).wstring();
-  if (path.starts_with(L"/")) path = L"Z:" + path;  // under Wine, as for Gapwarden.exe
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path;
-}
-
 // Runs the holder inside a new pseudo console. The console's own output (its rendering of
 // the screen as terminal text) must be drained, or the console stalls.
 bool runHolder(const std::wstring& requestPath) {
@@ -71,7 +62,7 @@ bool runHolder(const std::wstring& requestPath) {
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = attributes;
-  std::wstring line = L"\"" + holderPath() + L"\" \"" + requestPath + L"\"";
+  std::wstring line = L"\"" + windowsPathOf(GAPWARDEN_CONSOLE_HOLDER) + L"\" \"" + requestPath + L"\"";
   PROCESS_INFORMATION process{};
   bool ran = false;
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT,

@@ -25,15 +25,22 @@ std::string contentsOf(const fs::path& path) {
 
 }  // namespace
 
-std::wstring gapwardenPath() {
-  std::wstring path = fs::path(GAPWARDEN_BINARY).wstring();
-  // Under Wine the build's Unix path is reached through drive Z:.
+std::wstring windowsPathOf(const fs::path& buildPath) {
+  std::wstring path = buildPath.wstring();
   if (path.starts_with(L"/")) path = L"Z:" + path;
   for (wchar_t& c : path) {
     if (c == L'/') c = L'\\';
   }
   return path;
 }
+
+fs::path testFolderBase() {
+  const fs::path unixTemp = L"Z:\\tmp";
+  std::error_code error;
+  return fs::is_directory(unixTemp, error) ? unixTemp : fs::temp_directory_path();
+}
+
+std::wstring gapwardenPath() { return windowsPathOf(GAPWARDEN_BINARY); }
 
 std::wstring commandLineWith(const std::wstring& tail) {
   return L"\"" + gapwardenPath() + L"\" " + tail;

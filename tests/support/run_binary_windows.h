@@ -11,6 +11,13 @@ struct ExeRun {
   std::string errors;                   // standard error
 };
 
+// A path of the build as Windows names it: under Wine a Unix path is reached through drive Z:.
+std::wstring windowsPathOf(const std::filesystem::path& buildPath);
+
+// Where the tests make their folders: under Wine on drive Z:, the Unix file system, so that
+// the reports show the folders as a user of Wine sees them.
+std::filesystem::path testFolderBase();
+
 // The path of Gapwarden.exe as Windows names it.
 std::wstring gapwardenPath();
 
