@@ -1,0 +1,92 @@
+// The folder test and listing on Windows file systems, through the UTF-16 file API. Names
+// travel in the ANSI code page inside the tool and are converted at this border.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "listing/listing.h"
+
+namespace {
+
+constexpr std::size_t folderUnits = 255;
+constexpr std::size_t searchPathUnits = 256;
+// Fail critical errors and show no open-file error box: a drive without media must not bring
+// up a system dialog during the listing.
+constexpr UINT quietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+
+// At most the first maxUnits UTF-16 units of the ANSI text.
+std::wstring fromAnsiCodePage(std::string_view text, std::size_t maxUnits) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  const int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), length, nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), length, wide.data(), units);
+  if (wide.size() > maxUnits) wide.resize(maxUnits);
+  return wide;
+}
+
+// The name in the ANSI code page; false when the conversion gives no text.
+// No flags: a character the code page lacks becomes its best-fit look-alike or "?".
+bool nameInAnsiCodePage(const wchar_t* name, std::string& converted) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return false;  // the size counts the terminating zero
+  converted.resize(static_cast<std::size_t>(size));
+  WideCharToMultiByte(CP_ACP, 0, name, -1, converted.data(), size, nullptr, nullptr);
+  converted.pop_back();
+  return true;
+}
+
+bool isListedFile(const WIN32_FIND_DATAW& entry) {
+  constexpr DWORD skipped =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  if ((entry.dwFileAttributes & skipped) != 0) return false;
+  const std::wstring_view name = entry.cFileName;
+  return name != L"." && name != L"..";
+}
+
+HANDLE findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry) {
+  const UINT previous = SetErrorMode(quietErrorMode);
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  SetErrorMode(previous);
+  return search;
+}
+
+bool findNext(HANDLE search, WIN32_FIND_DATAW& entry) {
+  const UINT previous = SetErrorMode(quietErrorMode);
+  const BOOL found = FindNextFileW(search, &entry);
+  SetErrorMode(previous);
+  return found != 0;
+}
+
+void findClose(HANDLE search) {
+  const UINT previous = SetErrorMode(quietErrorMode);
+  FindClose(search);
+  SetErrorMode(previous);
+}
+
+}  // namespace
+
+bool folderExists(std::string_view folderPart) {
+  const std::wstring folder = fromAnsiCodePage(folderPart, folderUnits);
+  if (folder.empty() || folder.find_first_of(L"*?") != std::wstring::npos) return false;
+  // Any entry answers yes; a file named with a trailing backslash is refused by the system.
+  return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void listFolder(std::string_view searchPath, NameList& names) {
+  const std::wstring pattern = fromAnsiCodePage(searchPath, searchPathUnits);
+  if (pattern.empty()) return;
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = findFirst(pattern, entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::string name;
+  do {
+    if (!isListedFile(entry)) continue;
+    // A name that converts to no text ends the listing; the names before it stay.
+    if (!nameInAnsiCodePage(entry.cFileName, name)) break;
+    names.add(name);
+  } while (findNext(search, entry));
+  findClose(search);
+}

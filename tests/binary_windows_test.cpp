@@ -1,0 +1,260 @@
+// The real Gapwarden.exe on real folders, started with exact command lines, standard output
+// redirected to a file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/run_binary_windows.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+ExeRun runWithTail(const std::string& tail) { return runCommandLine(commandLineWith(widen(tail))); }
+
+const std::string usageText =
+    "Usage:\r\n"
+    "         Gapwarden [-a] [-h] \"C:\\path\\to\\folder[\\mypic??_*.jpg]\"\r\n"
+    "Options:\r\n"
+    "         -a sums-up all sequences even complete ones (no missing elements)\r\n"
+    "\r\n"
+    "         -h forces html output of the colors. In this mode, use the\r\n"
+    "         command as is: \"Gapwarden -h D:\\my\\path > listing.htm\"\r\n";
+
+const std::string numberSpan = "</span><span style='color:black;font-weight:bold'>";
+const std::string plainSpan = "</span><span style='color:black'>";
+const std::string missingSpan = "</span><span style='color:red'>";
+const std::string completeSpan = "</span><span style='color:green'>";
+const std::string incompleteSpan = "</span><span style='color:orange'>";
+
+}  // namespace
+
+TEST(WindowsBinary, WritesTheUsageForAnEmptyTail) {
+  const std::wstring program = gapwardenPath();
+  // A quote that is never closed makes the whole line the program's name.
+  for (const std::wstring& line :
+       {L"\"" + program + L"\"", L"\"" + program + L"\"   ", program, program + L"    ",
+        std::wstring(L"   "), L"\"" + program + L" C:\\pics"}) {
+    SCOPED_TRACE(std::string(line.begin(), line.end()));
+    const ExeRun run = runCommandLine(line);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.output, usageText);
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
+TEST(WindowsBinary, ReadsTheTailAsWindowsHandsItOver) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"cap1.png", "cap2.png", "img1.jpg", "img2.jpg", "img4.jpg"});
+  const std::string base = folder.withSeparator();
+  const std::string bare = folder.path().string();
+  const std::string imgLine = base + "img1..2[3]4.jpg  (1/4 missing)\r\n";
+  const std::string capLine = base + "cap1..2.png  (2 elements)\r\n";
+  const std::string totals = "5 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n";
+  const std::string gaps = totals + "- 2 sequences:   [red]=missing\r\n" + imgLine + "\r\n";
+  const std::string all = totals + "- 2 sequences:   [red]=missing\r\n" + capLine + imgLine + "\r\n";
+  const std::wstring program = gapwardenPath();
+  const std::wstring quoted = L"\"" + program + L"\"";
+  struct Case {
+    std::wstring commandLine;
+    std::string output;
+    unsigned long exitCode;
+  };
+  const Case cases[] = {
+      {quoted + L" " + widen(bare), gaps, 0},
+      {quoted + L" " + widen(base), gaps, 0},
+      {quoted + L" " + widen(bare + "\\\\\\"), gaps, 0},
+      {quoted + L" \"" + widen(bare) + L"\"", gaps, 0},
+      {quoted + L"   " + widen(bare) + L"   ", gaps, 0},
+      // A character right after the closing quote begins the tail.
+      {quoted + L"-a " + widen(bare), all, 0},
+      {program + L" -a " + widen(bare), all, 0},
+      // After an unquoted name a tab belongs to the tail, so "-a" is no longer an option.
+      {program + L"\t-a " + widen(bare),
+       "Error: folder \"-a " + base + "\" doesn't exist\r\n", 2},
+      {quoted + L" \"-a " + widen(bare) + L"\"",
+       "Error: folder \"-a " + base + "\" doesn't exist\r\n", 2},
+      {quoted + L" -h  -a " + widen(bare),
+       "Error: folder \"-a " + base + "\" doesn't exist\r\n", 2},
+      {quoted + L" -a -a -h " + widen(bare),
+       "Error: folder \"-h " + base + "\" doesn't exist\r\n", 2},
+      {quoted + L" " + widen(bare) + L" -a",
+       "Error: folder \"" + bare + " -a\\\" doesn't exist\r\n", 2},
+      {quoted + L" -A " + widen(bare),
+       "Error: folder \"-A " + base + "\" doesn't exist\r\n", 2},
+      {quoted + L" " + widen(base) + L"img?.jpg",
+       "3 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n" +
+           imgLine + "\r\n",
+       0},
+      {quoted + L" -a \"" + widen(base) + L"*.png\"",
+       "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n" +
+           capLine + "\r\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.commandLine.begin(), c.commandLine.end()));
+    const ExeRun run = runCommandLine(c.commandLine);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
+TEST(WindowsBinary, TakesBothOptionsInEitherOrder) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"cap1.png", "cap2.png", "img1.jpg", "img3.jpg"});
+  const std::string base = folder.withSeparator();
+  const std::string html =
+      "4 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n<br><span style='color:black'>\r\n"
+      "- 2 sequences:   " + missingSpan + "[red]" + plainSpan + "=missing<br>\r\n" + base +
+      "cap" + numberSpan + "1..2" + plainSpan + ".png" + completeSpan + "  (2 elements)<br>\r\n" +
+      plainSpan + base + "img" + numberSpan + "1" + missingSpan + "[2]" + numberSpan + "3" +
+      plainSpan + ".jpg" + incompleteSpan + "  (1/3 missing)<br>\r\n" + plainSpan + "\r\n</span>";
+  for (const char* options : {"-a -h ", "-h -a ", "-h -a -h -a "}) {
+    SCOPED_TRACE(options);
+    const ExeRun run = runWithTail(options + folder.path().string());
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output, html);
+  }
+}
+
+TEST(WindowsBinary, EndsWithAMessageWhenThereIsNothingToReport) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"readme.txt", "my.folder/page1.jpg", "only/sub/page2.jpg", "only/.page3.jpg",
+                   "words/notes.txt"});
+  const fs::path hidden = folder.path() / "only" / "page4.jpg";
+  const fs::path system = folder.path() / "only" / "page5.jpg";
+  std::ofstream{hidden};
+  std::ofstream{system};
+  SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_SYSTEM);
+  const std::string base = folder.withSeparator();
+  struct Case {
+    std::string tail;
+    std::string output;
+  };
+  const Case cases[] = {
+      {base + "missing", "Error: folder \"" + base + "missing\\\" doesn't exist\r\n"},
+      {base + "readme.txt\\", "Error: folder \"" + base + "readme.txt\\\" doesn't exist\r\n"},
+      {"-h " + base + "missing", "Error: folder \"" + base + "missing\\\" doesn't exist\r\n"},
+      {"*.jpg", "Error: folder \"*.jpg\\\" doesn't exist\r\n"},
+      {base + "*\\x", "Error: folder \"" + base + "*\\x\\\" doesn't exist\r\n"},
+      // The dot makes the last part a pattern: files named my.folder, and there are none.
+      {base + "my.folder", "No files found in \"" + base + "\"\r\n"},
+      {base + "*.gif", "No files found in \"" + base + "\"\r\n"},
+      // Subfolders, a dot-file, a hidden and a system file: nothing is listed.
+      {base + "only", "No files found in \"" + base + "only\\\"\r\n"},
+      {base + "words", "Files do not belong to any sequence\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const ExeRun run = runWithTail(c.tail);
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.output, c.output);
+  }
+
+  // With a trailing backslash the dotted name is a folder; its one file makes a sequence that
+  // tells nothing, so only the totals line is written.
+  const ExeRun dotted = runWithTail(base + "my.folder\\");
+  EXPECT_EQ(dotted.exitCode, 0u);
+  EXPECT_EQ(dotted.output, "1 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n");
+}
+
+TEST(WindowsBinary, TakesADriveLetterAsItsRoot) {
+  const ExeRun root = runWithTail("C:\\*.*");
+  EXPECT_TRUE(root.exitCode == 0 || root.exitCode == 2);
+  for (const char* tail : {"C:", "C:\\", "\"C:\"", "C:\\\\"}) {
+    SCOPED_TRACE(tail);
+    const ExeRun run = runWithTail(tail);
+    EXPECT_EQ(run.exitCode, root.exitCode);
+    EXPECT_EQ(run.output, root.output);
+  }
+  // A fresh Wine prefix holds only folders at the root of C:.
+  if (root.exitCode == 2) {
+    EXPECT_EQ(root.output, "No files found in \"C:\\\"\r\n");
+  }
+}
+
+TEST(WindowsBinary, ReportsTheWorkedExamples) {
+  const TempFolder pics(testFolderBase());
+  pics.addFiles({"img1.jpg", "img2.jpg", "img4.jpg", "notes.txt"});
+  const ExeRun road = runWithTail(pics.path().string());
+  EXPECT_EQ(road.exitCode, 0u);
+  EXPECT_EQ(road.output, "3 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+                         "- 1 sequence:   [red]=missing\r\n" +
+                             pics.withSeparator() + "img1..2[3]4.jpg  (1/4 missing)\r\n\r\n");
+
+  const TempFolder scans(testFolderBase());
+  scans.addFiles({"img1.jpg", "img2.jpg", "img3.jpg", "img5.jpg", "img6.jpg", "img9.jpg",
+                  "img10.jpg", "img11.jpg", "cap2.png", "cap3.png", "readme.txt"});
+  const std::string base = scans.withSeparator();
+  const std::string header = "10 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+                             "- 2 sequences:   [red]=missing\r\n";
+  const std::string imgLine = base + "img01..03[04]05..06[07-08]09..11.jpg  (3/11 missing)\r\n";
+
+  const ExeRun plain = runWithTail(scans.path().string());
+  EXPECT_EQ(plain.exitCode, 0u);
+  EXPECT_EQ(plain.output, header + imgLine + "\r\n");
+
+  const ExeRun all = runWithTail("-a " + scans.path().string());
+  EXPECT_EQ(all.exitCode, 0u);
+  EXPECT_EQ(all.output, header + base + "cap02..03.png  (2 elements)\r\n" + imgLine + "\r\n");
+
+  const ExeRun html = runWithTail("-h " + scans.path().string());
+  EXPECT_EQ(html.exitCode, 0u);
+  EXPECT_EQ(html.output,
+            "10 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n<br><span style='color:black'>\r\n"
+            "- 2 sequences:   " + missingSpan + "[red]" + plainSpan + "=missing<br>\r\n" +
+                plainSpan + base + "img" + numberSpan + "01..03" + missingSpan + "[04]" + numberSpan + "05..06" +
+                missingSpan + "[07-08]" + numberSpan + "09..11" + plainSpan + ".jpg" +
+                incompleteSpan + "  (3/11 missing)<br>\r\n" + plainSpan + "\r\n</span>");
+  EXPECT_EQ(html.errors, "");
+}
+
+TEST(WindowsBinary, ReadsAFolderRelativeToTheCurrentOne) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"pics/img1.jpg", "pics/img2.jpg", "pics/img4.jpg"});
+  const ExeRun run = runCommandLine(commandLineWith(L"pics"), folder.path());
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.output, "3 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+                        "- 1 sequence:   [red]=missing\r\n"
+                        "pics\\img1..2[3]4.jpg  (1/4 missing)\r\n\r\n");
+}
+
+TEST(WindowsBinary, WritesNamesInTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+  const TempFolder folder(testFolderBase());
+  for (const wchar_t* name : {L"caf\u00e91.jpg", L"caf\u00e93.jpg", L"\u6f222.png",
+                              L"\uff17x.gif"}) {
+    std::ofstream{folder.path() / name};
+  }
+  const std::string base = folder.withSeparator();
+  const std::wstring wideBase = folder.path().wstring() + L"\\";
+
+  // é is byte 233 in code page 1252; a CJK letter has no look-alike and becomes "?"; a
+  // fullwidth digit becomes its ASCII look-alike, and so a digit.
+  const ExeRun all = runCommandLine(commandLineWith(L"-a " + wideBase));
+  EXPECT_EQ(all.exitCode, 0u);
+  EXPECT_EQ(all.output, "4 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+                        "- 3 sequences:   [red]=missing\r\n" +
+                            base + "7x.gif  (1 elements)\r\n" + base +
+                            "?2.png  (1 elements)\r\n" + base +
+                            "caf\xe9" "1[2]3.jpg  (1/3 missing)\r\n\r\n");
+
+  // The tail is converted the same way: é matches, and a "?" put in place of a CJK letter
+  // makes the folder test fail.
+  const ExeRun pattern = runCommandLine(commandLineWith(wideBase + L"caf\u00e9*.jpg"));
+  EXPECT_EQ(pattern.exitCode, 0u);
+  EXPECT_EQ(pattern.output, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+                            "- 1 sequence:   [red]=missing\r\n" +
+                                base + "caf\xe9" "1[2]3.jpg  (1/3 missing)\r\n\r\n");
+  const ExeRun lacking = runCommandLine(commandLineWith(wideBase + L"\u6f22\\x"));
+  EXPECT_EQ(lacking.exitCode, 2u);
+  EXPECT_EQ(lacking.output, "Error: folder \"" + base + "?\\x\\\" doesn't exist\r\n");
+}

@@ -1,0 +1,180 @@
+// Gapwarden.exe on a console of its own: what the screen shows, in which colours, and which
+// key presses stop a report.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/pseudo_console_windows.h"
+#include "support/run_binary_windows.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// Colour digits for a row: each piece is a colour digit and the piece's text.
+std::string colours(std::initializer_list<std::pair<char, std::wstring>> pieces) {
+  std::string digits;
+  for (const auto& [digit, text] : pieces) digits.append(text.size(), digit);
+  return digits;
+}
+
+ConsoleRequest onFolder(const fs::path& folder) {
+  ConsoleRequest request;
+  request.tail = folder.wstring();
+  return request;
+}
+
+constexpr unsigned processedOutputWithWrap = 3;
+constexpr unsigned defaultInputMode = 7;  // processed, line and echo input
+
+}  // namespace
+
+TEST(WindowsConsole, ShowsTheReportInItsColours) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg", "notes.txt"});
+  const std::wstring base = widen(folder.withSeparator());
+  const ConsoleRun run = runInConsole(onFolder(folder.path()));
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.exitCode, 0u);
+  ASSERT_EQ(run.rows.size(), 5u);
+  EXPECT_EQ(screenText(run), L"3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                             L"- 1 sequence:   [red]=missing\n" +
+                                 base + L"img1..2[3]4.jpg  (1/4 missing)\n\n");
+  EXPECT_EQ(run.rows[0].colours, std::string(run.rows[0].text.size(), '7'));
+  EXPECT_EQ(run.rows[1].colours, colours({{'7', L"- 1 sequence:   "}, {'c', L"[red]"},
+                                          {'7', L"=missing"}}));
+  EXPECT_EQ(run.rows[2].colours,
+            colours({{'7', base + L"img"}, {'f', L"1..2"}, {'c', L"[3]"}, {'f', L"4"},
+                     {'7', L".jpg"}, {'e', L"  (1/4 missing)"}}));
+  // Light grey on black at the end, whatever the console showed before; modes stay set.
+  EXPECT_EQ(run.attribute, 7u);
+  EXPECT_EQ(run.outputMode, processedOutputWithWrap);
+  EXPECT_EQ(run.inputMode, 0u);
+}
+
+TEST(WindowsConsole, ShowsTheUsageInItsColours) {
+  const ConsoleRun run = runInConsole({});
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.exitCode, 1u);
+  ASSERT_EQ(run.rows.size(), 8u);
+  const std::wstring indent(9, L' ');
+  EXPECT_EQ(run.rows[1].colours, std::string(run.rows[1].text.size(), 'f'));
+  EXPECT_EQ(run.rows[3].colours,
+            colours({{'7', indent}, {'f', L"-a"}, {'7', L" sums-up "}, {'f', L"a"},
+                     {'7', L"ll sequences even complete ones (no missing elements)"}}));
+  EXPECT_EQ(run.rows[6].text,
+            indent + L"command as is: \"Gapwarden -h D:\\my\\path > listing.htm\"");
+  EXPECT_EQ(run.rows[6].colours,
+            colours({{'7', indent + L"command as is: \"Gapwarden -h D:\\my\\path"},
+                     {'f', L" > listing.htm"}, {'7', L"\""}}));
+  EXPECT_EQ(run.attribute, 7u);
+}
+
+// Bytes written to a console with WriteFile are decoded with the console's OEM code page, so
+// an é of the ANSI code page would show as another letter.
+TEST(WindowsConsole, ShowsNamesAsTheirCharacters) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the names are chosen for code page 1252";
+  const TempFolder folder(testFolderBase());
+  for (const wchar_t* name : {L"caf\u00e91.jpg", L"caf\u00e93.jpg"}) {
+    std::ofstream{folder.path() / name};
+  }
+  const ConsoleRun run = runInConsole(onFolder(folder.path()));
+  ASSERT_TRUE(run.ran);
+  ASSERT_GE(run.rows.size(), 3u);
+  EXPECT_EQ(run.rows[2].text,
+            widen(folder.withSeparator()) + L"caf\u00e91[2]3.jpg  (1/3 missing)");
+}
+
+TEST(WindowsConsole, KeepsColoursOutOfRedirectedOutput) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  const TempFolder work;
+  const fs::path file = work.path() / "listing.txt";
+  ConsoleRequest request = onFolder(folder.path());
+  request.output = file.string();
+  const ConsoleRun run = runInConsole(request);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(screenText(run), L"");
+  std::ifstream written(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
+            "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n" +
+                folder.withSeparator() + "img1[2]3.jpg  (1/3 missing)\r\n\r\n");
+  // The colours went to the console of standard error, and end at light grey.
+  EXPECT_EQ(run.attribute, 7u);
+}
+
+TEST(WindowsConsole, StopsAtAKeyPressOnly) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg"});
+  const std::wstring report = L"3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                              L"- 1 sequence:   [red]=missing\n" +
+                              widen(folder.withSeparator()) +
+                              L"img1..2[3]4.jpg  (1/4 missing)\n\n";
+  const std::wstring stopped = L"3 FILES BELONGING TO ONE OR MORE SEQUENCES\n^C\n";
+  const TempFolder work;
+  const fs::path typed = work.path() / "typed.txt";
+  std::ofstream(typed, std::ios::binary) << "q\r\nq\r\n";
+  struct Case {
+    std::string input;
+    std::string events;
+    std::wstring screen;
+    unsigned long inputMode;
+  };
+  const Case cases[] = {
+      {"console", "q", stopped, 0},
+      // With no processed input the console delivers Ctrl+C as a key with character 3.
+      {"console", "ctrl+c", stopped, 0},
+      {"console", "shift,ctrl,capslock,release,mouse,focus,size", report, 0},
+      {"console", "shift,release,q", stopped, 0},
+      // The keyboard is the console's input buffer, whatever standard input is.
+      {"nul", "q", stopped, defaultInputMode},
+      {typed.string(), "", report, defaultInputMode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " / " + c.events);
+    ConsoleRequest request = onFolder(folder.path());
+    request.input = c.input;
+    request.events = c.events;
+    const ConsoleRun run = runInConsole(request);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(screenText(run), c.screen);
+    EXPECT_EQ(run.inputMode, c.inputMode);
+  }
+}
+
+// With standard input redirected, the console keeps processed input and Ctrl+C reaches the
+// tool as a control event: the tool goes on and writes its whole report.
+TEST(WindowsConsole, GoesOnThroughControlEvents) {
+  const TempFolder folder(testFolderBase());
+  // Enough names that the listing takes a while after the console is prepared; one complete
+  // sequence, so that the report is the totals line alone.
+  constexpr int names = 2000;
+  for (int i = 1; i <= names; ++i) std::ofstream{folder.path() / ("img" + std::to_string(i))};
+  const std::string report =
+      std::to_string(names) + " FILES BELONGING TO ONE OR MORE SEQUENCES\r\n";
+  const TempFolder work;
+  const fs::path file = work.path() / "listing.txt";
+  for (const char* event : {"ctrl+c", "ctrl+break"}) {
+    SCOPED_TRACE(event);
+    ConsoleRequest request = onFolder(folder.path());
+    request.input = "nul";
+    request.output = file.string();
+    request.controlEvent = event;
+    const ConsoleRun run = runInConsole(request);
+    ASSERT_TRUE(run.ran);
+    EXPECT_TRUE(run.eventWhileRunning);
+    EXPECT_EQ(run.exitCode, 0u);
+    std::ifstream written(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), report);
+  }
+}

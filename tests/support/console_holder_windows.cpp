@@ -1,0 +1,198 @@
+// A helper program for the console tests. Started inside a console, it plays the user: it
+// puts input events into the console's input buffer, runs Gapwarden.exe on that console,
+// then records what the screen shows, cell by cell, with each cell's colour.
+//
+// Its one argument is a request file of five UTF-8 lines: where standard input comes from
+// ("console", "nul" or a file path), where standard output goes ("console" or a file path),
+// the input events (see below), Gapwarden's full command line, and a control event to raise
+// once Gapwarden has prepared the console ("ctrl+c", "ctrl+break" or nothing). The result
+// goes to the request's path with ".out" appended: the exit code, the console's input mode,
+// output mode and text attribute after the run, whether the control event came while
+// Gapwarden was still running, then two lines per screen row up to the cursor's row, the
+// row's text in UTF-8 and one hexadecimal colour digit per character.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring fromUtf8(const std::string& text) {
+  if (text.empty()) return {};
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+  return wide;
+}
+
+std::string toUtf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+INPUT_RECORD keyEvent(bool down, WORD scanCode, WORD virtualKey, wchar_t character,
+                      DWORD controlKeys = 0) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualScanCode = scanCode;
+  record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+  record.Event.KeyEvent.uChar.UnicodeChar = character;
+  record.Event.KeyEvent.dwControlKeyState = controlKeys;
+  return record;
+}
+
+// Events by name, separated by commas: "shift", "ctrl" and "capslock" (presses without a
+// character), "release" (a release of the letter q), "mouse", "focus", "size", "q" (a press
+// of the letter q), "ctrl+c" (Ctrl+C as a console without processed input delivers it).
+std::vector<INPUT_RECORD> eventsNamed(const std::string& names) {
+  std::vector<INPUT_RECORD> events;
+  std::stringstream list(names);
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    if (name == "shift") {
+      events.push_back(keyEvent(true, 42, VK_SHIFT, 0, SHIFT_PRESSED));
+    } else if (name == "ctrl") {
+      events.push_back(keyEvent(true, 29, VK_CONTROL, 0, LEFT_CTRL_PRESSED));
+    } else if (name == "capslock") {
+      events.push_back(keyEvent(true, 58, VK_CAPITAL, 0, CAPSLOCK_ON));
+    } else if (name == "release") {
+      events.push_back(keyEvent(false, 16, 'Q', L'q'));
+    } else if (name == "q") {
+      events.push_back(keyEvent(true, 16, 'Q', L'q'));
+    } else if (name == "ctrl+c") {
+      events.push_back(keyEvent(true, 46, 'C', 3, LEFT_CTRL_PRESSED));
+    } else if (name == "mouse") {
+      INPUT_RECORD record{};
+      record.EventType = MOUSE_EVENT;
+      record.Event.MouseEvent.dwMousePosition = {5, 5};
+      record.Event.MouseEvent.dwEventFlags = MOUSE_MOVED;
+      events.push_back(record);
+    } else if (name == "focus") {
+      INPUT_RECORD record{};
+      record.EventType = FOCUS_EVENT;
+      record.Event.FocusEvent.bSetFocus = TRUE;
+      events.push_back(record);
+    } else if (name == "size") {
+      INPUT_RECORD record{};
+      record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+      record.Event.WindowBufferSizeEvent.dwSize = {120, 40};
+      events.push_back(record);
+    }
+  }
+  return events;
+}
+
+constexpr DWORD outputModeOfGapwarden = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+
+HANDLE openInheritable(const std::wstring& name, DWORD access, DWORD creation) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, creation,
+                     0, nullptr);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[]) {
+  if (argc < 2) return 100;
+  const std::filesystem::path requestPath = argv[1];
+  std::ifstream request(requestPath);
+  std::string inputFrom, outputTo, eventNames, commandLine, controlEvent;
+  std::getline(request, inputFrom);
+  std::getline(request, outputTo);
+  std::getline(request, eventNames);
+  std::getline(request, commandLine);
+  std::getline(request, controlEvent);
+
+  const HANDLE screen = openInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  const HANDLE keyboard = openInheritable(L"CONIN$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (screen == INVALID_HANDLE_VALUE || keyboard == INVALID_HANDLE_VALUE) return 101;
+  // A known state before the run: a foreign colour, the waiting events and nothing else in
+  // the input buffer, the default input mode. The events go in without processed input, so
+  // that the console keeps a Ctrl+C as a key instead of raising a control event.
+  SetConsoleTextAttribute(screen, FOREGROUND_BLUE | BACKGROUND_GREEN);
+  SetConsoleMode(keyboard, 0);
+  FlushConsoleInputBuffer(keyboard);
+  const std::vector<INPUT_RECORD> events = eventsNamed(eventNames);
+  DWORD written = 0;
+  if (!events.empty()) {
+    WriteConsoleInputW(keyboard, events.data(), static_cast<DWORD>(events.size()), &written);
+  }
+  SetConsoleMode(keyboard, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT);
+
+  const HANDLE input = inputFrom == "console" ? keyboard
+                       : inputFrom == "nul"   ? openInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING)
+                                              : openInheritable(fromUtf8(inputFrom), GENERIC_READ,
+                                                                OPEN_EXISTING);
+  const HANDLE output = outputTo == "console"
+                            ? screen
+                            : openInheritable(fromUtf8(outputTo), GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = screen;
+  PROCESS_INFORMATION process{};
+  std::wstring line = fromUtf8(commandLine);
+  DWORD exitCode = 0xFFFFFFFF;
+  bool eventWhileRunning = false;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process) != 0) {
+    if (!controlEvent.empty()) {
+      // Gapwarden sets the screen's output mode once its control handler is in place.
+      const ULONGLONG deadline = GetTickCount64() + 10000;
+      DWORD mode = 0;
+      while (GetConsoleMode(screen, &mode) != 0 && mode != outputModeOfGapwarden &&
+             WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT &&
+             GetTickCount64() < deadline) {
+        Sleep(1);
+      }
+      eventWhileRunning = WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+      // The holder shares the console and must not end at the event itself.
+      SetConsoleCtrlHandler(nullptr, TRUE);
+      GenerateConsoleCtrlEvent(controlEvent == "ctrl+break" ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0);
+    }
+    WaitForSingleObject(process.hProcess, 30000);
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  if (output != screen) CloseHandle(output);
+
+  DWORD inputMode = 0;
+  DWORD outputMode = 0;
+  GetConsoleMode(keyboard, &inputMode);
+  GetConsoleMode(screen, &outputMode);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(screen, &info);
+  std::ofstream result(std::filesystem::path(requestPath.wstring() + L".out"), std::ios::binary);
+  result << exitCode << '\n' << inputMode << '\n' << outputMode << '\n' << info.wAttributes << '\n'
+         << eventWhileRunning << '\n';
+  const SHORT width = info.dwSize.X;
+  for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+    std::wstring text(static_cast<std::size_t>(width), L' ');
+    std::vector<WORD> colours(static_cast<std::size_t>(width), 0);
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(width), {0, row}, &read);
+    ReadConsoleOutputAttribute(screen, colours.data(), static_cast<DWORD>(width), {0, row}, &read);
+    const std::size_t end = text.find_last_not_of(L' ');
+    const std::size_t length = end == std::wstring::npos ? 0 : end + 1;
+    text.resize(length);
+    std::string digits;
+    for (std::size_t i = 0; i < length; ++i) digits += "0123456789abcdef"[colours[i] & 15];
+    result << toUtf8(text) << '\n' << digits << '\n';
+  }
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Runs the real Gapwarden.exe with a command line given in full, as Windows hands it over,
+// and collects what it writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct ExeRun {
+  unsigned long exitCode = 0xFFFFFFFF;  // when the program could not be run
+  std::string output;                   // standard output, byte for byte
+  std::string errors;                   // standard error
+};
+
+// A path of the build as Windows names it: under Wine a Unix path is reached through drive Z:.
+std::wstring windowsPathOf(const std::filesystem::path& buildPath);
+
+// Where the tests make their folders: under Wine on drive Z:, the Unix file system, so that
+// the reports show the folders as a user of Wine sees them.
+std::filesystem::path testFolderBase();
+
+// The path of Gapwarden.exe as Windows names it.
+std::wstring gapwardenPath();
+
+// The usual command line: the program's path in double quotes, a space, then the tail.
+std::wstring commandLineWith(const std::wstring& tail);
+
+// Standard input is NUL, standard output and standard error go to temporary files. The
+// current folder is the test's own unless one is given.
+ExeRun runCommandLine(const std::wstring& commandLine,
+                      const std::filesystem::path& currentFolder = {});
