@@ -315,6 +315,8 @@ TEST(Hostile, GoesOnWhateverItsStandardStreamsAre) {
   fullDisk.output = Stream::devFull;
   BinarySetup closedPipe;
   closedPipe.readLimit = 10;
+  BinarySetup nonBlockingPipe;
+  nonBlockingPipe.nonBlockingOutput = true;
   BinarySetup inputClosed;
   inputClosed.input = Stream::closed;
   BinarySetup noTerminal;
@@ -338,6 +340,7 @@ TEST(Hostile, GoesOnWhateverItsStandardStreamsAre) {
       {"a full disk", fullDisk, all, 0, ""},
       {"a full disk, a message", fullDisk, {target + "/none"}, 2, ""},
       {"a pipe closed after 10 bytes", closedPipe, all, 0, report.substr(0, 10)},
+      {"a non-blocking pipe", nonBlockingPipe, all, 0, report},
       {"standard input closed", inputClosed, all, 0, report},
       {"no terminal at all", noTerminal, all, 0, report},
       {"no terminal, output to a file", noTerminalToFile, all, 0, ""},

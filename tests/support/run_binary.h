@@ -26,6 +26,8 @@ struct BinarySetup {
   std::string outputFile;           // when set, standard output goes to this file instead
   std::size_t readLimit = SIZE_MAX;  // the output pipe is closed after this many bytes
   bool newSession = false;           // no controlling terminal at all
+  bool nonBlockingOutput = false;    // the output pipe is non-blocking, as another program
+                                     // sharing it may have set it
   bool unprivileged = false;
 };
 

@@ -101,6 +101,7 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
       connect(1, setup.output, out[1]);
     }
     connect(2, setup.errors, err[1]);
+    if (setup.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     constexpr uid_t nobody = 65534;
     if (setup.unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
       _exit(126);
