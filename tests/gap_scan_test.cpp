@@ -52,6 +52,7 @@ TEST(GapScan, ReportsTheWorkedExamples) {
 }
 
 TEST(GapScan, WritesEachSequenceLine) {
+  const std::string nines(299, '9');
   struct Case {
     const char* what;
     std::vector<std::string> names;
@@ -82,6 +83,9 @@ TEST(GapScan, WritesEachSequenceLine) {
       {"numbers past 64 bits", {"t18446744073709551615", "t18446744073709551618"}, 1,
        "C:\\pics\\t{15}18446744073709551615{12}[18446744073709551616-18446744073709551617]{15}"
        "18446744073709551618{7}{14}  (2/4 missing)\r\n{7}"},
+      // Longer than any file name can be; names from other sources may hold such runs.
+      {"numbers of 300 digits", {"r" + nines + "7", "r" + nines + "9"}, 1,
+       "C:\\pics\\r{15}" + nines + "7{12}[" + nines + "8]{15}" + nines + "9{7}{14}  (1/3 missing)\r\n{7}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
