@@ -1,12 +1,16 @@
 // Fuzz target: the command tail, the option scan and the search path on arbitrary bytes, with
-// the Windows and the POSIX separator. Checks the rules that hold for every input.
+// the Windows and the POSIX separator, and the POSIX listing's file-name patterns. Checks the
+// rules that hold for every input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
+#include "listing/wildcard.h"
 
 namespace {
 
@@ -91,6 +95,70 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
   }
 }
 
+// How many bytes a UTF-8 lead byte announces for its character; 0 for a byte that can't
+// start one.
+std::size_t announcedLength(unsigned char byte) {
+  if (byte < 0x80) return 1;
+  if (byte < 0xC0) return 0;
+  if (byte < 0xE0) return 2;
+  if (byte < 0xF0) return 3;
+  if (byte < 0xF8) return 4;
+  return 0;
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = announcedLength(static_cast<unsigned char>(text[i]));
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Pattern matching by trying every way: "*" takes any number of characters, "?" one, any
+// other byte itself; characters are UTF-8 sequences when name and pattern are UTF-8, else
+// bytes. Memoised over (name position, pattern position).
+bool matchesByEveryWay(std::string_view name, std::string_view pattern) {
+  const bool utf8 = isUtf8(name) && isUtf8(pattern);
+  auto characterLength = [&](std::size_t position) {
+    return utf8 ? announcedLength(static_cast<unsigned char>(name[position])) : 1;
+  };
+  const std::size_t columns = pattern.size() + 1;
+  std::vector<signed char> known((name.size() + 1) * columns, -1);
+  auto match = [&](auto& self, std::size_t n, std::size_t p) -> bool {
+    signed char& result = known[n * columns + p];
+    if (result >= 0) return result != 0;
+    bool matched;
+    if (p == pattern.size()) {
+      matched = n == name.size();
+    } else if (pattern[p] == '*') {
+      matched = self(self, n, p + 1) ||
+                (n < name.size() && self(self, n + characterLength(n), p));
+    } else if (pattern[p] == '?') {
+      matched = n < name.size() && self(self, n + characterLength(n), p + 1);
+    } else {
+      matched = n < name.size() && name[n] == pattern[p] && self(self, n + 1, p + 1);
+    }
+    result = matched ? 1 : 0;
+    return matched;
+  };
+  return match(match, 0, 0);
+}
+
+// A name and a pattern from the bytes: up to the first "/", and from there to the next, as
+// neither a file name nor a pattern holds one. Both are kept to the 255 bytes a name can have.
+void checkWildcard(std::string_view bytes) {
+  const std::size_t nameEnd = bytes.find('/');
+  if (nameEnd == std::string_view::npos) return;
+  const std::string_view name = bytes.substr(0, std::min<std::size_t>(nameEnd, 255));
+  std::string_view pattern = bytes.substr(nameEnd + 1);
+  pattern = pattern.substr(0, std::min<std::size_t>(pattern.find('/'), 255));
+  require(matchesWildcard(name, pattern) == matchesByEveryWay(name, pattern));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -115,5 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkArguments(trimmed, posixHost);
     checkArguments(trimmed, windowsHost);
   }
+  checkWildcard(bytes);
   return 0;
 }
