@@ -74,16 +74,25 @@ std::string canonical(std::string_view name) {
   return out;
 }
 
-char foldedForSort(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sortedPair(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(foldedForSort(a[i]));
-    const auto y = static_cast<unsigned char>(foldedForSort(b[i]));
-    if (x != y) return x < y;
+// The name as the sort sees it: a to z upper-cased, and the seven letters the sequence
+// prefixes fold (in code page 437, or as the second byte of their UTF-8 form).
+std::string foldedForOrder(std::string_view name, PrefixFolding folding) {
+  static constexpr unsigned char codePage437[][2] = {
+      {129, 154}, {130, 144}, {132, 142}, {134, 143}, {135, 128}, {148, 153}, {164, 165}};
+  static constexpr unsigned char utf8Second[][2] = {{0xBC, 0x9C}, {0xA9, 0x89}, {0xA4, 0x84},
+                                                    {0xA5, 0x85}, {0xA7, 0x87}, {0xB6, 0x96},
+                                                    {0xB1, 0x91}};
+  std::string folded(name);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte >= 'a' && byte <= 'z') folded[i] = static_cast<char>(byte - 'a' + 'A');
+    const bool utf8 = folding == PrefixFolding::utf8;
+    if (utf8 && (i == 0 || static_cast<unsigned char>(name[i - 1]) != 0xC3)) continue;
+    for (const auto& pair : utf8 ? utf8Second : codePage437) {
+      if (byte == pair[0]) folded[i] = static_cast<char>(pair[1]);
+    }
   }
-  return a.size() <= b.size();
+  return folded;
 }
 
 // ---- What the output holds: lines of coloured pieces ----
@@ -252,7 +261,6 @@ bool isMonotonic(const Sequence& sequence) {
 }
 
 bool isComplete(const Sequence& sequence) {
-  if (!isMonotonic(sequence)) return false;
   for (std::size_t i = 1; i < sequence.runs.size(); ++i) {
     if (sequence.runs[i] != sequence.runs[i - 1] && sequence.runs[i] != decimal::next(sequence.runs[i - 1])) {
       return false;
@@ -301,36 +309,6 @@ std::vector<Piece> expectedLine(const Sequence& sequence, std::string_view folde
   return pieces;
 }
 
-// The size of a gap piece "[a]" or "[a-b]".
-std::string gapSize(std::string_view gap) {
-  require(gap.size() >= 3 && gap.front() == '[' && gap.back() == ']');
-  const std::string_view inside = gap.substr(1, gap.size() - 2);
-  const std::size_t dash = inside.find('-');
-  if (dash == std::string_view::npos) {
-    require(decimal::isDigits(inside));
-    return "1";
-  }
-  const std::string_view first = inside.substr(0, dash);
-  const std::string_view last = inside.substr(dash + 1);
-  require(decimal::isDigits(first) && decimal::isDigits(last) && first.size() == last.size());
-  require(decimal::compare(last, first) > 0);
-  return decimal::add(decimal::subtract(last, first), "1");
-}
-
-// A sequence whose numbers fall somewhere (prefixes equal only under the letters the sort
-// does not fold): the line is still well formed and its count adds up its gaps.
-void checkFallingLine(const Line& line, const Sequence& sequence, std::string_view folderPart) {
-  require(line.text().starts_with(std::string(folderPart) + std::string(sequence.prefix)));
-  require(line.pieces.size() >= 3);
-  const Piece& count = line.pieces.back();
-  require(count.colour == COLOUR_YELLOW);
-  std::string missing = "0";
-  for (const Piece& piece : line.pieces) {
-    if (piece.colour == COLOUR_BRIGHT_RED) missing = decimal::add(missing, gapSize(piece.text));
-  }
-  require(count.text.starts_with("  (" + missing + "/") && count.text.ends_with(" missing)"));
-}
-
 std::size_t gapsIn(const Line& line) {
   return static_cast<std::size_t>(std::count_if(line.pieces.begin(), line.pieces.end(), [](const Piece& p) {
     return p.colour == COLOUR_BRIGHT_RED;
@@ -352,7 +330,7 @@ int runPipeline(NameList& names, const Setup& setup) {
   resetRecording();
   recording().keyAtPoll = setup.keyAtPoll;
   setTextColour(COLOUR_LIGHT_GREY);
-  const int maxDepth = prepareNames(names, setup.options);
+  const int maxDepth = prepareNames(names, setup.options, setup.folding);
   if (maxDepth == 0) return 0;
   const DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding};
   for (int depth = 1; depth <= maxDepth; ++depth) {
@@ -391,7 +369,9 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   std::vector<std::string> padded;
   for (std::size_t i = 0; i < names.size(); ++i) {
     padded.push_back(canonical(names[i]));
-    if (i > 0) require(sortedPair(names[i - 1], names[i]));
+    if (i > 0) {
+      require(foldedForOrder(names[i - 1], setup.folding) <= foldedForOrder(names[i], setup.folding));
+    }
   }
   std::sort(padded.begin(), padded.end());
   std::sort(withDigits.begin(), withDigits.end());
@@ -472,11 +452,9 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
     ++at;
     for (const Sequence* sequence : shown) {
       require(at < lines.size() && lines[at].breakTag == html);
-      if (isMonotonic(*sequence)) {
-        require(lines[at].pieces == expectedLine(*sequence, setup.folderPart));
-      } else {
-        checkFallingLine(lines[at], *sequence, setup.folderPart);
-      }
+      // The sort keeps a sequence's numbers in order, whatever the case of its letters.
+      require(isMonotonic(*sequence));
+      require(lines[at].pieces == expectedLine(*sequence, setup.folderPart));
       expectedPolls += gapsIn(lines[at]);
       ++at;
     }
