@@ -18,7 +18,10 @@ std::string recordedWithColours() {
   for (const ColourChange& change : current.colours) {
     shown.append(current.bytes, written, change.position - written);
     written = change.position;
-    shown += "{" + std::to_string(change.colour) + "}";
+    // Piece by piece: GCC 12 at -O3 warns (-Wrestrict) about "{" + std::string, wrongly.
+    shown += '{';
+    shown += std::to_string(change.colour);
+    shown += '}';
   }
   shown.append(current.bytes, written);
   return shown;
