@@ -57,14 +57,13 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
   const std::string& folderPart = invocation.folderPart;
   const char separator = host.separator;
 
-  // An option is only ever taken from the front, so the flags say what the text starts with.
-  if (invocation.options.htmlOutput) {
-    require(argumentText.starts_with("-h ") || argumentText.starts_with("-a -h "));
-  }
-  if (invocation.options.listAll) {
-    require(argumentText.starts_with("-a ") || argumentText.starts_with("-h -a ") ||
-            argumentText.starts_with("-a -a ") || argumentText.starts_with("-h -h -a "));
-  }
+  // Options are taken from the front only, "-h " before "-a " in each of two passes: the
+  // flags follow from how the text starts.
+  const bool html = argumentText.starts_with("-h ") || argumentText.starts_with("-a -h ");
+  const bool listAll = argumentText.starts_with("-a ") || argumentText.starts_with("-h -a ") ||
+                       argumentText.starts_with("-h -h -a ");
+  require(invocation.options.htmlOutput == html);
+  require(invocation.options.listAll == listAll);
 
   // The search path never starts with a byte that is stripped, and it always ends in a
   // component that is a pattern: the one given, or the one added to a folder.
