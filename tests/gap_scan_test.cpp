@@ -52,6 +52,7 @@ TEST(GapScan, ReportsTheWorkedExamples) {
 }
 
 TEST(GapScan, WritesEachSequenceLine) {
+  const std::string nines(299, '9');
   struct Case {
     const char* what;
     std::vector<std::string> names;
@@ -77,11 +78,16 @@ TEST(GapScan, WritesEachSequenceLine) {
       {"a wide gap", {"x1", "x9"}, 1, "C:\\pics\\x{15}1{12}[2-8]{15}9{7}{14}  (7/9 missing)\r\n{7}"},
       {"prefixes equal but for case", {"IMG1", "img2"}, 1,
        "C:\\pics\\IMG{15}1..2{7}{10}  (2 elements)\r\n{7}"},
+      {"prefixes equal but for the case of u-umlaut", {"\x81x1", "\x81x3", "\x9ax2"}, 1,
+       "C:\\pics\\\x81x{15}1..3{7}{10}  (3 elements)\r\n{7}"},
       {"numbers past the width", {"x98", "x99", "x101"}, 1,
        "C:\\pics\\x{15}098..099{12}[100]{15}101{7}{14}  (1/4 missing)\r\n{7}"},
       {"numbers past 64 bits", {"t18446744073709551615", "t18446744073709551618"}, 1,
        "C:\\pics\\t{15}18446744073709551615{12}[18446744073709551616-18446744073709551617]{15}"
        "18446744073709551618{7}{14}  (2/4 missing)\r\n{7}"},
+      // Longer than any file name can be; names from other sources may hold such runs.
+      {"numbers of 300 digits", {"r" + nines + "7", "r" + nines + "9"}, 1,
+       "C:\\pics\\r{15}" + nines + "7{12}[" + nines + "8]{15}" + nines + "9{7}{14}  (1/3 missing)\r\n{7}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

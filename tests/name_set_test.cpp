@@ -74,6 +74,31 @@ TEST(NameSet, OrderDoesNotDependOnTheListing) {
   EXPECT_EQ(namesOf(first), namesOf(second));
 }
 
+TEST(NameSet, KeepsTheNamesOfASequenceTogetherInNumberOrder) {
+  // The letters the sequence prefixes fold (ü and Ü here) are folded by the sort as well, or a
+  // sequence would be walked as 2, 1, 3.
+  struct Case {
+    const char* what;
+    PrefixFolding folding;
+    std::vector<std::string> listed;
+    std::vector<std::string> nameSet;
+  };
+  const Case cases[] = {
+      {"code page 437", PrefixFolding::codePage437, {"\x81x3", "\x9ax2", "\x81x1", "Zx1"},
+       {"Zx1", "\x81x1", "\x9ax2", "\x81x3"}},
+      {"UTF-8", PrefixFolding::utf8, {"\xc3\xbc" "b3", "\xc3\x9c" "b2", "\xc3\xbc" "b1", "Zb1"},
+       {"Zb1", "\xc3\xbc" "b1", "\xc3\x9c" "b2", "\xc3\xbc" "b3"}},
+      // Only after the lead byte: a lone 0x9c and 0xbc keep their own order.
+      {"UTF-8, lone bytes", PrefixFolding::utf8, {"\xbc" "1", "\x9c" "2"}, {"\x9c" "2", "\xbc" "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NameList names = listOf(c.listed);
+    buildNameSet(names, c.folding);
+    EXPECT_EQ(namesOf(names), c.nameSet);
+  }
+}
+
 TEST(PrepareNames, WritesTheTotalsLine) {
   struct Case {
     std::vector<std::string> listed;

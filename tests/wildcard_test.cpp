@@ -24,6 +24,11 @@ TEST(Wildcard, MatchesStarsQuestionMarksAndBytes) {
       {"", "*", true},
       {"", "?", false},
       {"abc", "", false},
+      // Not UTF-8 (Latin-1 "\xc9\xa9t\xe9"): every byte is one character, also where two
+      // bytes would pass for a UTF-8 sequence.
+      {"\xc9\xa9t\xe9", "????", true},
+      {"\xc9\xa9t\xe9", "???", false},
+      {"\xc3\xc3\xc3\xa9g", "*\xc3*\xa9g", true},  // the second star must reach into a pair
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);

@@ -33,15 +33,18 @@ int depthCount(std::string_view name);
 
 // Drops the names without digits, pads every number of a depth to that depth's width and
 // sorts. Returns the largest depth count; 0 when no name is left. Pure.
-int buildNameSet(NameList& names);
+int buildNameSet(NameList& names, PrefixFolding folding = PrefixFolding::codePage437);
 
-// The name order: bytes compared with a to z taken as A to Z, the shorter first where one is
-// the beginning of the other; names equal under that order by their raw bytes.
-bool nameOrderLess(std::string_view a, std::string_view b);
+// The name order: bytes compared with a to z taken as A to Z, and the letters the sequence
+// prefixes fold (so that names of one sequence stand together in number order), the shorter
+// first where one is the beginning of the other; names equal under that order by their raw
+// bytes.
+bool nameOrderLess(std::string_view a, std::string_view b, PrefixFolding folding);
 
 // buildNameSet, with the messages and lines the tool writes for it: the no-sequence message
 // when no name is left (returns 0), else the totals line and, in HTML mode, the opening span.
-int prepareNames(NameList& names, const Options& options);
+int prepareNames(NameList& names, const Options& options,
+                 PrefixFolding folding = PrefixFolding::codePage437);
 
 // What reportDepth needs to know about the run besides the names.
 struct DepthContext {

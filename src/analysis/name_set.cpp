@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <numeric>
 #include <vector>
 
@@ -76,53 +75,36 @@ void padNumbers(NameList& names, const std::vector<std::size_t>& widths) {
   names.swap(padded);
 }
 
-constexpr std::array<unsigned char, 256> makeSortFold() {
-  std::array<unsigned char, 256> table{};
-  for (std::size_t b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
-  for (std::size_t b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 'a' + 'A');
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> sortFold = makeSortFold();
-
-int compareFolded(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const unsigned char x = sortFold[static_cast<unsigned char>(a[i])];
-    const unsigned char y = sortFold[static_cast<unsigned char>(b[i])];
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
-void sortNames(NameList& names) {
+void sortNames(NameList& names, PrefixFolding folding) {
   std::vector<std::uint32_t> order(names.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(),
-            [&names](std::uint32_t x, std::uint32_t y) { return nameOrderLess(names[x], names[y]); });
+  std::sort(order.begin(), order.end(), [&names, folding](std::uint32_t x, std::uint32_t y) {
+    return nameOrderLess(names[x], names[y], folding);
+  });
   names.reorder(order);
 }
 
 }  // namespace
 
-bool nameOrderLess(std::string_view a, std::string_view b) {
-  const int folded = compareFolded(a, b);
+bool nameOrderLess(std::string_view a, std::string_view b, PrefixFolding folding) {
+  // Folding the letters the prefixes fold, not only a to z: "Übung2" between "übung1" and
+  // "übung3", else the sequence would be read as 2, 1, 3 and report gaps that aren't there.
+  const int folded = compareFolded(a, b, folding);
   if (folded != 0) return folded < 0;
   return a < b;  // string_view compares bytes as unsigned values
 }
 
-int buildNameSet(NameList& names) {
+int buildNameSet(NameList& names, PrefixFolding folding) {
   dropNamesWithoutDigits(names);
   if (names.empty()) return 0;
   const std::vector<std::size_t> widths = depthWidths(names);
   padNumbers(names, widths);
-  sortNames(names);
+  sortNames(names, folding);
   return static_cast<int>(widths.size());
 }
 
-int prepareNames(NameList& names, const Options& options) {
-  const int maxDepth = buildNameSet(names);
+int prepareNames(NameList& names, const Options& options, PrefixFolding folding) {
+  const int maxDepth = buildNameSet(names, folding);
   if (maxDepth == 0) {
     writeText("Files do not belong to any sequence");
     writeLineEnd();

@@ -11,3 +11,8 @@ enum class PrefixFolding {
 };
 
 bool prefixesEqual(std::string_view a, std::string_view b, PrefixFolding folding);
+
+// Orders texts under the same upper-casing, byte by byte, the shorter first where one is the
+// beginning of the other: negative, zero or positive. Texts that prefixesEqual takes for equal
+// compare as zero, so that a sort by this order keeps each sequence together.
+int compareFolded(std::string_view a, std::string_view b, PrefixFolding folding);

@@ -45,7 +45,7 @@ int runTool(std::string_view argumentText, const HostStyle& host) {
     return EXIT_NOTHING_TO_REPORT;
   }
 
-  const int maxDepth = prepareNames(names, options);
+  const int maxDepth = prepareNames(names, options, host.folding);
   if (maxDepth == 0) return EXIT_NOTHING_TO_REPORT;
 
   const DepthContext context{maxDepth, shownFolder, options, host.folding};

@@ -1,6 +1,7 @@
 // The console channel on a POSIX terminal: output buffered into standard output, colours as
 // SGR sequences on the terminal only, key presses read from the controlling terminal.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -37,12 +38,24 @@ volatile std::sig_atomic_t modeChanged = 0;
 volatile std::sig_atomic_t colourFdForSignals = -1;
 volatile std::sig_atomic_t interruptPending = 0;
 
+bool waitUntilWritable(int fd) {
+  pollfd ready = {fd, POLLOUT, 0};
+  int result;
+  do {
+    result = ::poll(&ready, 1, -1);
+  } while (result < 0 && errno == EINTR);
+  return result > 0 && (ready.revents & POLLOUT) != 0;
+}
+
 // Writes everything or gives up: a failed write loses its bytes and the tool goes on.
 void writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      // A non-blocking output (another program sharing it may have made it so) that is full
+      // has not failed: wait until it takes bytes again.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd)) continue;
       return;
     }
     data += written;

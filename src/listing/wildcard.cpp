@@ -4,11 +4,33 @@ namespace {
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Whether the text is UTF-8 as far as characters go: every byte from 0xC0 starts a character
+// with exactly as many continuation bytes as it announces, and no continuation byte stands
+// alone.
+bool isWellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t continuations = 0;
+    if (lead >= 0xF8 || isContinuationByte(text[i])) return false;
+    if (lead >= 0xF0) {
+      continuations = 3;
+    } else if (lead >= 0xE0) {
+      continuations = 2;
+    } else if (lead >= 0xC0) {
+      continuations = 1;
+    }
+    for (++i; continuations > 0; --continuations, ++i) {
+      if (i >= text.size() || !isContinuationByte(text[i])) return false;
+    }
+  }
+  return true;
+}
+
 // The length of the character that starts at `position`: a lead byte and its continuation
 // bytes, or one byte where the bytes are not UTF-8.
-std::size_t characterLength(std::string_view text, std::size_t position) {
+std::size_t characterLength(std::string_view text, std::size_t position, bool utf8) {
   std::size_t end = position + 1;
-  if (static_cast<unsigned char>(text[position]) >= 0xC0) {
+  if (utf8 && static_cast<unsigned char>(text[position]) >= 0xC0) {
     while (end < text.size() && end - position < 4 && isContinuationByte(text[end])) ++end;
   }
   return end - position;
@@ -18,6 +40,10 @@ std::size_t characterLength(std::string_view text, std::size_t position) {
 
 bool matchesWildcard(std::string_view name, std::string_view pattern) {
   if (pattern == "*") return true;
+  // In UTF-8 every step below starts at a character boundary, which the single backtrack to
+  // the last "*" relies on. A name or pattern that is not UTF-8 (a Latin-1 name, say) is taken
+  // byte by byte, each byte one character.
+  const bool utf8 = isWellFormedUtf8(name) && isWellFormedUtf8(pattern);
   std::size_t n = 0;
   std::size_t p = 0;
   // Where the last "*" was, and how far into the name it reaches so far: on a mismatch the
@@ -29,14 +55,14 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
       starPattern = p++;
       starName = n;
     } else if (p < pattern.size() && pattern[p] == '?') {
-      n += characterLength(name, n);
+      n += characterLength(name, n, utf8);
       ++p;
     } else if (p < pattern.size() && pattern[p] == name[n]) {
       ++n;
       ++p;
     } else if (starPattern != std::string_view::npos) {
       p = starPattern + 1;
-      starName += characterLength(name, starName);
+      starName += characterLength(name, starName, utf8);
       n = starName;
     } else {
       return false;

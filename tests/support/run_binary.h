@@ -1,6 +1,8 @@
 // Runs the real gapwarden binary, as a user would, and collects what it writes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,25 @@ struct BinaryRun {
 // Standard input is /dev/null, standard output and standard error are pipes. Unprivileged,
 // the binary runs as the user "nobody" (for tests that root would pass anyway).
 BinaryRun runBinary(const std::vector<std::string>& arguments, bool unprivileged = false);
+
+// What a standard stream of the binary is connected to.
+enum class Stream { pipe, closed, devNull, devFull };
+
+struct BinarySetup {
+  Stream input = Stream::devNull;
+  Stream output = Stream::pipe;
+  Stream errors = Stream::pipe;
+  std::string outputFile;           // when set, standard output goes to this file instead
+  std::size_t readLimit = SIZE_MAX;  // the output pipe is closed after this many bytes
+  bool newSession = false;           // no controlling terminal at all
+  bool nonBlockingOutput = false;    // the output pipe is non-blocking, as another program
+                                     // sharing it may have set it
+  bool unprivileged = false;
+};
+
+// Runs the binary with its standard streams as the setup says. Pipes are read to their ends
+// (standard output only up to the read limit).
+BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup& setup);
 
 struct TerminalRun {
   int exitCode = -1;

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "support/run_binary.h"
@@ -22,25 +23,52 @@ std::vector<char*> argvFor(const std::vector<std::string>& arguments) {
 
 int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-// Reads both pipes to their ends.
-void drain(int outFd, int errFd, BinaryRun& run) {
+// Reads both pipes to their ends; the output pipe is closed once `readLimit` bytes came.
+void drain(int outFd, int errFd, std::size_t readLimit, BinaryRun& run) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&run.output, &run.errors};
-  int open = 2;
   char buffer[65536];
-  while (open > 0) {
+  auto stillOpen = [&fds] { return fds[0].fd >= 0 || fds[1].fd >= 0; };
+  while (stillOpen()) {
     if (poll(fds, 2, -1) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      std::size_t wanted = sizeof buffer;
+      if (i == 0) wanted = std::min(wanted, readLimit - run.output.size());
+      const ssize_t got = wanted == 0 ? 0 : read(fds[i].fd, buffer, wanted);
       if (got > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(got));
       } else {
         close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
+        fds[i].fd = -1;  // poll skips negative descriptors
       }
     }
+  }
+}
+
+void openAs(int fd, const char* path, int flags = O_RDWR) {
+  const int opened = open(path, flags, 0644);
+  if (opened >= 0 && opened != fd) {
+    dup2(opened, fd);
+    close(opened);
+  }
+}
+
+// Connects the child's standard stream `fd` as the setup asks; `pipeEnd` is its pipe end.
+void connect(int fd, Stream stream, int pipeEnd) {
+  switch (stream) {
+    case Stream::pipe:
+      dup2(pipeEnd, fd);
+      break;
+    case Stream::closed:
+      close(fd);
+      break;
+    case Stream::devNull:
+      openAs(fd, "/dev/null");
+      break;
+    case Stream::devFull:
+      openAs(fd, "/dev/full");
+      break;
   }
 }
 
@@ -52,27 +80,38 @@ bool sameMode(const termios& a, const termios& b) {
 }  // namespace
 
 BinaryRun runBinary(const std::vector<std::string>& arguments, bool unprivileged) {
+  BinarySetup setup;
+  setup.unprivileged = unprivileged;
+  return runBinary(arguments, setup);
+}
+
+BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup& setup) {
   int out[2];
   int err[2];
   BinaryRun run;
-  if (pipe(out) != 0 || pipe(err) != 0) return run;
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
   std::vector<char*> argv = argvFor(arguments);
   const pid_t child = fork();
   if (child == 0) {
-    const int input = open("/dev/null", O_RDONLY);
-    dup2(input, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
+    if (setup.newSession) setsid();
+    connect(0, setup.input, -1);
+    if (!setup.outputFile.empty()) {
+      openAs(1, setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    } else {
+      connect(1, setup.output, out[1]);
+    }
+    connect(2, setup.errors, err[1]);
+    if (setup.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     constexpr uid_t nobody = 65534;
-    if (unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(126);
+    if (setup.unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+      _exit(126);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
   close(err[1]);
-  drain(out[0], err[0], run);
+  drain(out[0], err[0], setup.readLimit, run);
   int status = 0;
   waitpid(child, &status, 0);
   run.exitCode = exitCodeOf(status);

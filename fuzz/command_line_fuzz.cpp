@@ -1,0 +1,187 @@
+// Fuzz target: the command tail, the option scan and the search path on arbitrary bytes, with
+// the Windows and the POSIX separator, and the POSIX listing's file-name patterns. Checks the
+// rules that hold for every input.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "listing/wildcard.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr std::string_view strippedBytes = " \t\r\n\"";
+
+bool isSubviewOf(std::u16string_view part, std::u16string_view whole) {
+  return part.empty() ||
+         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+}
+
+void checkCommandTail(std::u16string_view line) {
+  const std::u16string_view tail = commandTail(line);
+  require(isSubviewOf(tail, line));
+  // The tail is always the end of the line, never a piece from its middle.
+  require(tail.empty() || tail.data() + tail.size() == line.data() + line.size());
+  // The name never swallows a space: the spaces after it belong to neither name nor tail.
+  require(!tail.starts_with(u' '));
+  // The tail starts where the name and the spaces after it end. Outside quotes the name is
+  // the run of units above U+0020; inside, it runs to the closing quote.
+  const std::size_t start = line.size() - tail.size();
+  std::size_t nameEnd = 0;
+  if (line.starts_with(u'"')) {
+    const std::size_t closingQuote = line.find(u'"', 1);
+    nameEnd = closingQuote == std::u16string_view::npos ? line.size() : closingQuote + 1;
+  } else {
+    while (nameEnd < line.size() && line[nameEnd] > u' ') ++nameEnd;
+  }
+  require(start >= nameEnd);
+  for (std::size_t i = nameEnd; i < start; ++i) require(line[i] == u' ');
+
+  const std::u16string_view trimmed = trimSpaces(tail);
+  require(isSubviewOf(trimmed, tail));
+  require(!trimmed.starts_with(u' ') && !trimmed.ends_with(u' '));
+  require(trimmed.empty() == (tail.find_first_not_of(u' ') == std::u16string_view::npos));
+}
+
+void checkArguments(std::string_view argumentText, const HostStyle& host) {
+  const Invocation invocation = readArguments(argumentText, host);
+  const std::string& searchPath = invocation.searchPath;
+  const std::string& folderPart = invocation.folderPart;
+  const char separator = host.separator;
+
+  // Options are taken from the front only, "-h " before "-a " in each of two passes: the
+  // flags follow from how the text starts.
+  const bool html = argumentText.starts_with("-h ") || argumentText.starts_with("-a -h ");
+  const bool listAll = argumentText.starts_with("-a ") || argumentText.starts_with("-h -a ") ||
+                       argumentText.starts_with("-h -h -a ");
+  require(invocation.options.htmlOutput == html);
+  require(invocation.options.listAll == listAll);
+
+  // The search path never starts with a byte that is stripped, and it always ends in a
+  // component that is a pattern: the one given, or the one added to a folder.
+  require(!searchPath.empty());
+  require(strippedBytes.find(searchPath.front()) == std::string_view::npos ||
+          searchPath.front() == separator);
+  const std::size_t lastSeparator = searchPath.rfind(separator);
+  if (lastSeparator != std::string::npos) {
+    require(searchPath.find_first_of("?*.", lastSeparator) != std::string::npos);
+  }
+
+  // The folder part is the search path up to and including its last separator.
+  if (lastSeparator == std::string::npos) {
+    require(folderPart.empty());
+  } else {
+    require(folderPart == std::string_view(searchPath).substr(0, lastSeparator + 1));
+  }
+
+  // Every byte of the search path comes from the argument, but for an added pattern.
+  require(searchPath.size() <= argumentText.size() + 1 + host.everyFilePattern.size());
+
+  // A search path is its own argument: read again, it gives the same path and folder part.
+  if (!searchPath.starts_with("-h ") && !searchPath.starts_with("-a ") &&
+      strippedBytes.find(searchPath.back()) == std::string_view::npos) {
+    const Invocation again = readArguments(searchPath, host);
+    require(again.searchPath == searchPath);
+    require(again.folderPart == folderPart);
+  }
+}
+
+// How many bytes a UTF-8 lead byte announces for its character; 0 for a byte that can't
+// start one.
+std::size_t announcedLength(unsigned char byte) {
+  if (byte < 0x80) return 1;
+  if (byte < 0xC0) return 0;
+  if (byte < 0xE0) return 2;
+  if (byte < 0xF0) return 3;
+  if (byte < 0xF8) return 4;
+  return 0;
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = announcedLength(static_cast<unsigned char>(text[i]));
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Pattern matching by trying every way: "*" takes any number of characters, "?" one, any
+// other byte itself; characters are UTF-8 sequences when name and pattern are UTF-8, else
+// bytes. Memoised over (name position, pattern position).
+bool matchesByEveryWay(std::string_view name, std::string_view pattern) {
+  const bool utf8 = isUtf8(name) && isUtf8(pattern);
+  auto characterLength = [&](std::size_t position) {
+    return utf8 ? announcedLength(static_cast<unsigned char>(name[position])) : 1;
+  };
+  const std::size_t columns = pattern.size() + 1;
+  std::vector<signed char> known((name.size() + 1) * columns, -1);
+  auto match = [&](auto& self, std::size_t n, std::size_t p) -> bool {
+    signed char& result = known[n * columns + p];
+    if (result >= 0) return result != 0;
+    bool matched;
+    if (p == pattern.size()) {
+      matched = n == name.size();
+    } else if (pattern[p] == '*') {
+      matched = self(self, n, p + 1) ||
+                (n < name.size() && self(self, n + characterLength(n), p));
+    } else if (pattern[p] == '?') {
+      matched = n < name.size() && self(self, n + characterLength(n), p + 1);
+    } else {
+      matched = n < name.size() && name[n] == pattern[p] && self(self, n + 1, p + 1);
+    }
+    result = matched ? 1 : 0;
+    return matched;
+  };
+  return match(match, 0, 0);
+}
+
+// A name and a pattern from the bytes: up to the first "/", and from there to the next, as
+// neither a file name nor a pattern holds one. Both are kept to the 255 bytes a name can have.
+void checkWildcard(std::string_view bytes) {
+  const std::size_t nameEnd = bytes.find('/');
+  if (nameEnd == std::string_view::npos) return;
+  const std::string_view name = bytes.substr(0, std::min<std::size_t>(nameEnd, 255));
+  std::string_view pattern = bytes.substr(nameEnd + 1);
+  pattern = pattern.substr(0, std::min<std::size_t>(pattern.find('/'), 255));
+  require(matchesWildcard(name, pattern) == matchesByEveryWay(name, pattern));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  // The bytes as a Windows command line: pairs of bytes are UTF-16 units, and the tail goes
+  // on as the ANSI text a conversion would give (units above 255 become "?").
+  std::u16string line;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    line.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+  }
+  checkCommandTail(line);
+  const std::u16string_view tail = trimSpaces(commandTail(line));
+  std::string ansi;
+  for (const char16_t unit : tail) ansi.push_back(unit < 256 ? static_cast<char>(unit) : '?');
+  if (!ansi.empty()) checkArguments(ansi, windowsHost);
+
+  // The bytes as a POSIX command tail, and as a Windows one already converted.
+  const std::string_view trimmed = trimSpaces(bytes);
+  require(!trimmed.starts_with(' ') && !trimmed.ends_with(' '));
+  if (!trimmed.empty()) {
+    checkArguments(trimmed, posixHost);
+    checkArguments(trimmed, windowsHost);
+  }
+  checkWildcard(bytes);
+  return 0;
+}

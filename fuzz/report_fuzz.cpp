@@ -1,0 +1,500 @@
+// Fuzz target: the name set, the gap scan and the rendering, from a list of names to the
+// bytes and colours written, with each of the four option combinations. The output is read
+// back and checked against a model of the report built here from the names alone.
+//
+// Input: the first byte chooses the prefix folding, the folder part and whether a key is
+// pressed (at the poll given by the second byte); the rest is split at "\n" into names.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "console/console.h"
+#include "decimal_text.h"
+#include "report/options.h"
+#include "support/recording_console.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// ---- Names, seen without the tool's own digit-run code ----
+
+struct RunAt {
+  bool found = false;
+  std::string_view prefix;
+  std::string_view run;
+  std::string_view rest;
+};
+
+RunAt runAt(std::string_view name, int depth) {
+  int counter = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    if (!isDigit(name[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t begin = i;
+    while (i < name.size() && isDigit(name[i])) ++i;
+    if (++counter == depth) {
+      return {true, name.substr(0, begin), name.substr(begin, i - begin), name.substr(i)};
+    }
+  }
+  return {};
+}
+
+int runCount(std::string_view name) {
+  int count = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (isDigit(name[i]) && (i == 0 || !isDigit(name[i - 1]))) ++count;
+  }
+  return count;
+}
+
+// The name with every run written without leading zeros: padding must not change it.
+std::string canonical(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    if (!isDigit(name[i])) {
+      out.push_back(name[i++]);
+      continue;
+    }
+    const std::size_t begin = i;
+    while (i < name.size() && isDigit(name[i])) ++i;
+    out += decimal::withoutLeadingZeros(name.substr(begin, i - begin));
+  }
+  return out;
+}
+
+// The name as the sort sees it: a to z upper-cased, and the seven letters the sequence
+// prefixes fold (in code page 437, or as the second byte of their UTF-8 form).
+std::string foldedForOrder(std::string_view name, PrefixFolding folding) {
+  static constexpr unsigned char codePage437[][2] = {
+      {129, 154}, {130, 144}, {132, 142}, {134, 143}, {135, 128}, {148, 153}, {164, 165}};
+  static constexpr unsigned char utf8Second[][2] = {{0xBC, 0x9C}, {0xA9, 0x89}, {0xA4, 0x84},
+                                                    {0xA5, 0x85}, {0xA7, 0x87}, {0xB6, 0x96},
+                                                    {0xB1, 0x91}};
+  std::string folded(name);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte >= 'a' && byte <= 'z') folded[i] = static_cast<char>(byte - 'a' + 'A');
+    const bool utf8 = folding == PrefixFolding::utf8;
+    if (utf8 && (i == 0 || static_cast<unsigned char>(name[i - 1]) != 0xC3)) continue;
+    for (const auto& pair : utf8 ? utf8Second : codePage437) {
+      if (byte == pair[0]) folded[i] = static_cast<char>(pair[1]);
+    }
+  }
+  return folded;
+}
+
+// ---- What the output holds: lines of coloured pieces ----
+
+struct Piece {
+  int colour;
+  std::string text;
+  bool operator==(const Piece&) const = default;
+};
+
+struct Line {
+  std::vector<Piece> pieces;  // empty pieces left out
+  bool breakTag = false;      // HTML: "<br>" stood before its line end
+  std::string text() const {
+    std::string all;
+    for (const Piece& piece : pieces) all += piece.text;
+    return all;
+  }
+};
+
+// Text with colour changes at byte positions, and the positions of "<br>" tags.
+struct Written {
+  std::string text;
+  std::vector<ColourChange> colours;
+  std::vector<std::size_t> breakTags;
+};
+
+std::vector<Line> splitLines(const Written& written, int startColour) {
+  std::vector<Line> lines;
+  Line line;
+  Piece piece{startColour, ""};
+  std::size_t change = 0;
+  auto endPiece = [&] {
+    if (!piece.text.empty()) line.pieces.push_back(piece);
+    piece.text.clear();
+  };
+  for (std::size_t i = 0; i <= written.text.size();) {
+    while (change < written.colours.size() && written.colours[change].position == i) {
+      endPiece();
+      piece.colour = written.colours[change++].colour;
+    }
+    if (i == written.text.size()) break;
+    if (written.text.compare(i, 2, "\r\n") == 0) {
+      endPiece();
+      line.breakTag = std::binary_search(written.breakTags.begin(), written.breakTags.end(), i);
+      lines.push_back(std::move(line));
+      line = Line{};
+      i += 2;
+      continue;
+    }
+    piece.text.push_back(written.text[i++]);
+  }
+  endPiece();
+  require(change == written.colours.size());
+  // Whatever follows the last line end may only be colour changes.
+  require(line.pieces.empty());
+  return lines;
+}
+
+struct SpanStyle {
+  std::string_view tag;
+  int colour;
+};
+
+constexpr SpanStyle spanStyles[] = {
+    {"</span><span style='color:black;font-weight:bold'>", COLOUR_BRIGHT_WHITE},
+    {"</span><span style='color:black'>", COLOUR_LIGHT_GREY},
+    {"</span><span style='color:red'>", COLOUR_BRIGHT_RED},
+    {"</span><span style='color:green'>", COLOUR_BRIGHT_GREEN},
+    {"</span><span style='color:orange'>", COLOUR_YELLOW},
+};
+
+// Reads the HTML body back into text and colour changes. Every "<" must start a span
+// boundary or a "<br>" before a line end, and every "&" an entity: a name's "<" or "&" that
+// reached the output as it is fails here.
+Written readHtml(std::string_view html) {
+  Written written;
+  for (std::size_t i = 0; i < html.size();) {
+    const char c = html[i];
+    if (c == '<') {
+      bool known = false;
+      for (const SpanStyle& style : spanStyles) {
+        if (html.substr(i).starts_with(style.tag)) {
+          written.colours.push_back({written.text.size(), style.colour});
+          i += style.tag.size();
+          known = true;
+          break;
+        }
+      }
+      if (known) continue;
+      require(html.substr(i).starts_with("<br>\r\n"));
+      written.breakTags.push_back(written.text.size());
+      i += 4;
+    } else if (c == '&') {
+      const std::string_view rest = html.substr(i);
+      if (rest.starts_with("&amp;")) {
+        written.text += '&';
+        i += 5;
+      } else if (rest.starts_with("&lt;")) {
+        written.text += '<';
+        i += 4;
+      } else {
+        require(rest.starts_with("&gt;"));
+        written.text += '>';
+        i += 4;
+      }
+    } else {
+      require(c != '>');
+      written.text += c;
+      ++i;
+    }
+  }
+  return written;
+}
+
+// Spans are balanced and never nested: each boundary closes the span before it.
+void checkSpans(std::string_view html, bool stopped) {
+  int open = 0;
+  for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
+    if (html.substr(i).starts_with("<span")) ++open;
+    if (html.substr(i).starts_with("</span>")) --open;
+    require(open == 0 || open == 1);
+  }
+  require(open == (stopped ? 1 : 0));
+}
+
+// ---- The model of one depth ----
+
+struct Sequence {
+  std::string_view prefix;            // of its first name
+  std::vector<std::string_view> runs; // in list order
+  std::string_view rest;              // of its last name
+};
+
+struct DepthModel {
+  bool skipped = false;
+  std::size_t notTakingPart = 0;
+  std::vector<Sequence> sequences;
+};
+
+DepthModel modelDepth(const NameList& names, int depth, PrefixFolding folding) {
+  DepthModel model;
+  std::vector<RunAt> seen;
+  bool previousTookPart = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const RunAt run = runAt(names[i], depth);
+    if (!run.found) {
+      ++model.notTakingPart;
+    } else {
+      seen.push_back(run);
+      if (!previousTookPart || !prefixesEqual(run.prefix, model.sequences.back().prefix, folding)) {
+        model.sequences.push_back({run.prefix, {}, {}});
+      }
+      model.sequences.back().runs.push_back(run.run);
+      model.sequences.back().rest = run.rest;
+    }
+    previousTookPart = run.found;
+  }
+  model.skipped = seen.empty() || (prefixesEqual(seen.front().prefix, seen.back().prefix, folding) &&
+                                   seen.front().run == seen.back().run);
+  return model;
+}
+
+bool isMonotonic(const Sequence& sequence) {
+  return std::is_sorted(sequence.runs.begin(), sequence.runs.end());
+}
+
+bool isComplete(const Sequence& sequence) {
+  for (std::size_t i = 1; i < sequence.runs.size(); ++i) {
+    if (sequence.runs[i] != sequence.runs[i - 1] && sequence.runs[i] != decimal::next(sequence.runs[i - 1])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The line of a sequence whose numbers rise: present runs bright, gaps red, the count last.
+std::vector<Piece> expectedLine(const Sequence& sequence, std::string_view folderPart) {
+  std::vector<Piece> pieces = {{COLOUR_LIGHT_GREY, std::string(folderPart) + std::string(sequence.prefix)}};
+  std::vector<std::string_view> numbers = sequence.runs;
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::string missing = "0";
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const bool runEnds = i + 1 == numbers.size() || numbers[i + 1] != decimal::next(numbers[i]);
+    if (!runEnds) continue;
+    std::string present(numbers[runStart]);
+    if (i > runStart) present += ".." + std::string(numbers[i]);
+    pieces.push_back({COLOUR_BRIGHT_WHITE, present});
+    if (i + 1 < numbers.size()) {
+      const std::string gapFirst = decimal::next(numbers[i]);
+      const std::string gapSize = decimal::subtract(numbers[i + 1], gapFirst);
+      std::string gap = "[" + gapFirst;
+      if (gapSize != "1") {
+        const std::string gapLast = decimal::subtract(numbers[i + 1], "1");
+        gap += "-" + std::string(gapLast.size() < gapFirst.size()
+                                     ? std::string(gapFirst.size() - gapLast.size(), '0') + gapLast
+                                     : gapLast);
+      }
+      pieces.push_back({COLOUR_BRIGHT_RED, gap + "]"});
+      missing = decimal::add(missing, gapSize);
+    }
+    runStart = i + 1;
+  }
+  pieces.push_back({COLOUR_LIGHT_GREY, std::string(sequence.rest)});
+  const std::string span =
+      decimal::add(decimal::subtract(numbers.back(), numbers.front()), "1");
+  if (missing == "0") {
+    pieces.push_back({COLOUR_BRIGHT_GREEN, "  (" + span + " elements)"});
+  } else {
+    pieces.push_back({COLOUR_YELLOW, "  (" + missing + "/" + span + " missing)"});
+  }
+  std::erase_if(pieces, [](const Piece& piece) { return piece.text.empty(); });
+  return pieces;
+}
+
+std::size_t gapsIn(const Line& line) {
+  return static_cast<std::size_t>(std::count_if(line.pieces.begin(), line.pieces.end(), [](const Piece& p) {
+    return p.colour == COLOUR_BRIGHT_RED;
+  }));
+}
+
+// ---- One run of the pipeline ----
+
+struct Setup {
+  PrefixFolding folding;
+  std::string folderPart;
+  std::size_t keyAtPoll;
+  Options options;
+};
+
+// The pipeline from the name list to the end of the output, as the tool runs it. Answers the
+// depth count of the name set.
+int runPipeline(NameList& names, const Setup& setup) {
+  resetRecording();
+  recording().keyAtPoll = setup.keyAtPoll;
+  setTextColour(COLOUR_LIGHT_GREY);
+  const int maxDepth = prepareNames(names, setup.options, setup.folding);
+  if (maxDepth == 0) return 0;
+  const DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding};
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return maxDepth;
+  }
+  if (setup.options.htmlOutput) {
+    writeText("</span>");
+  } else {
+    setTextColour(COLOUR_LIGHT_GREY);
+  }
+  return maxDepth;
+}
+
+void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
+  NameList names;
+  for (std::string_view name : listed) names.add(name);
+  const int maxDepth = runPipeline(names, setup);
+  const Recording& written = recording();
+  const bool html = setup.options.htmlOutput;
+
+  std::vector<std::string> withDigits;
+  int deepest = 0;
+  for (std::string_view name : listed) {
+    if (runCount(name) == 0) continue;
+    withDigits.push_back(canonical(name));
+    deepest = std::max(deepest, runCount(name));
+  }
+  require(maxDepth == deepest);
+  if (maxDepth == 0) {
+    require(written.bytes == "Files do not belong to any sequence\r\n");
+    return;
+  }
+
+  // The name set: the same names with their numbers padded to one width per depth, sorted.
+  require(names.size() == withDigits.size());
+  std::vector<std::string> padded;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    padded.push_back(canonical(names[i]));
+    if (i > 0) {
+      require(foldedForOrder(names[i - 1], setup.folding) <= foldedForOrder(names[i], setup.folding));
+    }
+  }
+  std::sort(padded.begin(), padded.end());
+  std::sort(withDigits.begin(), withDigits.end());
+  require(padded == withDigits);
+  // Every run of a depth has that depth's width: the most significant digits of its runs.
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    std::size_t width = 1;
+    for (std::string_view name : listed) {
+      const RunAt run = runAt(name, depth);
+      if (run.found) width = std::max(width, decimal::withoutLeadingZeros(run.run).size());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const RunAt run = runAt(names[i], depth);
+      require(!run.found || run.run.size() == width);
+    }
+  }
+
+  // The frame: the totals line, the HTML opening, and at the end "</span>" or the key's "^C".
+  std::string totals = std::to_string(withDigits.size()) + " FILES BELONGING TO ONE OR MORE SEQUENCES";
+  if (maxDepth >= 2) totals += " IN " + std::to_string(maxDepth) + " DEPTHS";
+  totals += "\r\n";
+  if (html) totals += "<br><span style='color:black'>\r\n";
+  require(std::string_view(written.bytes).starts_with(totals));
+  const bool stopped = setup.keyAtPoll > 0 && written.polls >= setup.keyAtPoll;
+  if (stopped) require(written.polls == setup.keyAtPoll);
+  std::string_view body = std::string_view(written.bytes).substr(totals.size());
+  if (html) {
+    checkSpans(written.bytes, stopped);
+    if (!stopped) {
+      require(body.ends_with("</span>"));
+      body.remove_suffix(7);
+    }
+  }
+
+  Written parsed;
+  if (html) {
+    parsed = readHtml(body);
+    // In HTML mode colours travel as spans only: the console gets no change but the first
+    // one and the one before "^C".
+    for (const ColourChange& change : written.colours) require(change.colour == COLOUR_LIGHT_GREY);
+  } else {
+    parsed.text = std::string(body);
+    for (const ColourChange& change : written.colours) {
+      if (change.position < totals.size()) {
+        require(change.colour == COLOUR_LIGHT_GREY);
+      } else {
+        parsed.colours.push_back({change.position - totals.size(), change.colour});
+      }
+    }
+  }
+  const std::vector<Line> lines = splitLines(parsed, COLOUR_LIGHT_GREY);
+
+  std::size_t at = 0;
+  std::size_t expectedPolls = 0;
+  bool sawStop = false;
+  for (int depth = 1; depth <= maxDepth && !sawStop; ++depth) {
+    if (stopped && at + 1 == lines.size() && lines[at].text() == "^C") {
+      require(!lines[at].breakTag);
+      sawStop = true;
+      break;
+    }
+    const DepthModel model = modelDepth(names, depth, setup.folding);
+    if (model.skipped) continue;
+    expectedPolls += model.notTakingPart + model.sequences.size();
+    std::vector<const Sequence*> shown;
+    for (const Sequence& sequence : model.sequences) {
+      if (setup.options.listAll || !isComplete(sequence)) shown.push_back(&sequence);
+    }
+    if (shown.empty()) continue;
+
+    const std::size_t k = model.sequences.size();
+    std::string header = "- " + std::to_string(k) + (k > 1 ? " sequences" : " sequence");
+    if (maxDepth > 1) header += " at depth " + std::to_string(depth);
+    header += ":   ";
+    const std::vector<Piece> headerPieces = {
+        {COLOUR_LIGHT_GREY, header}, {COLOUR_BRIGHT_RED, "[red]"}, {COLOUR_LIGHT_GREY, "=missing"}};
+    require(at < lines.size() && lines[at].pieces == headerPieces && lines[at].breakTag == html);
+    ++at;
+    for (const Sequence* sequence : shown) {
+      require(at < lines.size() && lines[at].breakTag == html);
+      // The sort keeps a sequence's numbers in order, whatever the case of its letters.
+      require(isMonotonic(*sequence));
+      require(lines[at].pieces == expectedLine(*sequence, setup.folderPart));
+      expectedPolls += gapsIn(lines[at]);
+      ++at;
+    }
+    require(at < lines.size() && lines[at].pieces.empty() && !lines[at].breakTag);
+    ++at;
+  }
+  if (stopped && !sawStop) {
+    require(at + 1 == lines.size() && lines[at].text() == "^C" && !lines[at].breakTag);
+    sawStop = true;
+  }
+  require(at + (sawStop ? 1 : 0) == lines.size());
+  require(sawStop == stopped);
+  if (!stopped) require(written.polls == expectedPolls);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t control = data[0];
+  const std::size_t keyAtPoll = (control & 4) != 0 ? data[1] + 1u : 0;
+  const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::vector<std::string_view> listed;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = input.find('\n', start);
+    listed.push_back(input.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+
+  Setup setup;
+  setup.folding = (control & 1) != 0 ? PrefixFolding::utf8 : PrefixFolding::codePage437;
+  // A folder part with the bytes HTML and the markers must not take for their own.
+  setup.folderPart = (control & 2) != 0 ? "/a&<b>\xff\x01 elements)/" : "";
+  setup.keyAtPoll = keyAtPoll;
+  for (const bool html : {false, true}) {
+    for (const bool listAll : {false, true}) {
+      setup.options = Options{html, listAll};
+      checkRun(listed, setup);
+    }
+  }
+  return 0;
+}

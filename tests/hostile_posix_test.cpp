@@ -1,0 +1,357 @@
+// The real binary on folders and standard streams that anyone can make hostile: names with
+// every byte, the longest names, deep and long numbers, huge folders, folders it may not
+// read or that vanish, and output that goes nowhere.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string bold = "</span><span style='color:black;font-weight:bold'>";
+const std::string plain = "</span><span style='color:black'>";
+const std::string red = "</span><span style='color:red'>";
+const std::string orange = "</span><span style='color:orange'>";
+
+// Creates empty files without the per-file folder checks of TempFolder::addFile, for folders
+// of many thousands of names.
+void createFiles(const fs::path& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << name.size() << " bytes: " << name;
+    ::close(fd);
+  }
+}
+
+// Control bytes as the tool shows them.
+std::string shown(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return text;
+}
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A distinct lower-case prefix for each index, in the order of the indices.
+std::string letters(std::size_t index, std::size_t count) {
+  std::string text(count, 'a');
+  for (std::size_t i = count; i-- > 0; index /= 26) text[i] = static_cast<char>('a' + index % 26);
+  return text;
+}
+
+std::string contentsOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+// The number of names of the huge-folder test: GAPWARDEN_HUGE_FOLDER_NAMES, else 100000.
+std::size_t hugeFolderNames() {
+  const char* configured = std::getenv("GAPWARDEN_HUGE_FOLDER_NAMES");
+  return configured != nullptr ? std::stoul(configured) : 100000;
+}
+
+}  // namespace
+
+TEST(Hostile, ShowsNamesHoldingEveryByte) {
+  // Every byte from 1 to 255 but "/", in order: the digits make one run, 0123456789.
+  std::string everyByte;
+  for (int byte = 1; byte <= 255; ++byte) {
+    if (byte != '/') everyByte.push_back(static_cast<char>(byte));
+  }
+  const std::size_t digits = everyByte.find("0123456789");
+  const std::string prefix = shown(everyByte.substr(0, digits));
+  const std::string rest = shown(everyByte.substr(digits + 10));
+  std::string later = everyByte;
+  later.replace(digits + 8, 2, "91");
+
+  TempFolder folder;
+  createFiles(folder.path(), {everyByte, later});
+  const std::string base = folder.withSeparator();
+  const std::string totals = "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n";
+
+  const BinaryRun console = runBinary({folder.path().string()});
+  EXPECT_EQ(console.exitCode, 0);
+  EXPECT_EQ(console.output, totals + "- 1 sequence:   [red]=missing\r\n" + base + prefix +
+                                "123456789[123456790]123456791" + rest +
+                                "  (1/3 missing)\r\n\r\n");
+  EXPECT_EQ(console.errors, "");
+
+  const BinaryRun html = runBinary({"-h", folder.path().string()});
+  EXPECT_EQ(html.exitCode, 0);
+  EXPECT_EQ(html.output, totals + "<br><span style='color:black'>\r\n- 1 sequence:   " + red +
+                             "[red]" + plain + "=missing<br>\r\n" + base + escaped(prefix) + bold +
+                             "123456789" + red + "[123456790]" + bold + "123456791" + plain +
+                             escaped(rest) + orange + "  (1/3 missing)<br>\r\n" + plain +
+                             "\r\n</span>");
+  EXPECT_EQ(html.errors, "");
+}
+
+TEST(Hostile, ReportsTheLongestNamesAndNumbers) {
+  // A name holds at most 255 bytes, so the longest run a folder can show has 255 digits.
+  const std::string stem(250, 'n');
+  const std::string big = std::string(249, '0').insert(0, 1, '1');
+  const std::string afterBig = std::string(248, '0').insert(0, 1, '1');
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::string line;  // after the folder part
+  };
+  const Case cases[] = {
+      {"255-byte names", {stem + "1.jpg", stem + "3.jpg"}, stem + "1[2]3.jpg  (1/3 missing)"},
+      {"250-digit runs",
+       {big + ".x", afterBig + "3.x"},
+       big + "[" + afterBig + "1-" + afterBig + "2]" + afterBig + "3.x  (2/4 missing)"},
+      {"255 digits", {std::string(255, '9'), std::string(254, '9') + "7"},
+       std::string(254, '9') + "7[" + std::string(254, '9') + "8]" + std::string(255, '9') +
+           "  (1/3 missing)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    createFiles(folder.path(), c.names);
+    const BinaryRun run = runBinary({folder.path().string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+                          "- 1 sequence:   [red]=missing\r\n" +
+                              folder.withSeparator() + c.line + "\r\n\r\n");
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
+TEST(Hostile, ReportsOneHundredAndTwentyDepths) {
+  // A name of 120 runs, all 1, and for each depth a name with 3 at that depth: depth d has
+  // d sequences, one of them with a gap.
+  constexpr int depths = 120;
+  auto nameWithThreeAt = [](int depth) {
+    std::string name;
+    for (int d = 1; d <= depths; ++d) name += d == depth ? "3_" : "1_";
+    return name + "x";
+  };
+  std::vector<std::string> names = {nameWithThreeAt(0)};
+  for (int d = 1; d <= depths; ++d) names.push_back(nameWithThreeAt(d));
+  TempFolder folder;
+  createFiles(folder.path(), names);
+
+  std::string expected = "121 FILES BELONGING TO ONE OR MORE SEQUENCES IN 120 DEPTHS\r\n";
+  for (int d = 1; d <= depths; ++d) {
+    std::string before;
+    for (int e = 1; e < d; ++e) before += "1_";
+    std::string after = "_";
+    for (int e = d + 1; e <= depths; ++e) after += "1_";
+    expected += "- " + std::to_string(d) + (d > 1 ? " sequences" : " sequence") + " at depth " +
+                std::to_string(d) + ":   [red]=missing\r\n" + folder.withSeparator() + before +
+                "1[2]3" + after + "x  (1/3 missing)\r\n\r\n";
+  }
+  const BinaryRun run = runBinary({folder.path().string()});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(Hostile, ListsAHugeFolderOfOneNameSequences) {
+  const std::size_t count = hugeFolderNames();
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) names.push_back(letters(i, 5) + "1.jpg");
+  TempFolder folder;
+  createFiles(folder.path(), names);
+
+  const std::string base = folder.withSeparator();
+  std::string expected = std::to_string(count) + " FILES BELONGING TO ONE OR MORE SEQUENCES\r\n";
+  const BinaryRun complete = runBinary({folder.path().string()});
+  EXPECT_EQ(complete.exitCode, 0);
+  EXPECT_EQ(complete.output, expected);  // nothing but complete sequences
+
+  expected += "- " + std::to_string(count) + " sequences:   [red]=missing\r\n";
+  for (const std::string& name : names) {
+    expected += base + name.substr(0, 6) + ".jpg  (1 elements)\r\n";
+  }
+  expected += "\r\n";
+  const BinaryRun all = runBinary({"-a", folder.path().string()});
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_TRUE(all.output == expected) << all.output.size() << " bytes, not " << expected.size();
+  EXPECT_EQ(all.errors, "");
+}
+
+TEST(Hostile, TellsFoldersItMayNotReadFromEmptyOnes) {
+  TempFolder folder;
+  const std::string base = folder.withSeparator();
+  struct Case {
+    const char* name;
+    fs::perms permissions;
+    std::string argument;  // relative to the temporary folder
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"closed", fs::perms::none, "closed", 2, "No files found in \"" + base + "closed/\"\r\n"},
+      {"closed", fs::perms::none, "closed/inner", 2,
+       "Error: folder \"" + base + "closed/inner/\" doesn't exist\r\n"},
+      {"search only", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+       "search only", 2, "No files found in \"" + base + "search only/\"\r\n"},
+      // Names can be read without their files: the report needs nothing more.
+      {"read only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       "read only", 0,
+       "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n" + base +
+           "read only/p1[2]3  (1/3 missing)\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    if (!fs::exists(folder.path() / c.name)) {
+      folder.addFiles({std::string(c.name) + "/p1", std::string(c.name) + "/p3"});
+      folder.addFile(std::string(c.name) + "/inner/p5");
+      fs::permissions(folder.path() / c.name / "p1", fs::perms::none);  // files it can't open
+      fs::permissions(folder.path() / c.name, c.permissions);
+    }
+    SCOPED_TRACE(c.argument);
+    const BinaryRun run = runBinary({base + c.argument}, true);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
+TEST(Hostile, GoesOnWhenTheFolderVanishesWhileListed) {
+  // The files and the folder are removed while the tool lists them: whatever part of the
+  // listing it saw, it ends with a report or with the message for an empty or missing folder.
+  constexpr std::size_t count = 20000;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempFolder root;
+    const fs::path folder = root.path() / "vanishing";
+    fs::create_directory(folder);
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i <= count; ++i) {
+      std::string name = "f";
+      name += std::to_string(i);
+      name += ".jpg";
+      names.push_back(name);
+    }
+    createFiles(folder, names);
+
+    std::thread remover([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+      std::error_code error;
+      fs::remove_all(folder, error);
+    });
+    const BinaryRun run = runBinary({folder.string()});
+    remover.join();
+
+    const std::string shownFolder = '"' + folder.string() + "/\"";
+    EXPECT_EQ(run.errors, "");
+    if (run.exitCode == 2) {
+      EXPECT_TRUE(run.output == "No files found in " + shownFolder + "\r\n" ||
+                  run.output == "Error: folder " + shownFolder + " doesn't exist\r\n")
+          << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t totalsEnd = run.output.find(" FILES BELONGING TO ONE OR MORE SEQUENCES\r\n");
+    ASSERT_NE(totalsEnd, std::string::npos) << run.output;
+    const std::size_t listed = std::stoul(run.output.substr(0, totalsEnd));
+    EXPECT_GE(listed, 1u);
+    EXPECT_LE(listed, count);
+    const std::string rest = run.output.substr(run.output.find("\r\n") + 2);
+    // One sequence: complete (nothing shown) or one line with its gaps.
+    if (!rest.empty()) {
+      EXPECT_TRUE(rest.starts_with("- 1 sequence:   [red]=missing\r\n" + folder.string() + "/f"))
+          << rest.substr(0, 200);
+      EXPECT_TRUE(rest.ends_with(" missing)\r\n\r\n")) << rest.substr(rest.size() - 200);
+    }
+  }
+}
+
+TEST(Hostile, GoesOnWhateverItsStandardStreamsAre) {
+  TempFolder folder;
+  // About a megabyte of report: more than the pipe and the tool's own buffer hold, so that
+  // writes go on after the reader is gone.
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 20000; ++i) names.push_back(letters(i, 4) + "1.jpg");
+  createFiles(folder.path(), names);
+  const std::string target = folder.path().string();
+  std::string report = "20000 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 20000 sequences:   "
+                       "[red]=missing\r\n";
+  for (const std::string& name : names) {
+    report += folder.withSeparator() + name.substr(0, 5) + ".jpg  (1 elements)\r\n";
+  }
+  report += "\r\n";
+
+  TempFolder outputFolder;
+  const std::string outputFile = (outputFolder.path() / "out.txt").string();
+  BinarySetup outputClosed;
+  outputClosed.output = Stream::closed;
+  BinarySetup fullDisk;
+  fullDisk.output = Stream::devFull;
+  BinarySetup closedPipe;
+  closedPipe.readLimit = 10;
+  BinarySetup nonBlockingPipe;
+  nonBlockingPipe.nonBlockingOutput = true;
+  BinarySetup inputClosed;
+  inputClosed.input = Stream::closed;
+  BinarySetup noTerminal;
+  noTerminal.newSession = true;
+  BinarySetup noTerminalToFile = noTerminal;
+  noTerminalToFile.outputFile = outputFile;
+  BinarySetup everyStreamClosed;
+  everyStreamClosed.input = everyStreamClosed.output = everyStreamClosed.errors = Stream::closed;
+  struct Case {
+    const char* what;
+    BinarySetup setup;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;  // what reached standard output
+  };
+  const std::vector<std::string> all = {"-a", target};
+  const Case cases[] = {
+      {"standard output closed", outputClosed, all, 0, ""},
+      {"standard output closed, a message", outputClosed, {target + "/none"}, 2, ""},
+      {"standard output closed, the usage", outputClosed, {}, 1, ""},
+      {"a full disk", fullDisk, all, 0, ""},
+      {"a full disk, a message", fullDisk, {target + "/none"}, 2, ""},
+      {"a pipe closed after 10 bytes", closedPipe, all, 0, report.substr(0, 10)},
+      {"a non-blocking pipe", nonBlockingPipe, all, 0, report},
+      {"standard input closed", inputClosed, all, 0, report},
+      {"no terminal at all", noTerminal, all, 0, report},
+      {"no terminal, output to a file", noTerminalToFile, all, 0, ""},
+      {"every stream closed", everyStreamClosed, all, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BinaryRun run = runBinary(c.arguments, c.setup);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.output == c.output) << run.output.size() << " bytes, not " << c.output.size();
+    EXPECT_EQ(run.errors, "");
+  }
+  EXPECT_TRUE(contentsOf(outputFile) == report);
+}
