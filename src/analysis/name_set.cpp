@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/name_sort.h"
 #include "console/console.h"
 
 namespace {
@@ -96,13 +96,7 @@ int compareFolded(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-void sortNames(NameList& names) {
-  std::vector<std::uint32_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(),
-            [&names](std::uint32_t x, std::uint32_t y) { return nameOrderLess(names[x], names[y]); });
-  names.reorder(order);
-}
+void sortNames(NameList& names) { names.reorder(nameOrder(names)); }
 
 }  // namespace
 

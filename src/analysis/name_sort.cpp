@@ -1,0 +1,95 @@
+// Comparing names through their indices reads two scattered places in memory per
+// comparison, and a million names make some twenty million comparisons. Instead the names
+// are sorted sixteen bytes at a time: each name's next sixteen case-folded bytes are packed
+// into two integers, the small packed items are sorted, and only the groups that are still
+// equal and go on are sorted again on their next sixteen bytes.
+#include "analysis/name_sort.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<unsigned char, 256> makeSortFold() {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
+  for (std::size_t b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 'a' + 'A');
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> sortFold = makeSortFold();
+
+constexpr std::size_t wordSize = 8;
+// Sixteen bytes take most names of a numbered series past their shared beginning in one pass.
+constexpr std::size_t chunkSize = 2 * wordSize;
+// `rest` of a name whose bytes go on past the chunk.
+constexpr std::uint32_t goesOn = chunkSize + 1;
+
+struct SortItem {
+  std::uint64_t high;   // the chunk's first eight folded bytes, the first one highest,
+  std::uint64_t low;    // then the next eight; missing bytes are 0
+  std::uint32_t rest;   // bytes of the name from the chunk's start on, at most goesOn
+  std::uint32_t index;
+};
+
+bool sameChunk(const SortItem& a, const SortItem& b) {
+  return a.high == b.high && a.low == b.low && a.rest == b.rest;
+}
+
+// Packing orders names as their folded bytes do. Where two chunks are equal, a name that
+// ends inside the chunk is the beginning of the other (its missing bytes are 0 and so are the
+// other's bytes there) and orders first: comparing `rest` after the chunk does just that.
+bool itemLess(const SortItem& a, const SortItem& b) {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  return a.rest < b.rest;
+}
+
+std::uint64_t packWord(std::string_view name, std::size_t offset) {
+  const std::size_t available = name.size() > offset ? name.size() - offset : 0;
+  const std::size_t taken = std::min(available, wordSize);
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < taken; ++i) {
+    word = (word << 8) | sortFold[static_cast<unsigned char>(name[offset + i])];
+  }
+  return taken == 0 ? 0 : word << (8 * (wordSize - taken));
+}
+
+void packChunk(SortItem& item, std::string_view name, std::size_t offset) {
+  item.high = packWord(name, offset);
+  item.low = packWord(name, offset + wordSize);
+  const std::size_t available = name.size() > offset ? name.size() - offset : 0;
+  item.rest = static_cast<std::uint32_t>(std::min<std::size_t>(available, goesOn));
+}
+
+void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset) {
+  for (SortItem* item = begin; item != end; ++item) packChunk(*item, names[item->index], offset);
+  std::sort(begin, end, itemLess);
+  for (SortItem* group = begin; group != end;) {
+    SortItem* groupEnd = group + 1;
+    while (groupEnd != end && sameChunk(*group, *groupEnd)) ++groupEnd;
+    if (groupEnd - group > 1) {
+      if (group->rest == goesOn) {
+        sortFrom(names, group, groupEnd, offset + chunkSize);
+      } else {
+        // Equal but for letter case: the raw bytes decide.
+        std::sort(group, groupEnd, [&names](const SortItem& a, const SortItem& b) {
+          return names[a.index] < names[b.index];
+        });
+      }
+    }
+    group = groupEnd;
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> nameOrder(const NameList& names) {
+  std::vector<SortItem> items(names.size());
+  for (std::size_t i = 0; i < items.size(); ++i) items[i].index = static_cast<std::uint32_t>(i);
+  sortFrom(names, items.data(), items.data() + items.size(), 0);
+  std::vector<std::uint32_t> order(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+  return order;
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/name_sort.h"
+
+namespace {
+
+std::vector<std::string> sortedByNameOrder(const std::vector<std::string>& names) {
+  NameList list;
+  for (const std::string& name : names) list.add(name);
+  std::vector<std::string> sorted;
+  for (std::uint32_t index : nameOrder(list)) sorted.emplace_back(list[index]);
+  return sorted;
+}
+
+std::vector<std::string> sortedByComparison(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return nameOrderLess(a, b); });
+  return names;
+}
+
+}  // namespace
+
+TEST(NameSort, AgreesWithTheNameOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"case-only twins", {"img1.JPG", "IMG1.jpg", "img1.jpg", "Img1.jpg"}},
+      {"a name that begins another, inside and at the end of eight and sixteen bytes",
+       {"abcdefgh", "abc", "abcdefghi", "ABCDEFGH", "abcdefgh1", "", "abcdefghabcdefgh", "ab",
+        "abcdefghabcdefg", "abcdefghabcdefghA", "ABCDEFGHABCDEFGH", "abcdefghabcdefgh\xff"}},
+      {"bytes between and around the letters", {"x_1", "xa1", "x.1", "x51", "x[1", "x{1", "x`1", "xZ1"}},
+      {"high bytes and a zero byte",
+       {std::string("a\xff"), std::string("a\x80"), std::string("a\0", 2), "a", std::string("a\0b", 3)}},
+      {"long shared beginnings",
+       {"render_final_v2_shot_0000010.exr", "render_final_v2_shot_0000002.exr",
+        "RENDER_final_v2_shot_0000002.exr", "render_final_v2_shot_000001.exr"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sortedByNameOrder(c.names), sortedByComparison(c.names));
+  }
+}
+
+// Many names from a few bytes that stress the folding, the lengths and the shared
+// beginnings at once.
+TEST(NameSort, AgreesWithTheNameOrderOnManyNames) {
+  const std::string alphabet = std::string("aAzZ_0", 6) + "\xff" + std::string(1, '\0') + "`{";
+  std::uint64_t state = 12345;
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    std::string name = (state >> 60) % 2 == 0 ? "shot_0000" : "";
+    const std::size_t length = (state >> 33) % 21;
+    for (std::size_t j = 0; j < length; ++j) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      name.push_back(alphabet[(state >> 40) % alphabet.size()]);
+    }
+    names.push_back(name);
+  }
+  EXPECT_EQ(sortedByNameOrder(names), sortedByComparison(names));
+}
