@@ -16,16 +16,6 @@ std::size_t significantDigits(std::string_view run) {
   return firstNonZero == std::string_view::npos ? 1 : run.size() - firstNonZero;
 }
 
-void dropNamesWithoutDigits(NameList& names) {
-  NameList kept;
-  kept.reserve(names.size(), names.byteCount());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names[i];
-    if (std::any_of(name.begin(), name.end(), isDigit)) kept.add(name);
-  }
-  names.swap(kept);
-}
-
 // The width of each depth (index 0 is depth 1): the most significant digits of its runs.
 std::vector<std::size_t> depthWidths(const NameList& names) {
   std::vector<std::size_t> widths;
@@ -47,8 +37,9 @@ std::vector<std::size_t> depthWidths(const NameList& names) {
   return widths;
 }
 
-// Rewrites every run to its value with leading zeros up to its depth's width. All depths are
-// padded in one pass: padding one run never moves another run to a different depth.
+// Rewrites every run to its value with leading zeros up to its depth's width, and drops the
+// names without digits. All depths are padded in one pass: padding one run never moves
+// another run to a different depth.
 void padNumbers(NameList& names, const std::vector<std::size_t>& widths) {
   NameList padded;
   padded.reserve(names.size(), names.byteCount());
@@ -57,20 +48,24 @@ void padNumbers(NameList& names, const std::vector<std::size_t>& widths) {
     const std::string_view name = names[n];
     rewritten.clear();
     std::size_t depth = 0;
+    std::size_t textStart = 0;
     for (std::size_t i = 0; i < name.size();) {
       if (!isDigit(name[i])) {
-        rewritten.push_back(name[i]);
         ++i;
         continue;
       }
+      rewritten.append(name.substr(textStart, i - textStart));
       const std::size_t begin = i;
       while (i < name.size() && isDigit(name[i])) ++i;
       const std::string_view run = name.substr(begin, i - begin);
       const std::size_t significant = significantDigits(run);
       rewritten.append(widths[depth] - significant, '0');
       rewritten.append(run.substr(run.size() - significant));
+      textStart = i;
       ++depth;
     }
+    if (depth == 0) continue;
+    rewritten.append(name.substr(textStart));
     padded.add(rewritten);
   }
   names.swap(padded);
@@ -107,10 +102,10 @@ bool nameOrderLess(std::string_view a, std::string_view b) {
 }
 
 int buildNameSet(NameList& names) {
-  dropNamesWithoutDigits(names);
-  if (names.empty()) return 0;
+  // Names without digits add no width, so the widths can be taken before they are dropped.
   const std::vector<std::size_t> widths = depthWidths(names);
   padNumbers(names, widths);
+  if (names.empty()) return 0;
   sortNames(names);
   return static_cast<int>(widths.size());
 }
