@@ -116,3 +116,14 @@ FolderMix makeFolderMix(std::size_t count) {
   shuffleNames(mix.names, 3);
   return mix;
 }
+
+FolderMix makeGapEveryOther(std::size_t count) {
+  FolderMix mix;
+  mix.names.reserve(count);
+  for (std::uint64_t number = 1; mix.names.size() < count; number += 2) {
+    if (number > 1) mix.missing.push_back({"frame_", 1, number - 1});
+    mix.names.push_back("frame_" + padded(number, 8) + ".exr");
+  }
+  shuffleNames(mix.names, 6);
+  return mix;
+}

@@ -26,6 +26,10 @@ struct FolderMix {
 // About `count` names (exactly `count` for the sizes the benchmarks use).
 FolderMix makeFolderMix(std::size_t count);
 
+// `count` names frame_NNNNNNNN.exr with every other number missing: a report with a gap
+// between every two names.
+FolderMix makeGapEveryOther(std::size_t count);
+
 // A small deterministic generator (splitmix64), so that every run makes the same names on
 // every machine: the standard distributions may differ between libraries.
 class BenchRandom {

@@ -1,5 +1,7 @@
 // Makes a benchmark folder of empty files and writes the numbers that are missing from its
-// series into FOLDER.missing beside it, one "prefix<TAB>depth<TAB>number" line each.
+// series into FOLDER.missing beside it, one "prefix<TAB>depth<TAB>number" line each. The
+// folder holds the usual mix of series, or with "gaps" one series that misses every other
+// number.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +15,9 @@
 #include "folder_mix.h"
 
 int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FOLDER COUNT\n", argv[0]);
+  const bool gaps = argc == 4 && std::strcmp(argv[3], "gaps") == 0;
+  if (argc != 3 && !gaps) {
+    std::fprintf(stderr, "usage: %s FOLDER COUNT [gaps]\n", argv[0]);
     return 1;
   }
   std::string folder = argv[1];
@@ -30,7 +33,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "cannot open %s: %s\n", folder.c_str(), std::strerror(errno));
     return 1;
   }
-  const FolderMix mix = makeFolderMix(count);
+  const FolderMix mix = gaps ? makeGapEveryOther(count) : makeFolderMix(count);
   for (const std::string& name : mix.names) {
     const int fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
