@@ -53,7 +53,8 @@ TEST(NameSort, AgreesWithTheNameOrder) {
 // Many names from a few bytes that stress the folding, the lengths and the shared
 // beginnings at once.
 TEST(NameSort, AgreesWithTheNameOrderOnManyNames) {
-  const std::string alphabet = std::string("aAzZ_0", 6) + "\xff" + std::string(1, '\0') + "`{";
+  // The neighbours of a and z, and bytes 128 and above whose low seven bits are letters.
+  const std::string alphabet = std::string("aAzZ_0`{@[", 10) + "\xff\xe1\xfa\xc1" + std::string(1, '\0');
   std::uint64_t state = 12345;
   std::vector<std::string> names;
   for (int i = 0; i < 5000; ++i) {

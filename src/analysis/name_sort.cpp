@@ -6,19 +6,9 @@
 #include "analysis/name_sort.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace {
-
-constexpr std::array<unsigned char, 256> makeSortFold() {
-  std::array<unsigned char, 256> table{};
-  for (std::size_t b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
-  for (std::size_t b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 'a' + 'A');
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> sortFold = makeSortFold();
 
 constexpr std::size_t wordSize = 8;
 // Sixteen bytes take most names of a numbered series past their shared beginning in one pass.
@@ -46,14 +36,28 @@ bool itemLess(const SortItem& a, const SortItem& b) {
   return a.rest < b.rest;
 }
 
+// a to z as A to Z in all eight bytes of a word at once; bytes 128 and above stay.
+std::uint64_t foldWord(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highBits = 0x80 * ones;
+  const std::uint64_t low7 = word & ~highBits;
+  // Adding to the low seven bits of a byte never carries into the next byte; bit 7 of the
+  // sum tells whether those bits reached 'a', and whether they went past 'z'.
+  const std::uint64_t fromA = (low7 + (0x80 - 'a') * ones) & highBits;
+  const std::uint64_t pastZ = (low7 + (0x80 - 'z' - 1) * ones) & highBits;
+  const std::uint64_t lowerCase = fromA & ~pastZ & ~word;
+  return word ^ (lowerCase >> 2);  // 0x80 >> 2 is the 0x20 between a and A
+}
+
 std::uint64_t packWord(std::string_view name, std::size_t offset) {
   const std::size_t available = name.size() > offset ? name.size() - offset : 0;
   const std::size_t taken = std::min(available, wordSize);
   std::uint64_t word = 0;
   for (std::size_t i = 0; i < taken; ++i) {
-    word = (word << 8) | sortFold[static_cast<unsigned char>(name[offset + i])];
+    word = (word << 8) | static_cast<unsigned char>(name[offset + i]);
   }
-  return taken == 0 ? 0 : word << (8 * (wordSize - taken));
+  if (taken < wordSize) word = taken == 0 ? 0 : word << (8 * (wordSize - taken));
+  return foldWord(word);
 }
 
 void packChunk(SortItem& item, std::string_view name, std::size_t offset) {
