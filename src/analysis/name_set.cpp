@@ -49,6 +49,7 @@ void padNumbers(NameList& names, const std::vector<std::size_t>& widths) {
     rewritten.clear();
     std::size_t depth = 0;
     std::size_t textStart = 0;
+    bool unchanged = true;
     for (std::size_t i = 0; i < name.size();) {
       if (!isDigit(name[i])) {
         ++i;
@@ -59,12 +60,17 @@ void padNumbers(NameList& names, const std::vector<std::size_t>& widths) {
       while (i < name.size() && isDigit(name[i])) ++i;
       const std::string_view run = name.substr(begin, i - begin);
       const std::size_t significant = significantDigits(run);
+      unchanged = unchanged && run.size() == widths[depth];
       rewritten.append(widths[depth] - significant, '0');
       rewritten.append(run.substr(run.size() - significant));
       textStart = i;
       ++depth;
     }
     if (depth == 0) continue;
+    if (unchanged) {
+      padded.add(name);  // most names of a large series already have their depth's width
+      continue;
+    }
     rewritten.append(name.substr(textStart));
     padded.add(rewritten);
   }

@@ -68,7 +68,15 @@ void packChunk(SortItem& item, std::string_view name, std::size_t offset) {
 }
 
 void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset) {
-  for (SortItem* item = begin; item != end; ++item) packChunk(*item, names[item->index], offset);
+  // Past the first chunk the items are in sorted order and their names lie scattered in
+  // memory: asking for the bytes of names a few items ahead lets those reads overlap.
+  constexpr std::ptrdiff_t lookAhead = 16;
+  for (SortItem* item = begin; item != end; ++item) {
+    if (offset > 0 && end - item > lookAhead) {
+      __builtin_prefetch(names[item[lookAhead].index].data() + offset);
+    }
+    packChunk(*item, names[item->index], offset);
+  }
   std::sort(begin, end, itemLess);
   for (SortItem* group = begin; group != end;) {
     SortItem* groupEnd = group + 1;
