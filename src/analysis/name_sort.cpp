@@ -67,6 +67,59 @@ void packChunk(SortItem& item, std::string_view name, std::size_t offset) {
   item.rest = static_cast<std::uint32_t>(std::min<std::size_t>(available, goesOn));
 }
 
+// Byte k of an item's key: 0 to 7 in `high`, 8 to 15 in `low`, then `rest`.
+unsigned keyByte(const SortItem& item, int k) {
+  if (k < 8) return static_cast<unsigned>(item.high >> (56 - 8 * k)) & 0xFFu;
+  if (k < 16) return static_cast<unsigned>(item.low >> (56 - 8 * (k - 8))) & 0xFFu;
+  return item.rest;
+}
+
+constexpr int keyBytes = 17;
+
+// Sorts items whose keys agree in their bytes before k, by distributing them into buckets
+// by byte k in place, bucket by bucket. The names of a large series share a long beginning
+// and differ in a few digits: a comparison sort compares the same bytes over and over, while
+// each distribution looks at one byte once, and a byte that is the same in every item costs
+// a single counting pass.
+void radixSort(SortItem* begin, SortItem* end, int k) {
+  constexpr std::ptrdiff_t smallGroup = 64;
+  for (; k < keyBytes; ++k) {
+    if (end - begin < smallGroup) {
+      std::sort(begin, end, itemLess);
+      return;
+    }
+    std::size_t count[256] = {};
+    for (const SortItem* item = begin; item != end; ++item) ++count[keyByte(*item, k)];
+    if (count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) continue;
+
+    SortItem* next[256];
+    SortItem* bucketEnd[256];
+    SortItem* position = begin;
+    for (std::size_t b = 0; b < 256; ++b) {
+      next[b] = position;
+      position += count[b];
+      bucketEnd[b] = position;
+    }
+    for (unsigned b = 0; b < 256; ++b) {
+      while (next[b] != bucketEnd[b]) {
+        // Carry the item to its bucket, and the one it displaces to its own, until one that
+        // belongs here comes back.
+        SortItem item = *next[b];
+        for (unsigned d = keyByte(item, k); d != b; d = keyByte(item, k)) {
+          std::swap(item, *next[d]++);
+        }
+        *next[b]++ = item;
+      }
+    }
+    SortItem* bucketBegin = begin;
+    for (std::size_t b = 0; b < 256; ++b) {
+      if (bucketEnd[b] - bucketBegin > 1) radixSort(bucketBegin, bucketEnd[b], k + 1);
+      bucketBegin = bucketEnd[b];
+    }
+    return;
+  }
+}
+
 void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset) {
   // Past the first chunk the items are in sorted order and their names lie scattered in
   // memory: asking for the bytes of names a few items ahead lets those reads overlap.
@@ -77,7 +130,7 @@ void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t
     }
     packChunk(*item, names[item->index], offset);
   }
-  std::sort(begin, end, itemLess);
+  radixSort(begin, end, 0);
   for (SortItem* group = begin; group != end;) {
     SortItem* groupEnd = group + 1;
     while (groupEnd != end && sameChunk(*group, *groupEnd)) ++groupEnd;
