@@ -9,10 +9,8 @@ void NameList::reorder(const std::vector<std::uint32_t>& order) {
   NameList reordered;
   reordered.reserve(order.size(), bytes_.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i + 2 * lookAhead < order.size()) __builtin_prefetch(&entries_[order[i + 2 * lookAhead]]);
-    if (i + lookAhead < order.size()) {
-      __builtin_prefetch(bytes_.data() + entries_[order[i + lookAhead]].offset);
-    }
+    if (i + 2 * lookAhead < order.size()) __builtin_prefetch(&ends_[order[i + 2 * lookAhead]]);
+    if (i + lookAhead < order.size()) __builtin_prefetch(namePointer(order[i + lookAhead]));
     reordered.add((*this)[order[i]]);
   }
   swap(reordered);

@@ -126,7 +126,7 @@ void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t
   constexpr std::ptrdiff_t lookAhead = 16;
   for (SortItem* item = begin; item != end; ++item) {
     if (offset > 0 && end - item > lookAhead) {
-      __builtin_prefetch(names[item[lookAhead].index].data() + offset);
+      __builtin_prefetch(names.namePointer(item[lookAhead].index) + offset);
     }
     packChunk(*item, names[item->index], offset);
   }
