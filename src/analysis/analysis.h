@@ -20,9 +20,6 @@ struct RunPosition {
 // n counts from 1.
 RunPosition findRun(std::string_view name, int n);
 
-// The first digit run that starts at or after `from`.
-RunPosition nextRun(std::string_view name, std::size_t from);
-
 // The nth run of decimal digits of the name, leading zeros included; empty when the name has
 // fewer than n runs.
 std::string_view digitRun(std::string_view name, int n);

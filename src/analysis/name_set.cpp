@@ -8,6 +8,8 @@
 
 namespace {
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The number of significant digits of a run: its length without leading zeros, at least 1.
 std::size_t significantDigits(std::string_view run) {
   const std::size_t firstNonZero = run.find_first_not_of('0');
@@ -28,15 +30,20 @@ DepthWidths depthWidths(const NameList& names) {
     const std::string_view name = names[n];
     std::size_t depth = 0;
     std::size_t runBytes = 0;
-    for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
+    for (std::size_t i = 0; i < name.size();) {
+      if (!isDigit(name[i])) {
+        ++i;
+        continue;
+      }
+      const std::size_t begin = i;
+      while (i < name.size() && isDigit(name[i])) ++i;
       if (depth == widths.size()) {
         widths.push_back(1);
         runCounts.push_back(0);
       }
-      const std::string_view digits = name.substr(run.begin, run.end - run.begin);
-      widths[depth] = std::max(widths[depth], significantDigits(digits));
+      widths[depth] = std::max(widths[depth], significantDigits(name.substr(begin, i - begin)));
       ++runCounts[depth];
-      runBytes += digits.size();
+      runBytes += i - begin;
       ++depth;
     }
     if (depth > 0) bytesOutsideRuns += name.size() - runBytes;
@@ -58,29 +65,30 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
   std::string rewritten;
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
-    RunPosition run = nextRun(name, 0);
-    if (!run.found()) continue;
-    // Most names of a large series already have their depth's width and are kept as they are.
-    std::size_t depth = 0;
-    while (run.found() && run.end - run.begin == widths[depth]) {
-      run = nextRun(name, run.end);
-      ++depth;
-    }
-    if (!run.found()) {
-      padded.add(name);
-      continue;
-    }
     rewritten.clear();
+    std::size_t depth = 0;
     std::size_t textStart = 0;
-    depth = 0;
-    for (run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
-      rewritten.append(name.substr(textStart, run.begin - textStart));
-      const std::string_view digits = name.substr(run.begin, run.end - run.begin);
-      const std::size_t significant = significantDigits(digits);
+    bool unchanged = true;
+    for (std::size_t i = 0; i < name.size();) {
+      if (!isDigit(name[i])) {
+        ++i;
+        continue;
+      }
+      rewritten.append(name.substr(textStart, i - textStart));
+      const std::size_t begin = i;
+      while (i < name.size() && isDigit(name[i])) ++i;
+      const std::string_view run = name.substr(begin, i - begin);
+      const std::size_t significant = significantDigits(run);
+      unchanged = unchanged && run.size() == widths[depth];
       rewritten.append(widths[depth] - significant, '0');
-      rewritten.append(digits.substr(digits.size() - significant));
-      textStart = run.end;
+      rewritten.append(run.substr(run.size() - significant));
+      textStart = i;
       ++depth;
+    }
+    if (depth == 0) continue;
+    if (unchanged) {
+      padded.add(name);  // most names of a large series already have their depth's width
+      continue;
     }
     rewritten.append(name.substr(textStart));
     padded.add(rewritten);
