@@ -20,8 +20,13 @@ NameAtDepth lookAt(std::string_view name, int depth) {
           name.substr(run.end)};
 }
 
-void addPadded(DepthReport& report, const Number& value, std::size_t width) {
-  report.addText(paddedNumber(value, width));
+// Adds paddedNumber(value, width), built in `scratch` so that a report with millions of
+// gaps does not make a string per number.
+void addPadded(DepthReport& report, const Number& value, std::size_t width, std::string& scratch) {
+  scratch.clear();
+  if (value.isNegative()) scratch.push_back('-');
+  value.appendDigits(scratch, width);
+  report.addText(scratch);
 }
 
 // Builds the line of one sequence: its first name and the names after it that take part and
@@ -61,22 +66,22 @@ class SequenceScan {
       const std::size_t width = name.run.size();
       if (previous != shown) {
         body_.addText("..");
-        addPadded(body_, previous, width);
+        addPadded(body_, previous, width, scratch_);
       }
       body_.addMarker(MARK_MISSING);
       body_.addText("[");
-      addPadded(body_, expected, width);
+      addPadded(body_, expected, width, scratch_);
       const Number lastMissing = value - 1;
       if (lastMissing > expected) {
         body_.addText("-");
-        addPadded(body_, lastMissing, width);
+        addPadded(body_, lastMissing, width, scratch_);
         missing += value - expected;
       } else {
         missing += 1;
       }
       body_.addText("]");
       body_.addMarker(MARK_NUMBER);
-      addPadded(body_, value, width);
+      addPadded(body_, value, width, scratch_);
       shown = value;
       expected = value + 1;
       if (pollKey()) {
@@ -115,6 +120,7 @@ class SequenceScan {
   int depth_;
   const DepthContext& context_;
   DepthReport& body_;
+  std::string scratch_;
 };
 
 // A depth where every name that takes part has the same prefix and the same run tells
@@ -175,9 +181,9 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
     ++sequences;
   }
 
-  DepthReport report;
-  addHeader(report, sequences, depth, context.maxDepth);
-  report.append(body);
-  renderDepthReport(report, context.options);
+  DepthReport header;
+  addHeader(header, sequences, depth, context.maxDepth);
+  body.prepend(header);
+  renderDepthReport(body, context.options);
   return DepthOutcome::goOn;
 }

@@ -10,21 +10,26 @@
 class NameList {
  public:
   void add(std::string_view name) {
-    entries_.push_back({bytes_.size(), name.size()});
     bytes_.append(name);
+    ends_.push_back(bytes_.size());
   }
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
 
   // Names are numbered from 0 here.
   std::string_view operator[](std::size_t index) const {
-    const Entry& entry = entries_[index];
-    return std::string_view(bytes_.data() + entry.offset, entry.length);
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(bytes_.data() + begin, ends_[index] - begin);
+  }
+
+  // Where the bytes of a name start, for reading them ahead of use.
+  const char* namePointer(std::size_t index) const {
+    return bytes_.data() + (index == 0 ? 0 : ends_[index - 1]);
   }
 
   void reserve(std::size_t names, std::size_t bytes) {
-    entries_.reserve(names);
+    ends_.reserve(names);
     bytes_.reserve(bytes);
   }
 
@@ -35,14 +40,12 @@ class NameList {
 
   void swap(NameList& other) noexcept {
     bytes_.swap(other.bytes_);
-    entries_.swap(other.entries_);
+    ends_.swap(other.ends_);
   }
 
  private:
-  struct Entry {
-    std::size_t offset;
-    std::size_t length;
-  };
   std::string bytes_;
-  std::vector<Entry> entries_;
+  // Where each name ends in bytes_; it starts where the one before it ends. One number per
+  // name keeps a list of millions of names small.
+  std::vector<std::size_t> ends_;
 };

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/name_sort.h"
 #include "console/console.h"
 
 namespace {
@@ -15,22 +15,20 @@ std::size_t significantDigits(std::string_view run) {
   return firstNonZero == std::string_view::npos ? 1 : run.size() - firstNonZero;
 }
 
-void dropNamesWithoutDigits(NameList& names) {
-  NameList kept;
-  kept.reserve(names.size(), names.byteCount());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names[i];
-    if (std::any_of(name.begin(), name.end(), isDigit)) kept.add(name);
-  }
-  names.swap(kept);
-}
+struct DepthWidths {
+  std::vector<std::size_t> widths;  // index 0 is depth 1: the most significant digits of its runs
+  std::size_t paddedBytes = 0;      // the bytes of the names with digits once padded
+};
 
-// The width of each depth (index 0 is depth 1): the most significant digits of its runs.
-std::vector<std::size_t> depthWidths(const NameList& names) {
-  std::vector<std::size_t> widths;
+DepthWidths depthWidths(const NameList& names) {
+  DepthWidths result;
+  std::vector<std::size_t>& widths = result.widths;
+  std::vector<std::size_t> runCounts;
+  std::size_t bytesOutsideRuns = 0;
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
     std::size_t depth = 0;
+    std::size_t runBytes = 0;
     for (std::size_t i = 0; i < name.size();) {
       if (!isDigit(name[i])) {
         ++i;
@@ -38,50 +36,67 @@ std::vector<std::size_t> depthWidths(const NameList& names) {
       }
       const std::size_t begin = i;
       while (i < name.size() && isDigit(name[i])) ++i;
-      if (depth == widths.size()) widths.push_back(1);
+      if (depth == widths.size()) {
+        widths.push_back(1);
+        runCounts.push_back(0);
+      }
       widths[depth] = std::max(widths[depth], significantDigits(name.substr(begin, i - begin)));
+      ++runCounts[depth];
+      runBytes += i - begin;
       ++depth;
     }
+    if (depth > 0) bytesOutsideRuns += name.size() - runBytes;
   }
-  return widths;
+  // Every run becomes exactly its depth's width.
+  result.paddedBytes = bytesOutsideRuns;
+  for (std::size_t d = 0; d < widths.size(); ++d) result.paddedBytes += runCounts[d] * widths[d];
+  return result;
 }
 
-// Rewrites every run to its value with leading zeros up to its depth's width. All depths are
-// padded in one pass: padding one run never moves another run to a different depth.
-void padNumbers(NameList& names, const std::vector<std::size_t>& widths) {
+// Rewrites every run to its value with leading zeros up to its depth's width, and drops the
+// names without digits. All depths are padded in one pass: padding one run never moves
+// another run to a different depth.
+void padNumbers(NameList& names, const DepthWidths& depthWidths) {
+  const std::vector<std::size_t>& widths = depthWidths.widths;
   NameList padded;
-  padded.reserve(names.size(), names.byteCount());
+  // The exact size: growing a buffer of millions of names past its room copies all of them.
+  padded.reserve(names.size(), depthWidths.paddedBytes);
   std::string rewritten;
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
     rewritten.clear();
     std::size_t depth = 0;
+    std::size_t textStart = 0;
+    bool unchanged = true;
     for (std::size_t i = 0; i < name.size();) {
       if (!isDigit(name[i])) {
-        rewritten.push_back(name[i]);
         ++i;
         continue;
       }
+      rewritten.append(name.substr(textStart, i - textStart));
       const std::size_t begin = i;
       while (i < name.size() && isDigit(name[i])) ++i;
       const std::string_view run = name.substr(begin, i - begin);
       const std::size_t significant = significantDigits(run);
+      unchanged = unchanged && run.size() == widths[depth];
       rewritten.append(widths[depth] - significant, '0');
       rewritten.append(run.substr(run.size() - significant));
+      textStart = i;
       ++depth;
     }
+    if (depth == 0) continue;
+    if (unchanged) {
+      padded.add(name);  // most names of a large series already have their depth's width
+      continue;
+    }
+    rewritten.append(name.substr(textStart));
     padded.add(rewritten);
   }
   names.swap(padded);
 }
 
 void sortNames(NameList& names, PrefixFolding folding) {
-  std::vector<std::uint32_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&names, folding](std::uint32_t x, std::uint32_t y) {
-    return nameOrderLess(names[x], names[y], folding);
-  });
-  names.reorder(order);
+  names.reorder(nameOrder(names, folding));
 }
 
 }  // namespace
@@ -95,12 +110,12 @@ bool nameOrderLess(std::string_view a, std::string_view b, PrefixFolding folding
 }
 
 int buildNameSet(NameList& names, PrefixFolding folding) {
-  dropNamesWithoutDigits(names);
-  if (names.empty()) return 0;
-  const std::vector<std::size_t> widths = depthWidths(names);
+  // Names without digits add no width, so the widths can be taken before they are dropped.
+  const DepthWidths widths = depthWidths(names);
   padNumbers(names, widths);
+  if (names.empty()) return 0;
   sortNames(names, folding);
-  return static_cast<int>(widths.size());
+  return static_cast<int>(widths.widths.size());
 }
 
 int prepareNames(NameList& names, const Options& options, PrefixFolding folding) {

@@ -65,30 +65,22 @@ bool equalUtf8(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The byte at i as the UTF-8 comparison sees it; the byte before it decides whether it is the
-// second byte of one of the seven letters.
-unsigned char utf8Folded(std::string_view text, std::size_t i) {
-  const unsigned char byte = asciiFold[static_cast<unsigned char>(text[i])];
-  const bool afterLatinLead = i > 0 && static_cast<unsigned char>(text[i - 1]) == utf8LatinLead;
-  return afterLatinLead ? utf8SecondByteFold[byte] : byte;
-}
-
 }  // namespace
+
+unsigned char foldedByte(std::string_view text, std::size_t i, PrefixFolding folding) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (folding == PrefixFolding::codePage437) return codePage437Fold[byte];
+  // In UTF-8 the byte before decides whether this is the second byte of one of the letters.
+  const bool afterLatinLead = i > 0 && static_cast<unsigned char>(text[i - 1]) == utf8LatinLead;
+  return afterLatinLead ? utf8SecondByteFold[asciiFold[byte]] : asciiFold[byte];
+}
 
 int compareFolded(std::string_view a, std::string_view b, PrefixFolding folding) {
   const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  if (folding == PrefixFolding::codePage437) {
-    for (std::size_t i = 0; i < common; ++i) {
-      const unsigned char x = codePage437Fold[static_cast<unsigned char>(a[i])];
-      const unsigned char y = codePage437Fold[static_cast<unsigned char>(b[i])];
-      if (x != y) return x < y ? -1 : 1;
-    }
-  } else {
-    for (std::size_t i = 0; i < common; ++i) {
-      const unsigned char x = utf8Folded(a, i);
-      const unsigned char y = utf8Folded(b, i);
-      if (x != y) return x < y ? -1 : 1;
-    }
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = foldedByte(a, i, folding);
+    const unsigned char y = foldedByte(b, i, folding);
+    if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;

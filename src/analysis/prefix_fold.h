@@ -1,6 +1,7 @@
 // Whether two names share a sequence prefix: equal after upper-casing a few letters.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 enum class PrefixFolding {
@@ -11,6 +12,9 @@ enum class PrefixFolding {
 };
 
 bool prefixesEqual(std::string_view a, std::string_view b, PrefixFolding folding);
+
+// The byte at i of the text as the upper-casing sees it.
+unsigned char foldedByte(std::string_view text, std::size_t i, PrefixFolding folding);
 
 // Orders texts under the same upper-casing, byte by byte, the shorter first where one is the
 // beginning of the other: negative, zero or positive. Texts that prefixesEqual takes for equal

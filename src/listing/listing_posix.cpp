@@ -35,6 +35,18 @@ bool isListedFile(int folderFd, const dirent& entry) {
   }
 }
 
+// Room for the names of a folder whose directory data takes `folderBytes`. Most file
+// systems report a size that grows with the entries and is larger than their names'
+// bytes (ext4 keeps at least eight bytes per entry besides its name). Growing by doubling
+// instead would copy the names several times and touch twice the memory; room that is never
+// used costs address space only, since its pages are never touched.
+void reserveForFolder(NameList& names, off_t folderBytes) {
+  constexpr off_t largestHint = off_t{1} << 30;
+  if (folderBytes <= 0) return;
+  const auto bytes = static_cast<std::size_t>(std::min(folderBytes, largestHint));
+  names.reserve(names.size() + bytes / 16, names.byteCount() + bytes);
+}
+
 }  // namespace
 
 bool folderExists(std::string_view folderPart) {
@@ -55,6 +67,8 @@ void listFolder(std::string_view searchPath, NameList& names) {
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return;
   const int folderFd = dirfd(directory);
+  struct stat folderInfo {};
+  if (fstat(folderFd, &folderInfo) == 0) reserveForFolder(names, folderInfo.st_size);
   while (const dirent* entry = readdir(directory)) {
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."

@@ -25,18 +25,23 @@ constexpr MarkerStyle markerStyles[] = {
 bool isMarkerByte(char c) { return static_cast<unsigned char>(c) == MARKER_BYTE; }
 
 // Yields the lines of an encoded report, split at CR LF. A marker is read as one token, so
-// its code byte never starts or ends a line break.
+// its code byte never starts or ends a line break. Tells on the way whether the line
+// carries MARK_COMPLETE, so that a long report is not read once more to find out.
 class LineScanner {
  public:
   explicit LineScanner(std::string_view text) : text_(text) {}
 
-  bool next(std::string_view& line) {
+  bool next(std::string_view& line, bool& complete) {
     if (finished_) return false;
+    complete = false;
     const size_t size = text_.size();
     size_t i = start_;
     while (i < size) {
       const char c = text_[i];
       if (isMarkerByte(c)) {
+        if (i + 1 < size && static_cast<unsigned char>(text_[i + 1]) == MARK_COMPLETE) {
+          complete = true;
+        }
         i += 2;
       } else if (c == '\r' && i + 1 < size && text_[i + 1] == '\n') {
         line = text_.substr(start_, i - start_);
@@ -56,17 +61,6 @@ class LineScanner {
   size_t start_ = 0;
   bool finished_ = false;
 };
-
-bool carriesCompleteMarker(std::string_view line) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (!isMarkerByte(line[i])) continue;
-    if (i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) == MARK_COMPLETE) {
-      return true;
-    }
-    ++i;
-  }
-  return false;
-}
 
 void applyMarker(unsigned char code, const Options& options) {
   if (code < MARK_NUMBER || code > MARK_INCOMPLETE) return;
@@ -104,9 +98,7 @@ void writeMarkedLine(std::string_view line, const Options& options) {
   writeOutsideText(line.substr(pieceStart), options.htmlOutput);
 }
 
-bool keepsLine(std::string_view line, const Options& options) {
-  return options.listAll || !carriesCompleteMarker(line);
-}
+bool keepsLine(bool complete, const Options& options) { return options.listAll || !complete; }
 
 }  // namespace
 
@@ -118,8 +110,9 @@ void renderDepthReport(const DepthReport& report, const Options& options) {
   size_t keptLines = 0;
   size_t shownLines = 0;
   LineScanner counter(text);
-  for (std::string_view line; counter.next(line);) {
-    if (!keepsLine(line, options)) continue;
+  bool complete = false;
+  for (std::string_view line; counter.next(line, complete);) {
+    if (!keepsLine(complete, options)) continue;
     ++keptLines;
     if (!line.empty()) shownLines = keptLines;
   }
@@ -127,8 +120,8 @@ void renderDepthReport(const DepthReport& report, const Options& options) {
 
   size_t written = 0;
   LineScanner writer(text);
-  for (std::string_view line; written < shownLines && writer.next(line);) {
-    if (!keepsLine(line, options)) continue;
+  for (std::string_view line; written < shownLines && writer.next(line, complete);) {
+    if (!keepsLine(complete, options)) continue;
     writeMarkedLine(line, options);
     if (++written < shownLines) writeText(options.htmlOutput ? "<br>\r\n" : "\r\n");
   }

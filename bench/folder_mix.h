@@ -1,0 +1,47 @@
+// The names of the benchmark folders, made the same way every time: a large main series
+// with about 1% of its numbers missing, a series with two numbers per name, a few small
+// series and some names without digits, in a shuffled order like a file system's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One missing member: the text before the number as generated, the depth of the number and
+// the number itself.
+struct MissingMember {
+  std::string prefix;
+  int depth;
+  std::uint64_t number;
+};
+
+struct FolderMix {
+  std::vector<std::string> names;
+  std::vector<MissingMember> missing;
+};
+
+// About `count` names (exactly `count` for the sizes the benchmarks use).
+FolderMix makeFolderMix(std::size_t count);
+
+// `count` names frame_NNNNNNNN.exr with every other number missing: a report with a gap
+// between every two names.
+FolderMix makeGapEveryOther(std::size_t count);
+
+// A small deterministic generator (splitmix64), so that every run makes the same names on
+// every machine: the standard distributions may differ between libraries.
+class BenchRandom {
+ public:
+  explicit BenchRandom(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next();
+  // A value in [0, bound).
+  std::uint64_t below(std::uint64_t bound) { return next() % bound; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Shuffles the names the same way every run.
+void shuffleNames(std::vector<std::string>& names, std::uint64_t seed);

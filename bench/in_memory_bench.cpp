@@ -1,0 +1,147 @@
+// The tool's work on names held in memory, without a file system: prepareNames, then every
+// depth's reportDepth with its rendering, into a console that discards the output. Each case
+// runs at several sizes so that the time per name shows how the work grows.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "folder_mix.h"
+#include "heap_counter.h"
+#include "null_console.h"
+
+namespace {
+
+enum class Shape { mixed, oneSequence, oneNameSequences, fiftyDepths };
+
+NameList toNameList(const std::vector<std::string>& names) {
+  NameList list;
+  std::size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size();
+  list.reserve(names.size(), bytes);
+  for (const std::string& name : names) list.add(name);
+  return list;
+}
+
+// frame_NNNNNNNN.exr, about 1% of the numbers missing one by one.
+std::vector<std::string> oneSequence(std::size_t count) {
+  BenchRandom random(4);
+  std::vector<std::string> names;
+  names.reserve(count);
+  char buffer[32];
+  for (std::uint64_t number = 1; names.size() < count; ++number) {
+    if (random.below(100) == 0) continue;
+    std::snprintf(buffer, sizeof buffer, "frame_%08llu.exr", static_cast<unsigned long long>(number));
+    names.emplace_back(buffer);
+  }
+  return names;
+}
+
+// Every name a sequence of its own: a different prefix before the same number.
+std::vector<std::string> oneNameSequences(std::size_t count) {
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    for (std::size_t rest = i;; rest /= 26) {
+      name.push_back(static_cast<char>('a' + rest % 26));
+      if (rest < 26) break;
+    }
+    names.push_back(name + "_1.txt");
+  }
+  return names;
+}
+
+// Fifty numbers per name, each depth with many sequences and gaps.
+std::vector<std::string> fiftyDepths(std::size_t count) {
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = "m";
+    for (std::size_t depth = 0; depth < 50; ++depth) {
+      name += std::to_string(((i >> (depth % 20)) + depth) % 100);
+      name.push_back('_');
+    }
+    names.push_back(name + ".dat");
+  }
+  return names;
+}
+
+const NameList& namesFor(Shape shape, std::size_t count) {
+  static std::map<std::pair<Shape, std::size_t>, std::unique_ptr<NameList>> made;
+  std::unique_ptr<NameList>& slot = made[{shape, count}];
+  if (!slot) {
+    std::vector<std::string> names;
+    switch (shape) {
+      case Shape::mixed: names = makeFolderMix(count).names; break;
+      case Shape::oneSequence: names = oneSequence(count); break;
+      case Shape::oneNameSequences: names = oneNameSequences(count); break;
+      case Shape::fiftyDepths: names = fiftyDepths(count); break;
+    }
+    if (shape != Shape::mixed) shuffleNames(names, 5);
+    slot = std::make_unique<NameList>(toNameList(names));
+  }
+  return *slot;
+}
+
+// What the tool does with a folder's names after listing it.
+void reportAll(NameList& names, const Options& options) {
+  const int maxDepth = prepareNames(names, options, PrefixFolding::utf8);
+  const DepthContext context{maxDepth, "/bench/folder/", options, PrefixFolding::utf8};
+  for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
+}
+
+void runCase(benchmark::State& state, Shape shape, Options options) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const NameList& source = namesFor(shape, count);
+  std::size_t peakBytes = 0;
+  const std::size_t bytesBefore = discardedBytes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t heapBefore = heapInUse();
+    resetHeapPeak();
+    NameList names = source;
+    state.ResumeTiming();
+    reportAll(names, options);
+    state.PauseTiming();
+    peakBytes = std::max(peakBytes, heapPeak() - heapBefore);
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["s_per_name"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                      benchmark::Counter::kInvert);
+  state.counters["heap_MB"] = static_cast<double>(peakBytes) / 1e6;
+  state.counters["out_MB"] = static_cast<double>(discardedBytes() - bytesBefore) / 1e6 /
+                             static_cast<double>(state.iterations());
+}
+
+void mixed(benchmark::State& state) { runCase(state, Shape::mixed, {}); }
+void mixedAllHtml(benchmark::State& state) {
+  Options options;
+  options.listAll = true;
+  options.htmlOutput = true;
+  runCase(state, Shape::mixed, options);
+}
+void oneHugeSequence(benchmark::State& state) { runCase(state, Shape::oneSequence, {}); }
+void oneNameEach(benchmark::State& state) {
+  Options options;
+  options.listAll = true;
+  runCase(state, Shape::oneNameSequences, options);
+}
+void fiftyDepthsEach(benchmark::State& state) { runCase(state, Shape::fiftyDepths, {}); }
+
+}  // namespace
+
+BENCHMARK(mixed)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(mixedAllHtml)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(oneHugeSequence)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(oneNameEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(fiftyDepthsEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,21 @@
+// A console channel that discards everything, linked into the benchmarks in place of the
+// real one so that they measure the tool's own work and not a terminal or a disk. It keeps
+// a count of the bytes, which stops the compiler from dropping the writes.
+#include "null_console.h"
+
+#include "console/console.h"
+
+namespace {
+
+std::size_t discarded = 0;
+
+}  // namespace
+
+std::size_t discardedBytes() { return discarded; }
+
+void initConsole() {}
+void closeConsole() {}
+void writeText(std::string_view text) { discarded += text.size(); }
+void writeLineEnd() { discarded += 2; }
+void setTextColour(int) {}
+bool pollKey() { return false; }

@@ -1,0 +1,146 @@
+// Comparing names through their indices reads two scattered places in memory per
+// comparison, and a million names make some twenty million comparisons. Instead the names
+// are sorted sixteen bytes at a time: each name's next sixteen case-folded bytes are packed
+// into two integers, the small packed items are sorted, and only the groups that are still
+// equal and go on are sorted again on their next sixteen bytes.
+#include "analysis/name_sort.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t wordSize = 8;
+// Sixteen bytes take most names of a numbered series past their shared beginning in one pass.
+constexpr std::size_t chunkSize = 2 * wordSize;
+// `rest` of a name whose bytes go on past the chunk.
+constexpr std::uint32_t goesOn = chunkSize + 1;
+
+struct SortItem {
+  std::uint64_t high;   // the chunk's first eight folded bytes, the first one highest,
+  std::uint64_t low;    // then the next eight; missing bytes are 0
+  std::uint32_t rest;   // bytes of the name from the chunk's start on, at most goesOn
+  std::uint32_t index;
+};
+
+bool sameChunk(const SortItem& a, const SortItem& b) {
+  return a.high == b.high && a.low == b.low && a.rest == b.rest;
+}
+
+// Packing orders names as their folded bytes do. Where two chunks are equal, a name that
+// ends inside the chunk is the beginning of the other (its missing bytes are 0 and so are the
+// other's bytes there) and orders first: comparing `rest` after the chunk does just that.
+bool itemLess(const SortItem& a, const SortItem& b) {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  return a.rest < b.rest;
+}
+
+std::uint64_t packWord(std::string_view name, std::size_t offset, PrefixFolding folding) {
+  const std::size_t available = name.size() > offset ? name.size() - offset : 0;
+  const std::size_t taken = std::min(available, wordSize);
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < taken; ++i) word = (word << 8) | foldedByte(name, offset + i, folding);
+  if (taken < wordSize) word = taken == 0 ? 0 : word << (8 * (wordSize - taken));
+  return word;
+}
+
+void packChunk(SortItem& item, std::string_view name, std::size_t offset, PrefixFolding folding) {
+  item.high = packWord(name, offset, folding);
+  item.low = packWord(name, offset + wordSize, folding);
+  const std::size_t available = name.size() > offset ? name.size() - offset : 0;
+  item.rest = static_cast<std::uint32_t>(std::min<std::size_t>(available, goesOn));
+}
+
+// Byte k of an item's key: 0 to 7 in `high`, 8 to 15 in `low`, then `rest`.
+unsigned keyByte(const SortItem& item, int k) {
+  if (k < 8) return static_cast<unsigned>(item.high >> (56 - 8 * k)) & 0xFFu;
+  if (k < 16) return static_cast<unsigned>(item.low >> (56 - 8 * (k - 8))) & 0xFFu;
+  return item.rest;
+}
+
+constexpr int keyBytes = 17;
+
+// Sorts items whose keys agree in their bytes before k, by distributing them into buckets
+// by byte k in place, bucket by bucket. The names of a large series share a long beginning
+// and differ in a few digits: a comparison sort compares the same bytes over and over, while
+// each distribution looks at one byte once, and a byte that is the same in every item costs
+// a single counting pass.
+void radixSort(SortItem* begin, SortItem* end, int k) {
+  constexpr std::ptrdiff_t smallGroup = 64;
+  for (; k < keyBytes; ++k) {
+    if (end - begin < smallGroup) {
+      std::sort(begin, end, itemLess);
+      return;
+    }
+    std::size_t count[256] = {};
+    for (const SortItem* item = begin; item != end; ++item) ++count[keyByte(*item, k)];
+    if (count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) continue;
+
+    SortItem* next[256];
+    SortItem* bucketEnd[256];
+    SortItem* position = begin;
+    for (std::size_t b = 0; b < 256; ++b) {
+      next[b] = position;
+      position += count[b];
+      bucketEnd[b] = position;
+    }
+    for (unsigned b = 0; b < 256; ++b) {
+      while (next[b] != bucketEnd[b]) {
+        // Carry the item to its bucket, and the one it displaces to its own, until one that
+        // belongs here comes back.
+        SortItem item = *next[b];
+        for (unsigned d = keyByte(item, k); d != b; d = keyByte(item, k)) {
+          std::swap(item, *next[d]++);
+        }
+        *next[b]++ = item;
+      }
+    }
+    SortItem* bucketBegin = begin;
+    for (std::size_t b = 0; b < 256; ++b) {
+      if (bucketEnd[b] - bucketBegin > 1) radixSort(bucketBegin, bucketEnd[b], k + 1);
+      bucketBegin = bucketEnd[b];
+    }
+    return;
+  }
+}
+
+void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
+              PrefixFolding folding) {
+  // Past the first chunk the items are in sorted order and their names lie scattered in
+  // memory: asking for the bytes of names a few items ahead lets those reads overlap.
+  constexpr std::ptrdiff_t lookAhead = 16;
+  for (SortItem* item = begin; item != end; ++item) {
+    if (offset > 0 && end - item > lookAhead) {
+      __builtin_prefetch(names.namePointer(item[lookAhead].index) + offset);
+    }
+    packChunk(*item, names[item->index], offset, folding);
+  }
+  radixSort(begin, end, 0);
+  for (SortItem* group = begin; group != end;) {
+    SortItem* groupEnd = group + 1;
+    while (groupEnd != end && sameChunk(*group, *groupEnd)) ++groupEnd;
+    if (groupEnd - group > 1) {
+      if (group->rest == goesOn) {
+        sortFrom(names, group, groupEnd, offset + chunkSize, folding);
+      } else {
+        // Equal but for letter case: the raw bytes decide.
+        std::sort(group, groupEnd, [&names](const SortItem& a, const SortItem& b) {
+          return names[a.index] < names[b.index];
+        });
+      }
+    }
+    group = groupEnd;
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> nameOrder(const NameList& names, PrefixFolding folding) {
+  std::vector<SortItem> items(names.size());
+  for (std::size_t i = 0; i < items.size(); ++i) items[i].index = static_cast<std::uint32_t>(i);
+  sortFrom(names, items.data(), items.data() + items.size(), 0, folding);
+  std::vector<std::uint32_t> order(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+  return order;
+}

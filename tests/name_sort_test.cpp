@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/name_sort.h"
+
+namespace {
+
+constexpr PrefixFolding foldings[] = {PrefixFolding::codePage437, PrefixFolding::utf8};
+
+std::vector<std::string> sortedByNameOrder(const std::vector<std::string>& names,
+                                           PrefixFolding folding) {
+  NameList list;
+  for (const std::string& name : names) list.add(name);
+  std::vector<std::string> sorted;
+  for (std::uint32_t index : nameOrder(list, folding)) sorted.emplace_back(list[index]);
+  return sorted;
+}
+
+std::vector<std::string> sortedByComparison(std::vector<std::string> names,
+                                            PrefixFolding folding) {
+  std::sort(names.begin(), names.end(), [folding](const std::string& a, const std::string& b) {
+    return nameOrderLess(a, b, folding);
+  });
+  return names;
+}
+
+}  // namespace
+
+TEST(NameSort, AgreesWithTheNameOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"case-only twins", {"img1.JPG", "IMG1.jpg", "img1.jpg", "Img1.jpg"}},
+      {"a name that begins another, inside and at the end of eight and sixteen bytes",
+       {"abcdefgh", "abc", "abcdefghi", "ABCDEFGH", "abcdefgh1", "", "abcdefghabcdefgh", "ab",
+        "abcdefghabcdefg", "abcdefghabcdefghA", "ABCDEFGHABCDEFGH", "abcdefghabcdefgh\xff"}},
+      {"bytes between and around the letters", {"x_1", "xa1", "x.1", "x51", "x[1", "x{1", "x`1", "xZ1"}},
+      {"high bytes and a zero byte",
+       {std::string("a\xff"), std::string("a\x80"), std::string("a\0", 2), "a", std::string("a\0b", 3)}},
+      {"folded letters of both encodings, also across the eight-byte boundary",
+       {"\xc3\x9c" "bung2", "\xc3\xbc" "bung1", "\x81" "bung3", "\x9a" "bung4", "abcdefg\xc3\xbc" "1",
+        "abcdefg\xc3\x9c" "2", "abcdefg\xc3\xbd" "3"}},
+      {"long shared beginnings",
+       {"render_final_v2_shot_0000010.exr", "render_final_v2_shot_0000002.exr",
+        "RENDER_final_v2_shot_0000002.exr", "render_final_v2_shot_000001.exr"}},
+  };
+  for (const PrefixFolding folding : foldings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(sortedByNameOrder(c.names, folding), sortedByComparison(c.names, folding));
+    }
+  }
+}
+
+// Many names from a few bytes that stress the folding, the lengths and the shared
+// beginnings at once.
+TEST(NameSort, AgreesWithTheNameOrderOnManyNames) {
+  // The neighbours of a and z, and bytes 128 and above whose low seven bits are letters.
+  // Then the bytes of the folded letters of both encodings.
+  const std::string alphabet = std::string("aAzZ_0`{@[", 10) + "\xff\xe1\xfa\xc1" +
+                               std::string(1, '\0') + "\xc3\xbc\x9c\x81\x9a";
+  std::uint64_t state = 12345;
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    std::string name = (state >> 60) % 2 == 0 ? "shot_0000" : "";
+    const std::size_t length = (state >> 33) % 21;
+    for (std::size_t j = 0; j < length; ++j) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      name.push_back(alphabet[(state >> 40) % alphabet.size()]);
+    }
+    names.push_back(name);
+  }
+  for (const PrefixFolding folding : foldings) {
+    EXPECT_EQ(sortedByNameOrder(names, folding), sortedByComparison(names, folding));
+  }
+}
