@@ -36,11 +36,34 @@ bool itemLess(const SortItem& a, const SortItem& b) {
   return a.rest < b.rest;
 }
 
+// a to z as A to Z in all eight bytes of a word at once.
+std::uint64_t foldWord(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highBits = 0x80 * ones;
+  const std::uint64_t low7 = word & ~highBits;
+  // Adding to the low seven bits of a byte never carries into the next byte; bit 7 of the
+  // sum tells whether those bits reached 'a', and whether they went past 'z'.
+  const std::uint64_t fromA = (low7 + (0x80 - 'a') * ones) & highBits;
+  const std::uint64_t pastZ = (low7 + (0x80 - 'z' - 1) * ones) & highBits;
+  const std::uint64_t lowerCase = fromA & ~pastZ & ~word;
+  return word ^ (lowerCase >> 2);  // 0x80 >> 2 is the 0x20 between a and A
+}
+
 std::uint64_t packWord(std::string_view name, std::size_t offset, PrefixFolding folding) {
   const std::size_t available = name.size() > offset ? name.size() - offset : 0;
   const std::size_t taken = std::min(available, wordSize);
   std::uint64_t word = 0;
-  for (std::size_t i = 0; i < taken; ++i) word = (word << 8) | foldedByte(name, offset + i, folding);
+  for (std::size_t i = 0; i < taken; ++i) {
+    word = (word << 8) | static_cast<unsigned char>(name[offset + i]);
+  }
+  constexpr std::uint64_t highBits = 0x8080808080808080ull;
+  if ((word & highBits) == 0) {
+    // Below 128 every folding is a to z as A to Z.
+    word = foldWord(word);
+  } else {
+    word = 0;
+    for (std::size_t i = 0; i < taken; ++i) word = (word << 8) | foldedByte(name, offset + i, folding);
+  }
   if (taken < wordSize) word = taken == 0 ? 0 : word << (8 * (wordSize - taken));
   return word;
 }
