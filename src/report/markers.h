@@ -49,14 +49,11 @@ class DepthReport {
 
   void addLineBreak() { encoded_.append("\r\n"); }
 
-  void append(const DepthReport& other) { encoded_.append(other.encoded_); }
   // Puts the other report's text in front, in this report's own buffer: cheaper than
   // appending a large report to a small one.
   void prepend(const DepthReport& other) { encoded_.insert(0, other.encoded_); }
 
   const std::string& encoded() const { return encoded_; }
-  bool empty() const { return encoded_.empty(); }
-  void clear() { encoded_.clear(); }
 
  private:
   std::string encoded_;
