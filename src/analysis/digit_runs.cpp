@@ -1,25 +1,9 @@
 #include "analysis/analysis.h"
 
-namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 RunPosition findRun(std::string_view name, int n) {
-  int counter = 0;
-  std::size_t i = 0;
-  const std::size_t size = name.size();
-  while (i < size) {
-    if (!isDigit(name[i])) {
-      ++i;
-      continue;
-    }
-    const std::size_t begin = i;
-    while (i < size && isDigit(name[i])) ++i;
-    if (++counter == n) return {begin, i};
-  }
-  return {};
+  RunPosition run = nextRun(name, 0);
+  for (int counter = 1; counter < n && run.found(); ++counter) run = nextRun(name, run.end);
+  return run.found() ? run : RunPosition{};
 }
 
 std::string_view digitRun(std::string_view name, int n) {
@@ -34,11 +18,6 @@ std::string_view textBeforeRun(std::string_view name, int n) {
 
 int depthCount(std::string_view name) {
   int count = 0;
-  bool inRun = false;
-  for (char c : name) {
-    const bool digit = isDigit(c);
-    if (digit && !inRun) ++count;
-    inRun = digit;
-  }
+  for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) ++count;
   return count;
 }

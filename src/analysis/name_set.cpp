@@ -7,8 +7,6 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The number of significant digits of a run: its length without leading zeros, at least 1.
 std::size_t significantDigits(std::string_view run) {
   const std::size_t firstNonZero = run.find_first_not_of('0');
@@ -29,20 +27,15 @@ DepthWidths depthWidths(const NameList& names) {
     const std::string_view name = names[n];
     std::size_t depth = 0;
     std::size_t runBytes = 0;
-    for (std::size_t i = 0; i < name.size();) {
-      if (!isDigit(name[i])) {
-        ++i;
-        continue;
-      }
-      const std::size_t begin = i;
-      while (i < name.size() && isDigit(name[i])) ++i;
+    for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
       if (depth == widths.size()) {
         widths.push_back(1);
         runCounts.push_back(0);
       }
-      widths[depth] = std::max(widths[depth], significantDigits(name.substr(begin, i - begin)));
+      const std::size_t length = run.end - run.begin;
+      widths[depth] = std::max(widths[depth], significantDigits(name.substr(run.begin, length)));
       ++runCounts[depth];
-      runBytes += i - begin;
+      runBytes += length;
       ++depth;
     }
     if (depth > 0) bytesOutsideRuns += name.size() - runBytes;
@@ -68,20 +61,15 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
     std::size_t depth = 0;
     std::size_t textStart = 0;
     bool unchanged = true;
-    for (std::size_t i = 0; i < name.size();) {
-      if (!isDigit(name[i])) {
-        ++i;
-        continue;
-      }
-      rewritten.append(name.substr(textStart, i - textStart));
-      const std::size_t begin = i;
-      while (i < name.size() && isDigit(name[i])) ++i;
-      const std::string_view run = name.substr(begin, i - begin);
+    for (RunPosition position = nextRun(name, 0); position.found();
+         position = nextRun(name, position.end)) {
+      rewritten.append(name.substr(textStart, position.begin - textStart));
+      const std::string_view run = name.substr(position.begin, position.end - position.begin);
       const std::size_t significant = significantDigits(run);
       unchanged = unchanged && run.size() == widths[depth];
       rewritten.append(widths[depth] - significant, '0');
       rewritten.append(run.substr(run.size() - significant));
-      textStart = i;
+      textStart = position.end;
       ++depth;
     }
     if (depth == 0) continue;
