@@ -84,47 +84,66 @@ unsigned keyByte(const SortItem& item, int k) {
 
 constexpr int keyBytes = 17;
 
+// The first key byte in which some item differs from the first one, from the bits in which
+// they differ (their exclusive ors, or-ed together); keyBytes when they are all equal.
+int firstDifferentByte(std::uint64_t highBits, std::uint64_t lowBits, std::uint32_t restBits) {
+  if (highBits != 0) return __builtin_clzll(highBits) / 8;
+  if (lowBits != 0) return 8 + __builtin_clzll(lowBits) / 8;
+  return restBits != 0 ? 16 : keyBytes;
+}
+
 // Sorts items whose keys agree in their bytes before k, by distributing them into buckets
 // by byte k in place, bucket by bucket. The names of a large series share a long beginning
 // and differ in a few digits: a comparison sort compares the same bytes over and over, while
-// each distribution looks at one byte once, and a byte that is the same in every item costs
-// a single counting pass.
+// each distribution looks at one byte once. The counting pass also notes which bytes differ
+// at all, so a shared beginning of any length costs a single pass.
 void radixSort(SortItem* begin, SortItem* end, int k) {
   constexpr std::ptrdiff_t smallGroup = 64;
-  for (; k < keyBytes; ++k) {
-    if (end - begin < smallGroup) {
-      std::sort(begin, end, itemLess);
-      return;
-    }
-    std::size_t count[256] = {};
-    for (const SortItem* item = begin; item != end; ++item) ++count[keyByte(*item, k)];
-    if (count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) continue;
-
-    SortItem* next[256];
-    SortItem* bucketEnd[256];
-    SortItem* position = begin;
-    for (std::size_t b = 0; b < 256; ++b) {
-      next[b] = position;
-      position += count[b];
-      bucketEnd[b] = position;
-    }
-    for (unsigned b = 0; b < 256; ++b) {
-      while (next[b] != bucketEnd[b]) {
-        // Carry the item to its bucket, and the one it displaces to its own, until one that
-        // belongs here comes back.
-        SortItem item = *next[b];
-        for (unsigned d = keyByte(item, k); d != b; d = keyByte(item, k)) {
-          std::swap(item, *next[d]++);
-        }
-        *next[b]++ = item;
-      }
-    }
-    SortItem* bucketBegin = begin;
-    for (std::size_t b = 0; b < 256; ++b) {
-      if (bucketEnd[b] - bucketBegin > 1) radixSort(bucketBegin, bucketEnd[b], k + 1);
-      bucketBegin = bucketEnd[b];
-    }
+  if (end - begin < smallGroup) {
+    std::sort(begin, end, itemLess);
     return;
+  }
+  std::size_t count[256] = {};
+  std::uint64_t highBits = 0;
+  std::uint64_t lowBits = 0;
+  std::uint32_t restBits = 0;
+  for (const SortItem* item = begin; item != end; ++item) {
+    ++count[keyByte(*item, k)];
+    highBits |= item->high ^ begin->high;
+    lowBits |= item->low ^ begin->low;
+    restBits |= item->rest ^ begin->rest;
+  }
+  if (count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) {
+    // Byte k is the same in every item; so are all bytes before the first that differs.
+    const int different = firstDifferentByte(highBits, lowBits, restBits);
+    if (different < keyBytes) radixSort(begin, end, different);
+    return;
+  }
+
+  SortItem* next[256];
+  SortItem* bucketEnd[256];
+  SortItem* position = begin;
+  for (std::size_t b = 0; b < 256; ++b) {
+    next[b] = position;
+    position += count[b];
+    bucketEnd[b] = position;
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    while (next[b] != bucketEnd[b]) {
+      // Carry the item to its bucket, and the one it displaces to its own, until one that
+      // belongs here comes back.
+      SortItem item = *next[b];
+      for (unsigned d = keyByte(item, k); d != b; d = keyByte(item, k)) {
+        std::swap(item, *next[d]++);
+      }
+      *next[b]++ = item;
+    }
+  }
+  if (k + 1 == keyBytes) return;
+  SortItem* bucketBegin = begin;
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (bucketEnd[b] - bucketBegin > 1) radixSort(bucketBegin, bucketEnd[b], k + 1);
+    bucketBegin = bucketEnd[b];
   }
 }
 
@@ -160,7 +179,7 @@ void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t
 }  // namespace
 
 std::vector<std::uint32_t> nameOrder(const NameList& names, PrefixFolding folding) {
-  std::vector<SortItem> items(names.size());
+  std::vector<SortItem, BulkAllocator<SortItem>> items(names.size());
   for (std::size_t i = 0; i < items.size(); ++i) items[i].index = static_cast<std::uint32_t>(i);
   sortFrom(names, items.data(), items.data() + items.size(), 0, folding);
   std::vector<std::uint32_t> order(items.size());
