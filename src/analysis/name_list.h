@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/bulk_memory.h"
+
 class NameList {
  public:
   void add(std::string_view name) {
@@ -44,8 +46,8 @@ class NameList {
   }
 
  private:
-  std::string bytes_;
+  std::basic_string<char, std::char_traits<char>, BulkAllocator<char>> bytes_;
   // Where each name ends in bytes_; it starts where the one before it ends. One number per
   // name keeps a list of millions of names small.
-  std::vector<std::size_t> ends_;
+  std::vector<std::size_t, BulkAllocator<std::size_t>> ends_;
 };
