@@ -1,4 +1,6 @@
-// Replaces the global operator new and delete with counting ones around malloc and free.
+// Replaces the global operator new and delete with counting ones around malloc and free, and
+// takes the core's bulk memory from the same counted heap: the benchmark then measures the
+// work on the names, with memory that earlier iterations have already touched.
 #include "heap_counter.h"
 
 #include <malloc.h>
@@ -6,6 +8,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "analysis/bulk_memory.h"
 
 namespace {
 
@@ -40,3 +44,6 @@ void operator delete(void* block) noexcept { release(block); }
 void operator delete[](void* block) noexcept { release(block); }
 void operator delete(void* block, std::size_t) noexcept { release(block); }
 void operator delete[](void* block, std::size_t) noexcept { release(block); }
+
+void* allocateBulk(std::size_t bytes) { return allocate(bytes); }
+void releaseBulk(void* memory, std::size_t) { release(memory); }
