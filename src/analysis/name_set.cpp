@@ -46,6 +46,38 @@ DepthWidths depthWidths(const NameList& names) {
   return result;
 }
 
+// Whether every run of the name already has its depth's width; false for a name without
+// digits.
+bool hasPaddedRuns(std::string_view name, const std::vector<std::size_t>& widths) {
+  std::size_t depth = 0;
+  for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
+    if (run.end - run.begin != widths[depth]) return false;
+    ++depth;
+  }
+  return depth > 0;
+}
+
+// Appends the name with every run rewritten to its value with leading zeros up to its
+// depth's width. Answers false, appending nothing, for a name without digits.
+bool appendPadded(std::string_view name, const std::vector<std::size_t>& widths,
+                  std::string& out) {
+  std::size_t depth = 0;
+  std::size_t textStart = 0;
+  for (RunPosition position = nextRun(name, 0); position.found();
+       position = nextRun(name, position.end)) {
+    out.append(name.substr(textStart, position.begin - textStart));
+    const std::string_view run = name.substr(position.begin, position.end - position.begin);
+    const std::size_t significant = significantDigits(run);
+    out.append(widths[depth] - significant, '0');
+    out.append(run.substr(run.size() - significant));
+    textStart = position.end;
+    ++depth;
+  }
+  if (depth == 0) return false;
+  out.append(name.substr(textStart));
+  return true;
+}
+
 // Rewrites every run to its value with leading zeros up to its depth's width, and drops the
 // names without digits. All depths are padded in one pass: padding one run never moves
 // another run to a different depth.
@@ -57,28 +89,14 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
   std::string rewritten;
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
-    rewritten.clear();
-    std::size_t depth = 0;
-    std::size_t textStart = 0;
-    bool unchanged = true;
-    for (RunPosition position = nextRun(name, 0); position.found();
-         position = nextRun(name, position.end)) {
-      rewritten.append(name.substr(textStart, position.begin - textStart));
-      const std::string_view run = name.substr(position.begin, position.end - position.begin);
-      const std::size_t significant = significantDigits(run);
-      unchanged = unchanged && run.size() == widths[depth];
-      rewritten.append(widths[depth] - significant, '0');
-      rewritten.append(run.substr(run.size() - significant));
-      textStart = position.end;
-      ++depth;
-    }
-    if (depth == 0) continue;
-    if (unchanged) {
-      padded.add(name);  // most names of a large series already have their depth's width
+    // Most names of a large series already have their depth's width and are taken as they
+    // are; checking that is cheaper than rewriting them.
+    if (hasPaddedRuns(name, widths)) {
+      padded.add(name);
       continue;
     }
-    rewritten.append(name.substr(textStart));
-    padded.add(rewritten);
+    rewritten.clear();
+    if (appendPadded(name, widths, rewritten)) padded.add(rewritten);
   }
   names.swap(padded);
 }
