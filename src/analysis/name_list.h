@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ class NameList {
   // Puts the names in the order of the given indices (a permutation of 0 .. size - 1).
   void reorder(const std::vector<std::uint32_t>& order);
 
+  // Drops the names `keep` answers false for, in place, keeping the others in order.
+  template <class Keep>
+  void keepOnly(Keep keep);
+
   void swap(NameList& other) noexcept {
     bytes_.swap(other.bytes_);
     ends_.swap(other.ends_);
@@ -51,3 +56,22 @@ class NameList {
   // name keeps a list of millions of names small.
   std::vector<std::size_t, BulkAllocator<std::size_t>> ends_;
 };
+
+template <class Keep>
+void NameList::keepOnly(Keep keep) {
+  // Names only move towards the front, so each one is read before anything is written over it.
+  std::size_t kept = 0;
+  std::size_t keptEnd = 0;
+  std::size_t begin = 0;
+  for (std::size_t n = 0; n < ends_.size(); ++n) {
+    const std::size_t end = ends_[n];
+    const std::string_view name(bytes_.data() + begin, end - begin);
+    begin = end;
+    if (!keep(name)) continue;
+    std::memmove(bytes_.data() + keptEnd, name.data(), name.size());
+    keptEnd += name.size();
+    ends_[kept++] = keptEnd;
+  }
+  ends_.resize(kept);
+  bytes_.resize(keptEnd);
+}

@@ -16,33 +16,49 @@ std::size_t significantDigits(std::string_view run) {
 struct DepthWidths {
   std::vector<std::size_t> widths;  // index 0 is depth 1: the most significant digits of its runs
   std::size_t paddedBytes = 0;      // the bytes of the names with digits once padded
+  std::size_t namesWithoutDigits = 0;
+  bool runsHaveTheirWidth = true;  // every run is exactly as long as its depth's width
 };
 
 DepthWidths depthWidths(const NameList& names) {
   DepthWidths result;
   std::vector<std::size_t>& widths = result.widths;
   std::vector<std::size_t> runCounts;
+  std::vector<std::size_t> shortestRuns;
+  std::vector<std::size_t> longestRuns;
   std::size_t bytesOutsideRuns = 0;
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
     std::size_t depth = 0;
     std::size_t runBytes = 0;
     for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
+      const std::size_t length = run.end - run.begin;
       if (depth == widths.size()) {
         widths.push_back(1);
         runCounts.push_back(0);
+        shortestRuns.push_back(length);
+        longestRuns.push_back(length);
       }
-      const std::size_t length = run.end - run.begin;
       widths[depth] = std::max(widths[depth], significantDigits(name.substr(run.begin, length)));
+      shortestRuns[depth] = std::min(shortestRuns[depth], length);
+      longestRuns[depth] = std::max(longestRuns[depth], length);
       ++runCounts[depth];
       runBytes += length;
       ++depth;
     }
-    if (depth > 0) bytesOutsideRuns += name.size() - runBytes;
+    if (depth > 0) {
+      bytesOutsideRuns += name.size() - runBytes;
+    } else {
+      ++result.namesWithoutDigits;
+    }
   }
   // Every run becomes exactly its depth's width.
   result.paddedBytes = bytesOutsideRuns;
-  for (std::size_t d = 0; d < widths.size(); ++d) result.paddedBytes += runCounts[d] * widths[d];
+  for (std::size_t d = 0; d < widths.size(); ++d) {
+    result.paddedBytes += runCounts[d] * widths[d];
+    result.runsHaveTheirWidth = result.runsHaveTheirWidth && shortestRuns[d] == widths[d] &&
+                                longestRuns[d] == widths[d];
+  }
   return result;
 }
 
@@ -82,6 +98,13 @@ bool appendPadded(std::string_view name, const std::vector<std::size_t>& widths,
 // names without digits. All depths are padded in one pass: padding one run never moves
 // another run to a different depth.
 void padNumbers(NameList& names, const DepthWidths& depthWidths) {
+  // A series whose numbers all have the same width, the common case, is left as it is.
+  if (depthWidths.runsHaveTheirWidth) {
+    if (depthWidths.namesWithoutDigits > 0) {
+      names.keepOnly([](std::string_view name) { return nextRun(name, 0).found(); });
+    }
+    return;
+  }
   const std::vector<std::size_t>& widths = depthWidths.widths;
   NameList padded;
   // The exact size: growing a buffer of millions of names past its room copies all of them.
