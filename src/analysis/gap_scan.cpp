@@ -20,6 +20,19 @@ NameAtDepth lookAt(std::string_view name, int depth) {
           name.substr(run.end)};
 }
 
+// lookAt for a name after the first of a sequence, which takes part only when its beginning
+// equals the sequence's prefix. Folding changes letters only, so such a name has the same runs
+// before that point as the first name: its run at this depth can only start right there, and
+// the name need not be searched for it.
+NameAtDepth lookAtAfterPrefix(std::string_view name, std::string_view prefix,
+                              PrefixFolding folding) {
+  const std::size_t begin = prefix.size();
+  if (name.size() <= begin || name[begin] < '0' || name[begin] > '9') return {};
+  if (!prefixesEqual(name.substr(0, begin), prefix, folding)) return {};
+  const RunPosition run = nextRun(name, begin);
+  return {name.substr(0, begin), name.substr(begin, run.end - begin), name.substr(run.end)};
+}
+
 // Adds paddedNumber(value, width), built in `scratch` so that a report with millions of
 // gaps does not make a string per number.
 void addPadded(DepthReport& report, const Number& value, std::size_t width, std::string& scratch) {
@@ -33,8 +46,8 @@ void addPadded(DepthReport& report, const Number& value, std::size_t width, std:
 // share its prefix, with every gap between their numbers.
 class SequenceScan {
  public:
-  SequenceScan(const NameList& names, int depth, const DepthContext& context, DepthReport& body)
-      : names_(names), depth_(depth), context_(context), body_(body) {}
+  SequenceScan(const NameList& names, const DepthContext& context, DepthReport& body)
+      : names_(names), context_(context), body_(body) {}
 
   // Adds the line of the sequence that starts at `firstIndex` and returns the index of the
   // name after it. A key press, polled after each gap, sets `stopped` and ends the line early.
@@ -51,10 +64,8 @@ class SequenceScan {
 
     std::size_t index = firstIndex + 1;
     for (; index < names_.size(); ++index) {
-      const NameAtDepth name = lookAt(names_[index], depth_);
-      if (!name.takesPart() || !prefixesEqual(name.prefix, firstName.prefix, context_.folding)) {
-        break;
-      }
+      const NameAtDepth name = lookAtAfterPrefix(names_[index], firstName.prefix, context_.folding);
+      if (!name.takesPart()) break;
       last = name;
       const Number value = Number::fromDigits(name.run);
       const Number previous = expected - 1;
@@ -117,7 +128,6 @@ class SequenceScan {
 
  private:
   const NameList& names_;
-  int depth_;
   const DepthContext& context_;
   DepthReport& body_;
   std::string scratch_;
@@ -166,7 +176,7 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
 
   // The sequence lines are built first, as the header counts them.
   DepthReport body;
-  SequenceScan sequenceScan(names, depth, context, body);
+  SequenceScan sequenceScan(names, context, body);
   std::size_t sequences = 0;
   for (std::size_t index = 0; index < names.size();) {
     if (pollKey()) return stopByKey();
