@@ -83,3 +83,32 @@ TEST(NameSort, AgreesWithTheNameOrderOnManyNames) {
     EXPECT_EQ(sortedByNameOrder(names, folding), sortedByComparison(names, folding));
   }
 }
+
+// A list large enough to be sorted on several threads: series whose names share short and
+// long beginnings, in both cases, with repeated numbers, among names of few bytes and a few
+// names that begin with rare bytes.
+TEST(NameSort, AgreesWithTheNameOrderOnAListSortedOnThreads) {
+  const char* const prefixes[] = {"shot_", "SHOT_", "Shot_", "s", "render_final_v2_shot_",
+                                  "RENDER_final_v2_shot_", "render_final_v2_take_", ""};
+  const std::string alphabet = std::string("aAzZ_0\xc3\xbc\x9c", 9);
+  const std::string rareBytes = "!#+-=@[]{}~\x7f\x80\xfe";
+  std::uint64_t state = 99;
+  const auto random = [&state](std::uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 300000; ++i) {
+    std::string name = prefixes[random(std::size(prefixes))];
+    if (random(1000) == 0) name = rareBytes.substr(random(rareBytes.size()), 1);
+    if (random(4) == 0) {
+      for (std::uint64_t j = random(12); j > 0; --j) name.push_back(alphabet[random(alphabet.size())]);
+    } else {
+      name += std::to_string(1000000 + random(200000)) + (random(2) == 0 ? ".exr" : ".EXR");
+    }
+    names.push_back(name);
+  }
+  for (const PrefixFolding folding : foldings) {
+    EXPECT_EQ(sortedByNameOrder(names, folding), sortedByComparison(names, folding));
+  }
+}

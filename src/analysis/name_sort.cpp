@@ -6,7 +6,9 @@
 #include "analysis/name_sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -92,17 +94,14 @@ int firstDifferentByte(std::uint64_t highBits, std::uint64_t lowBits, std::uint3
   return restBits != 0 ? 16 : keyBytes;
 }
 
-// Sorts items whose keys agree in their bytes before k, by distributing them into buckets
-// by byte k in place, bucket by bucket. The names of a large series share a long beginning
-// and differ in a few digits: a comparison sort compares the same bytes over and over, while
-// each distribution looks at one byte once. The counting pass also notes which bytes differ
-// at all, so a shared beginning of any length costs a single pass.
-void radixSort(SortItem* begin, SortItem* end, int k) {
-  constexpr std::ptrdiff_t smallGroup = 64;
-  if (end - begin < smallGroup) {
-    std::sort(begin, end, itemLess);
-    return;
-  }
+// Distributes items whose keys agree in their bytes before k into buckets by byte k, in
+// place, and tells where each bucket ends. The names of a large series share a long
+// beginning and differ in a few digits: a comparison sort compares the same bytes over and
+// over, while each distribution looks at one byte once. The counting pass also notes which
+// bytes differ at all: when byte k is the same in every item, nothing moves, k is moved on
+// to the first byte in which some items differ (keyBytes when there is none) and the answer
+// is false, so that a shared beginning of any length costs a single pass.
+bool distribute(SortItem* begin, SortItem* end, int& k, SortItem* (&bucketEnd)[256]) {
   std::size_t count[256] = {};
   std::uint64_t highBits = 0;
   std::uint64_t lowBits = 0;
@@ -114,14 +113,11 @@ void radixSort(SortItem* begin, SortItem* end, int k) {
     restBits |= item->rest ^ begin->rest;
   }
   if (count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) {
-    // Byte k is the same in every item; so are all bytes before the first that differs.
-    const int different = firstDifferentByte(highBits, lowBits, restBits);
-    if (different < keyBytes) radixSort(begin, end, different);
-    return;
+    k = firstDifferentByte(highBits, lowBits, restBits);
+    return false;
   }
 
   SortItem* next[256];
-  SortItem* bucketEnd[256];
   SortItem* position = begin;
   for (std::size_t b = 0; b < 256; ++b) {
     next[b] = position;
@@ -139,6 +135,21 @@ void radixSort(SortItem* begin, SortItem* end, int k) {
       *next[b]++ = item;
     }
   }
+  return true;
+}
+
+// Sorts items whose keys agree in their bytes before k, bucket by bucket.
+void radixSort(SortItem* begin, SortItem* end, int k) {
+  constexpr std::ptrdiff_t smallGroup = 64;
+  if (end - begin < smallGroup) {
+    std::sort(begin, end, itemLess);
+    return;
+  }
+  SortItem* bucketEnd[256];
+  if (!distribute(begin, end, k, bucketEnd)) {
+    if (k < keyBytes) radixSort(begin, end, k);
+    return;
+  }
   if (k + 1 == keyBytes) return;
   SortItem* bucketBegin = begin;
   for (std::size_t b = 0; b < 256; ++b) {
@@ -148,7 +159,10 @@ void radixSort(SortItem* begin, SortItem* end, int k) {
 }
 
 void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
-              PrefixFolding folding) {
+              PrefixFolding folding);
+
+void packChunks(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
+                PrefixFolding folding) {
   // Past the first chunk the items are in sorted order and their names lie scattered in
   // memory: asking for the bytes of names a few items ahead lets those reads overlap.
   constexpr std::ptrdiff_t lookAhead = 16;
@@ -158,7 +172,12 @@ void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t
     }
     packChunk(*item, names[item->index], offset, folding);
   }
-  radixSort(begin, end, 0);
+}
+
+// Sorts the groups of sorted items that are equal in their chunk at `offset`: on their next
+// chunk where their names go on, else by their raw bytes.
+void sortEqualChunks(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
+                     PrefixFolding folding) {
   for (SortItem* group = begin; group != end;) {
     SortItem* groupEnd = group + 1;
     while (groupEnd != end && sameChunk(*group, *groupEnd)) ++groupEnd;
@@ -176,12 +195,97 @@ void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t
   }
 }
 
+void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
+              PrefixFolding folding) {
+  packChunks(names, begin, end, offset, folding);
+  radixSort(begin, end, 0);
+  sortEqualChunks(names, begin, end, offset, folding);
+}
+
+// A range of items that agree in their key bytes before k and can be sorted on its own.
+struct Piece {
+  SortItem* begin;
+  SortItem* end;
+  int k;
+};
+
+// Distributes the items until no piece holds more than `largest` (or its items have equal
+// keys), leaving the rest of the sort to be done piece by piece. Each piece is a bucket, so
+// items with equal chunks never end up in different pieces.
+void splitIntoPieces(SortItem* begin, SortItem* end, int k, std::ptrdiff_t largest,
+                     std::vector<Piece>& pieces) {
+  if (end - begin <= largest || k == keyBytes) {
+    pieces.push_back({begin, end, k});
+    return;
+  }
+  SortItem* bucketEnd[256];
+  if (!distribute(begin, end, k, bucketEnd)) {
+    splitIntoPieces(begin, end, k, largest, pieces);
+    return;
+  }
+  SortItem* bucketBegin = begin;
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (bucketEnd[b] != bucketBegin) splitIntoPieces(bucketBegin, bucketEnd[b], k + 1, largest, pieces);
+    bucketBegin = bucketEnd[b];
+  }
+}
+
+// Runs work(i) for every i below `count` on `threads` threads, this one included.
+template <class Work>
+void runOnThreads(unsigned threads, std::size_t count, Work work) {
+  std::atomic<std::size_t> next{0};
+  const auto worker = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
+  worker();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// The first chunk of a large list sorted on several cores. The first distributions, which
+// every item goes through, are done here; the pieces they leave are independent of each
+// other and sorted by the threads, largest first.
+void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, PrefixFolding folding,
+                   unsigned threads) {
+  const std::size_t size = static_cast<std::size_t>(end - begin);
+  const std::size_t stripe = (size + threads - 1) / threads;
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    SortItem* stripeBegin = begin + std::min(size, t * stripe);
+    packChunks(names, stripeBegin, begin + std::min(size, (t + 1) * stripe), 0, folding);
+  });
+  std::vector<Piece> pieces;
+  splitIntoPieces(begin, end, 0, static_cast<std::ptrdiff_t>(size / (2 * threads)), pieces);
+  std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+    return a.end - a.begin > b.end - b.begin;
+  });
+  runOnThreads(threads, pieces.size(), [&](std::size_t i) {
+    const Piece& piece = pieces[i];
+    if (piece.k < keyBytes) radixSort(piece.begin, piece.end, piece.k);
+    sortEqualChunks(names, piece.begin, piece.end, 0, folding);
+  });
+}
+
+// Threads pay off from about this many names; below, starting them costs more than they save.
+constexpr std::size_t threadedFrom = std::size_t{1} << 17;
+constexpr unsigned mostThreads = 8;
+
+unsigned threadsFor(std::size_t size) {
+  if (size < threadedFrom) return 1;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> nameOrder(const NameList& names, PrefixFolding folding) {
   std::vector<SortItem, BulkAllocator<SortItem>> items(names.size());
   for (std::size_t i = 0; i < items.size(); ++i) items[i].index = static_cast<std::uint32_t>(i);
-  sortFrom(names, items.data(), items.data() + items.size(), 0, folding);
+  const unsigned threads = threadsFor(items.size());
+  if (threads > 1) {
+    sortOnThreads(names, items.data(), items.data() + items.size(), folding, threads);
+  } else {
+    sortFrom(names, items.data(), items.data() + items.size(), 0, folding);
+  }
   std::vector<std::uint32_t> order(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
   return order;
