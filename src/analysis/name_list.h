@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +40,14 @@ class NameList {
   // Puts the names in the order of the given indices (a permutation of 0 .. size - 1).
   void reorder(const std::vector<std::uint32_t>& order);
 
-  // Drops the names `keep` answers false for, in place, keeping the others in order.
-  template <class Keep>
-  void keepOnly(Keep keep);
+  // What a rewrite answers for a name that is to be dropped.
+  static constexpr std::size_t dropped = static_cast<std::size_t>(-1);
+
+  // Rewrites the names front to back, in place, into names no longer than they were:
+  // `rewrite(name, out)` writes the new name at `out`, which lies at or before the name's
+  // own bytes, and answers its length, or `dropped`.
+  template <class Rewrite>
+  void rewriteShorter(Rewrite rewrite);
 
   void swap(NameList& other) noexcept {
     bytes_.swap(other.bytes_);
@@ -57,19 +61,20 @@ class NameList {
   std::vector<std::size_t, BulkAllocator<std::size_t>> ends_;
 };
 
-template <class Keep>
-void NameList::keepOnly(Keep keep) {
-  // Names only move towards the front, so each one is read before anything is written over it.
+template <class Rewrite>
+void NameList::rewriteShorter(Rewrite rewrite) {
+  // The names before this one take no more room than they did, so each name is written at
+  // or before the place it is read from, and never over a name still to be read.
   std::size_t kept = 0;
   std::size_t keptEnd = 0;
   std::size_t begin = 0;
   for (std::size_t n = 0; n < ends_.size(); ++n) {
     const std::size_t end = ends_[n];
-    const std::string_view name(bytes_.data() + begin, end - begin);
+    const std::size_t length =
+        rewrite(std::string_view(bytes_.data() + begin, end - begin), bytes_.data() + keptEnd);
     begin = end;
-    if (!keep(name)) continue;
-    std::memmove(bytes_.data() + keptEnd, name.data(), name.size());
-    keptEnd += name.size();
+    if (length == dropped) continue;
+    keptEnd += length;
     ends_[kept++] = keptEnd;
   }
   ends_.resize(kept);

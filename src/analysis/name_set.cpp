@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -17,7 +18,9 @@ struct DepthWidths {
   std::vector<std::size_t> widths;  // index 0 is depth 1: the most significant digits of its runs
   std::size_t paddedBytes = 0;      // the bytes of the names with digits once padded
   std::size_t namesWithoutDigits = 0;
+  std::size_t longestName = 0;
   bool runsHaveTheirWidth = true;  // every run is exactly as long as its depth's width
+  bool runsAreNoShorter = true;    // no run is shorter than its depth's width
 };
 
 DepthWidths depthWidths(const NameList& names) {
@@ -29,6 +32,7 @@ DepthWidths depthWidths(const NameList& names) {
   std::size_t bytesOutsideRuns = 0;
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
+    result.longestName = std::max(result.longestName, name.size());
     std::size_t depth = 0;
     std::size_t runBytes = 0;
     for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
@@ -58,40 +62,37 @@ DepthWidths depthWidths(const NameList& names) {
     result.paddedBytes += runCounts[d] * widths[d];
     result.runsHaveTheirWidth = result.runsHaveTheirWidth && shortestRuns[d] == widths[d] &&
                                 longestRuns[d] == widths[d];
+    result.runsAreNoShorter = result.runsAreNoShorter && shortestRuns[d] >= widths[d];
   }
   return result;
 }
 
-// Whether every run of the name already has its depth's width; false for a name without
-// digits.
-bool hasPaddedRuns(std::string_view name, const std::vector<std::size_t>& widths) {
-  std::size_t depth = 0;
-  for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
-    if (run.end - run.begin != widths[depth]) return false;
-    ++depth;
-  }
-  return depth > 0;
-}
-
-// Appends the name with every run rewritten to its value with leading zeros up to its
-// depth's width. Answers false, appending nothing, for a name without digits.
-bool appendPadded(std::string_view name, const std::vector<std::size_t>& widths,
-                  std::string& out) {
+// Writes the name at `out` with every run rewritten to its value with leading zeros up to
+// its depth's width and returns its length, or NameList::dropped for a name without digits.
+// `out` may also lie within the name's own bytes, at or before them, when no run of the name
+// is shorter than its width: every piece is then written at or before the place it is read
+// from, and after it is read.
+std::size_t writePadded(std::string_view name, const std::vector<std::size_t>& widths, char* out) {
+  char* write = out;
+  const auto copy = [&write](const char* from, std::size_t count) {
+    std::memmove(write, from, count);
+    write += count;
+  };
   std::size_t depth = 0;
   std::size_t textStart = 0;
-  for (RunPosition position = nextRun(name, 0); position.found();
-       position = nextRun(name, position.end)) {
-    out.append(name.substr(textStart, position.begin - textStart));
-    const std::string_view run = name.substr(position.begin, position.end - position.begin);
-    const std::size_t significant = significantDigits(run);
-    out.append(widths[depth] - significant, '0');
-    out.append(run.substr(run.size() - significant));
-    textStart = position.end;
+  for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
+    copy(name.data() + textStart, run.begin - textStart);
+    const std::size_t significant = significantDigits(name.substr(run.begin, run.end - run.begin));
+    const std::size_t zeros = widths[depth] - significant;
+    std::memset(write, '0', zeros);
+    write += zeros;
+    copy(name.data() + run.end - significant, significant);
+    textStart = run.end;
     ++depth;
   }
-  if (depth == 0) return false;
-  out.append(name.substr(textStart));
-  return true;
+  if (depth == 0) return NameList::dropped;
+  copy(name.data() + textStart, name.size() - textStart);
+  return static_cast<std::size_t>(write - out);
 }
 
 // Rewrites every run to its value with leading zeros up to its depth's width, and drops the
@@ -99,27 +100,24 @@ bool appendPadded(std::string_view name, const std::vector<std::size_t>& widths,
 // another run to a different depth.
 void padNumbers(NameList& names, const DepthWidths& depthWidths) {
   // A series whose numbers all have the same width, the common case, is left as it is.
-  if (depthWidths.runsHaveTheirWidth) {
-    if (depthWidths.namesWithoutDigits > 0) {
-      names.keepOnly([](std::string_view name) { return nextRun(name, 0).found(); });
-    }
+  if (depthWidths.runsHaveTheirWidth && depthWidths.namesWithoutDigits == 0) return;
+  const std::vector<std::size_t>& widths = depthWidths.widths;
+  // Numbers padded to more digits than the largest has (frame_0001 to frame_0240) only lose
+  // zeros, and the names are rewritten in place; a second list costs fresh memory.
+  if (depthWidths.runsAreNoShorter) {
+    names.rewriteShorter(
+        [&widths](std::string_view name, char* out) { return writePadded(name, widths, out); });
     return;
   }
-  const std::vector<std::size_t>& widths = depthWidths.widths;
   NameList padded;
   // The exact size: growing a buffer of millions of names past its room copies all of them.
   padded.reserve(names.size(), depthWidths.paddedBytes);
-  std::string rewritten;
+  std::size_t widthSum = 0;
+  for (const std::size_t width : widths) widthSum += width;
+  std::string rewritten(depthWidths.longestName + widthSum, '\0');
   for (std::size_t n = 0; n < names.size(); ++n) {
-    const std::string_view name = names[n];
-    // Most names of a large series already have their depth's width and are taken as they
-    // are; checking that is cheaper than rewriting them.
-    if (hasPaddedRuns(name, widths)) {
-      padded.add(name);
-      continue;
-    }
-    rewritten.clear();
-    if (appendPadded(name, widths, rewritten)) padded.add(rewritten);
+    const std::size_t length = writePadded(names[n], widths, rewritten.data());
+    if (length != NameList::dropped) padded.add(std::string_view(rewritten.data(), length));
   }
   names.swap(padded);
 }
