@@ -47,20 +47,9 @@ std::string subtractMagnitudes(std::string_view a, std::string_view b) {
   return difference;
 }
 
-std::string_view withoutLeadingZeros(std::string_view digits) {
-  const std::size_t first = digits.find_first_not_of('0');
-  return first == std::string_view::npos ? std::string_view("0") : digits.substr(first);
-}
-
 }  // namespace
 
-Number Number::fromDigits(std::string_view digits) {
-  const std::string_view significant = withoutLeadingZeros(digits);
-  if (significant.size() < 19) {
-    std::int64_t value = 0;
-    for (char c : significant) value = value * 10 + (c - '0');
-    return Number(value);
-  }
+Number Number::fromLongDigits(std::string_view significant) {
   return fromMagnitude(false, std::string(significant));
 }
 
@@ -91,9 +80,7 @@ std::string Number::magnitude() const {
   return std::string(buffer, end);
 }
 
-Number operator+(const Number& a, const Number& b) {
-  std::int64_t sum;
-  if (!a.big_ && !b.big_ && !__builtin_add_overflow(a.small_, b.small_, &sum)) return Number(sum);
+Number Number::exactSum(const Number& a, const Number& b) {
   const bool aNegative = a.isNegative();
   const bool bNegative = b.isNegative();
   const std::string aMagnitude = a.magnitude();
@@ -107,16 +94,11 @@ Number operator+(const Number& a, const Number& b) {
   return Number::fromMagnitude(bNegative, subtractMagnitudes(bMagnitude, aMagnitude));
 }
 
-Number operator-(const Number& a, const Number& b) {
-  std::int64_t difference;
-  if (!a.big_ && !b.big_ && !__builtin_sub_overflow(a.small_, b.small_, &difference)) {
-    return Number(difference);
-  }
+Number Number::exactDifference(const Number& a, const Number& b) {
   return a + Number::fromMagnitude(!b.isNegative(), b.magnitude());
 }
 
-std::strong_ordering operator<=>(const Number& a, const Number& b) {
-  if (!a.big_ && !b.big_) return a.small_ <=> b.small_;
+std::strong_ordering Number::exactOrder(const Number& a, const Number& b) {
   const bool aNegative = a.isNegative();
   const bool bNegative = b.isNegative();
   if (aNegative != bNegative) return aNegative ? std::strong_ordering::less : std::strong_ordering::greater;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,15 +14,38 @@ class Number {
   Number() = default;
   Number(std::int64_t value) : small_(value) {}  // NOLINT: numbers mix freely with integers
 
-  // The value of a run of decimal digits; leading zeros are ignored.
-  static Number fromDigits(std::string_view digits);
+  // The 64-bit cases are inline: the gap scan reads, adds and compares numbers for every
+  // name of every depth.
 
-  friend Number operator+(const Number& a, const Number& b);
-  friend Number operator-(const Number& a, const Number& b);
+  // The value of a run of decimal digits; leading zeros are ignored.
+  static Number fromDigits(std::string_view digits) {
+    std::size_t first = 0;
+    while (first + 1 < digits.size() && digits[first] == '0') ++first;
+    if (digits.size() - first >= 19) return fromLongDigits(digits.substr(first));
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < digits.size(); ++i) value = value * 10 + (digits[i] - '0');
+    return Number(value);
+  }
+
+  friend Number operator+(const Number& a, const Number& b) {
+    std::int64_t sum;
+    if (!a.big_ && !b.big_ && !__builtin_add_overflow(a.small_, b.small_, &sum)) return Number(sum);
+    return exactSum(a, b);
+  }
+  friend Number operator-(const Number& a, const Number& b) {
+    std::int64_t difference;
+    if (!a.big_ && !b.big_ && !__builtin_sub_overflow(a.small_, b.small_, &difference)) {
+      return Number(difference);
+    }
+    return exactDifference(a, b);
+  }
   Number& operator+=(const Number& other) { return *this = *this + other; }
 
   friend bool operator==(const Number& a, const Number& b) = default;
-  friend std::strong_ordering operator<=>(const Number& a, const Number& b);
+  friend std::strong_ordering operator<=>(const Number& a, const Number& b) {
+    if (!a.big_ && !b.big_) return a.small_ <=> b.small_;
+    return exactOrder(a, b);
+  }
 
   bool isNegative() const { return big_ ? negative_ : small_ < 0; }
 
@@ -29,6 +53,10 @@ class Number {
   void appendDigits(std::string& out, std::size_t width = 0) const;
 
  private:
+  static Number fromLongDigits(std::string_view significant);
+  static Number exactSum(const Number& a, const Number& b);
+  static Number exactDifference(const Number& a, const Number& b);
+  static std::strong_ordering exactOrder(const Number& a, const Number& b);
   static Number fromMagnitude(bool negative, std::string magnitude);
   std::string magnitude() const;
 
