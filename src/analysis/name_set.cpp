@@ -60,8 +60,8 @@ DepthWidths depthWidths(const NameList& names) {
   result.paddedBytes = bytesOutsideRuns;
   for (std::size_t d = 0; d < widths.size(); ++d) {
     result.paddedBytes += runCounts[d] * widths[d];
-    result.runsHaveTheirWidth = result.runsHaveTheirWidth && shortestRuns[d] == widths[d] &&
-                                longestRuns[d] == widths[d];
+    result.runsHaveTheirWidth =
+        result.runsHaveTheirWidth && shortestRuns[d] == widths[d] && longestRuns[d] == widths[d];
     result.runsAreNoShorter = result.runsAreNoShorter && shortestRuns[d] >= widths[d];
   }
   return result;

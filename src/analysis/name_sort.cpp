@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -225,12 +226,15 @@ void splitIntoPieces(SortItem* begin, SortItem* end, int k, std::ptrdiff_t large
   }
   SortItem* bucketBegin = begin;
   for (std::size_t b = 0; b < 256; ++b) {
-    if (bucketEnd[b] != bucketBegin) splitIntoPieces(bucketBegin, bucketEnd[b], k + 1, largest, pieces);
+    if (bucketEnd[b] != bucketBegin) {
+      splitIntoPieces(bucketBegin, bucketEnd[b], k + 1, largest, pieces);
+    }
     bucketBegin = bucketEnd[b];
   }
 }
 
-// Runs work(i) for every i below `count` on `threads` threads, this one included.
+// Runs work(i) for every i below `count` on up to `threads` threads, this one included.
+// Where the system gives fewer threads than asked for, the ones there are do all the work.
 template <class Work>
 void runOnThreads(unsigned threads, std::size_t count, Work work) {
   std::atomic<std::size_t> next{0};
@@ -238,7 +242,10 @@ void runOnThreads(unsigned threads, std::size_t count, Work work) {
     for (std::size_t i = next++; i < count; i = next++) work(i);
   };
   std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
+  } catch (const std::system_error&) {
+  }
   worker();
   for (std::thread& helper : helpers) helper.join();
 }
@@ -256,9 +263,8 @@ void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, Prefix
   });
   std::vector<Piece> pieces;
   splitIntoPieces(begin, end, 0, static_cast<std::ptrdiff_t>(size / (2 * threads)), pieces);
-  std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-    return a.end - a.begin > b.end - b.begin;
-  });
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& a, const Piece& b) { return a.end - a.begin > b.end - b.begin; });
   runOnThreads(threads, pieces.size(), [&](std::size_t i) {
     const Piece& piece = pieces[i];
     if (piece.k < keyBytes) radixSort(piece.begin, piece.end, piece.k);
