@@ -17,14 +17,16 @@ struct RunPosition {
   bool found() const { return end > begin; }
 };
 
+// The digits of a run: 0 to 9 only, never the digits of other scripts.
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The first digit run that starts at or after `from`; not found when there is none. Inline:
 // the name set calls it for every run of millions of names.
 inline RunPosition nextRun(std::string_view name, std::size_t from) {
-  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   std::size_t i = from;
-  while (i < name.size() && !isDigit(name[i])) ++i;
+  while (i < name.size() && !isAsciiDigit(name[i])) ++i;
   const std::size_t begin = i;
-  while (i < name.size() && isDigit(name[i])) ++i;
+  while (i < name.size() && isAsciiDigit(name[i])) ++i;
   return {begin, i};
 }
 

@@ -27,7 +27,7 @@ NameAtDepth lookAt(std::string_view name, int depth) {
 NameAtDepth lookAtAfterPrefix(std::string_view name, std::string_view prefix,
                               PrefixFolding folding) {
   const std::size_t begin = prefix.size();
-  if (name.size() <= begin || name[begin] < '0' || name[begin] > '9') return {};
+  if (name.size() <= begin || !isAsciiDigit(name[begin])) return {};
   if (!prefixesEqual(name.substr(0, begin), prefix, folding)) return {};
   const RunPosition run = nextRun(name, begin);
   return {name.substr(0, begin), name.substr(begin, run.end - begin), name.substr(run.end)};
