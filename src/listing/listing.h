@@ -15,6 +15,9 @@ bool folderExists(std::string_view folderPart);
 // A search that cannot start adds nothing.
 void listFolder(std::string_view searchPath, NameList& names);
 
-// The text with the control bytes 0 to 31 and 127 shown as "?", so that a name can neither
-// break a report line nor send control sequences to a terminal.
+// Whether the text holds a control byte: 0 to 31 or 127.
+bool hasControlBytes(std::string_view text);
+
+// The text with its control bytes shown as "?", so that a name can neither break a report
+// line nor send control sequences to a terminal.
 std::string maskControlBytes(std::string_view text);

@@ -11,13 +11,6 @@
 
 namespace {
 
-bool hasControlByte(std::string_view name) {
-  return std::any_of(name.begin(), name.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 32 || byte == 127;
-  });
-}
-
 // Only ordinary files are listed: directories, devices, sockets, fifos and broken links are
 // not. The entry type the directory reports decides; only links and entries of unknown type
 // cost a stat.
@@ -73,7 +66,7 @@ void listFolder(std::string_view searchPath, NameList& names) {
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
     if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry)) continue;
-    if (hasControlByte(name)) {
+    if (hasControlBytes(name)) {
       names.add(maskControlBytes(name));
     } else {
       names.add(name);
