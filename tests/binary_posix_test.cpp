@@ -1,4 +1,5 @@
-// The real binary on real folders, standard output redirected.
+// The real binary on real folders, standard output redirected: the report, the messages, the
+// command line and the exit codes as a POSIX user meets them.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -8,83 +9,223 @@
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
 
-TEST(Binary, WritesTheUsageWithoutAnArgument) {
+namespace {
+
+const std::string usageText =
+    "Usage:\n"
+    "         gapwarden [-a] [-h] \"/path/to/folder[/mypic??_*.jpg]\"\n"
+    "Options:\n"
+    "         -a sums-up all sequences even complete ones (no missing elements)\n"
+    "\n"
+    "         -h forces html output of the colors. In this mode, use the\n"
+    "         command as is: \"gapwarden -h /my/path > listing.htm\"\n"
+    "Try \"gapwarden --help\" for every option.\n";
+
+}  // namespace
+
+TEST(Binary, WritesTheUsageToStandardErrorWithoutAPath) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"  "}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"-a"},
+        std::vector<std::string>{"--color=never", "--"}}) {
     const BinaryRun run = runBinary(arguments);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output,
-              "Usage:\r\n"
-              "         gapwarden [-a] [-h] \"/path/to/folder[/mypic??_*.jpg]\"\r\n"
-              "Options:\r\n"
-              "         -a sums-up all sequences even complete ones (no missing elements)\r\n"
-              "\r\n"
-              "         -h forces html output of the colors. In this mode, use the\r\n"
-              "         command as is: \"gapwarden -h /my/path > listing.htm\"\r\n");
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, usageText);
   }
 }
 
-TEST(Binary, EndsWithExitCodeTwoWhenThereIsNothingToReport) {
+TEST(Binary, AnswersHelpVersionAndBadOptions) {
+  const BinaryRun help = runBinary({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.output.starts_with("gapwarden " GAPWARDEN_VERSION ": ")) << help.output;
+  for (const char* option : {"-a, --all", "-h, --html", "--color WHEN", "-V, --version", "--help",
+                             "Exit status:"}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.output.find('\r'), std::string::npos);
+  EXPECT_EQ(help.errors, "");
+
+  for (const char* option : {"--version", "-V"}) {
+    const BinaryRun version = runBinary({option});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "gapwarden " GAPWARDEN_VERSION "\n");
+  }
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--frob", "/tmp"}, "unknown option \"--frob\" (see \"gapwarden --help\")"},
+      {{"-ax", "/tmp"}, "unknown option \"-x\" (see \"gapwarden --help\")"},
+      {{"--color=sometimes", "/tmp"}, "--color takes auto, always or never, not \"sometimes\""},
+      {{"--color=always", "--color=never", "/tmp"},
+       "--color is given twice, with \"always\" and \"never\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const BinaryRun run = runBinary(c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
+  }
+}
+
+TEST(Binary, EndsWithAMessageOnStandardErrorWhenThereIsNothingToReport) {
   TempFolder folder;
   folder.addFiles({"readme.txt", "sub/page1.jpg", ".hidden2.jpg"});
   folder.addFolder("empty");
-  folder.addFile("my.folder/page4.jpg");
   folder.addFolder("locked");
   folder.addFile("locked/page3.jpg");
   std::filesystem::permissions(folder.path() / "locked", std::filesystem::perms::none);
   const std::string base = folder.withSeparator();
   struct Case {
     std::string argument;
-    std::string output;
+    int exitCode;
+    std::string message;
   };
   const Case cases[] = {
-      {base + "missing", "Error: folder \"" + base + "missing/\" doesn't exist\r\n"},
-      {base + "readme.txt/", "Error: folder \"" + base + "readme.txt/\" doesn't exist\r\n"},
-      {base + "*.jpg", "No files found in \"" + base + "\"\r\n"},
-      {base + "empty", "No files found in \"" + base + "empty/\"\r\n"},
-      {base + "locked", "No files found in \"" + base + "locked/\"\r\n"},
-      {base + "my.folder", "No files found in \"" + base + "\"\r\n"},  // a pattern: no such file
-      {folder.path().string(), "Files do not belong to any sequence\r\n"},
-      {"*.jpg", "Error: folder \"*.jpg/\" doesn't exist\r\n"},
+      {base + "missing", 2, "Error: folder \"" + base + "missing/\" doesn't exist"},
+      {base + "readme.txt/", 2, "Error: \"" + base + "readme.txt/\" is not a folder"},
+      {base + "*.jpg", 2, "No files found in \"" + base + "\""},
+      {base + "empty", 2, "No files found in \"" + base + "empty/\""},
+      {base + "locked", 4, "Error: can't read folder \"" + base + "locked/\": Permission denied"},
+      {folder.path().string(), 2, "Files do not belong to any sequence"},
+      {"", 2, "Error: folder \"\" doesn't exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
     const BinaryRun run = runBinary({c.argument}, true);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
   }
 }
 
-TEST(Binary, WritesTheReportWithoutColourBytes) {
+TEST(Binary, WritesTheReportWithLineFeedsAndWithoutColourBytes) {
   TempFolder folder;
   folder.addFiles({"img1.jpg", "img2.jpg", "img3.jpg", "img5.jpg", "img6.jpg", "img9.jpg",
                    "img10.jpg", "img11.jpg", "cap2.png", "cap3.png", "readme.txt"});
   const std::string base = folder.withSeparator();
-  const std::string header = "10 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
-                             "- 2 sequences:   [red]=missing\r\n";
-  const std::string imgLine = base + "img01..03[04]05..06[07-08]09..11.jpg  (3/11 missing)\r\n";
+  const std::string header = "10 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                             "- 2 sequences:   [red]=missing\n";
+  const std::string imgLine = base + "img01..03[04]05..06[07-08]09..11.jpg  (3/11 missing)\n";
 
   const BinaryRun plain = runBinary({folder.path().string()});
   EXPECT_EQ(plain.exitCode, 0);
-  EXPECT_EQ(plain.output, header + imgLine + "\r\n");
+  EXPECT_EQ(plain.output, header + imgLine + "\n");
+  EXPECT_EQ(plain.errors, "");
 
-  const BinaryRun all = runBinary({"-a", folder.path().string()});
-  EXPECT_EQ(all.exitCode, 0);
-  EXPECT_EQ(all.output, header + base + "cap02..03.png  (2 elements)\r\n" + imgLine + "\r\n");
+  for (const char* options : {"-a", "--all"}) {
+    const BinaryRun all = runBinary({options, folder.path().string()});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_EQ(all.output, header + base + "cap02..03.png  (2 elements)\n" + imgLine + "\n");
+  }
+}
 
+TEST(Binary, WritesAnHtmlPage) {
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img2.jpg", "img3.jpg", "img5.jpg", "img6.jpg", "img9.jpg",
+                   "img10.jpg", "img11.jpg", "cap2.png", "cap3.png", "a&b1.gif", "a&b3.gif"});
+  const std::string base = folder.withSeparator();
   const std::string b = "</span><span style='color:black;font-weight:bold'>";
   const std::string k = "</span><span style='color:black'>";
   const std::string r = "</span><span style='color:red'>";
-  const BinaryRun html = runBinary({"-a", "-h", folder.path().string()});
-  EXPECT_EQ(html.exitCode, 0);
-  EXPECT_EQ(html.output,
-            "10 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n<br><span style='color:black'>\r\n"
-            "- 2 sequences:   " + r + "[red]" + k + "=missing<br>\r\n" +
-            base + "cap" + b + "02..03" + k + ".png</span><span style='color:green'>  (2 "
-            "elements)<br>\r\n" +
-            k + base + "img" + b + "01..03" + r + "[04]" + b + "05..06" + r + "[07-08]" + b +
-            "09..11" + k + ".jpg</span><span style='color:orange'>  (3/11 missing)<br>\r\n" + k +
-            "\r\n</span>");
-  EXPECT_EQ(html.errors, "");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-ah", folder.path().string()},
+        std::vector<std::string>{"-a", "--html-page", folder.path().string()}}) {
+    const BinaryRun html = runBinary(arguments);
+    EXPECT_EQ(html.exitCode, 0);
+    const std::size_t bodyStart = html.output.find("<pre>");
+    ASSERT_NE(bodyStart, std::string::npos) << html.output;
+    const std::string head = html.output.substr(0, bodyStart);
+    EXPECT_TRUE(head.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+                                 "<meta charset=\"utf-8\">\n"))
+        << head;
+    EXPECT_NE(head.find("<title>gapwarden: " + base + "</title>"), std::string::npos) << head;
+    // The report reads as on the terminal: its own line ends, no "<br>", spans as always.
+    EXPECT_EQ(html.output.substr(bodyStart),
+              "<pre>12 FILES BELONGING TO ONE OR MORE SEQUENCES\n<span style='color:black'>"
+              "- 3 sequences:   " + r + "[red]" + k + "=missing\n" +
+                  base + "a&amp;b" + b + "01" + r + "[02]" + b + "03" + k + ".gif" +
+                  "</span><span style='color:orange'>  (1/3 missing)\n" + k + base + "cap" + b +
+                  "02..03" + k + ".png</span><span style='color:green'>  (2 elements)\n" + k +
+                  base + "img" + b + "01..03" + r + "[04]" + b + "05..06" + r + "[07-08]" + b +
+                  "09..11" + k + ".jpg</span><span style='color:orange'>  (3/11 missing)\n" + k +
+                  "\n</span></pre>\n</body>\n</html>\n");
+    EXPECT_EQ(html.errors, "");
+  }
+  // A message goes to standard error, and no page is begun for it.
+  const BinaryRun missing = runBinary({"-h", base + "missing"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.output, "");
+}
+
+TEST(Binary, ChecksSeveralPathsFilesAndPatterns) {
+  TempFolder folder;
+  folder.addFiles({"shoot/IMG_1.JPG", "shoot/IMG_2.JPG", "shoot/IMG_4.JPG", "shoot/IMG_3.CR2",
+                   "2024.06.01 Wedding/p1.jpg", "2024.06.01 Wedding/p3.jpg", "-x/f1", "-x/f3"});
+  const std::string base = folder.withSeparator();
+  const std::string shoot = base + "shoot/";
+  const std::string jpegs = "3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                            "- 1 sequence:   [red]=missing\n" +
+                            shoot + "IMG_1..2[3]4.JPG  (1/4 missing)\n\n";
+  // The shell's glob names the files; the quoted pattern lets the tool find them.
+  const BinaryRun glob =
+      runBinary({shoot + "IMG_1.JPG", shoot + "IMG_2.JPG", shoot + "IMG_4.JPG"});
+  EXPECT_EQ(glob.exitCode, 0);
+  EXPECT_EQ(glob.output, jpegs);
+  const BinaryRun pattern = runBinary({shoot + "*.JPG"});
+  EXPECT_EQ(pattern.output, jpegs);
+
+  // A folder with dots is a folder, with or without its slash; "--" lets a path start with "-".
+  const std::string wedding = "2 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                              "- 1 sequence:   [red]=missing\n" +
+                              base + "2024.06.01 Wedding/p1[2]3.jpg  (1/3 missing)\n\n";
+  for (const std::string& path : {base + "2024.06.01 Wedding", base + "2024.06.01 Wedding/"}) {
+    const BinaryRun run = runBinary({path});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, wedding);
+  }
+  BinarySetup inFolder;
+  inFolder.workingFolder = folder.path().string();
+  const BinaryRun dashed = runBinary({"--", "-x"}, inFolder);
+  EXPECT_EQ(dashed.exitCode, 0);
+  EXPECT_EQ(dashed.output, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                           "- 1 sequence:   [red]=missing\n-x/f1[2]3  (1/3 missing)\n\n");
+
+  // Folders one after the other; the missing one is named on standard error, and its exit
+  // code is the run's.
+  const BinaryRun several = runBinary({base + "2024.06.01 Wedding", base + "none", shoot + "*.JPG"});
+  EXPECT_EQ(several.exitCode, 2);
+  EXPECT_EQ(several.output, wedding + jpegs);
+  EXPECT_EQ(several.errors, "gapwarden: Error: folder \"" + base + "none/\" doesn't exist\n");
+
+  // Files and patterns without a folder are the current folder's.
+  BinarySetup inShoot;
+  inShoot.workingFolder = shoot;
+  const BinaryRun here = runBinary({"IMG_1.JPG", "IMG_2.JPG", "IMG_4.JPG"}, inShoot);
+  const BinaryRun herePattern = runBinary({"*.JPG"}, inShoot);
+  EXPECT_EQ(here.output, herePattern.output);
+  EXPECT_NE(here.output.find("\n./IMG_1..2[3]4.JPG  (1/4 missing)\n"), std::string::npos)
+      << here.output;
+}
+
+TEST(Binary, ColoursOnlyWhenAskedIntoAPipe) {
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  const std::string target = folder.path().string();
+  const BinaryRun always = runBinary({"--color=always", target});
+  EXPECT_EQ(always.exitCode, 0);
+  EXPECT_NE(always.output.find("img\x1b[0;1m" "1\x1b[0;1;31m[2]"), std::string::npos)
+      << always.output;
+  EXPECT_TRUE(always.output.ends_with("\x1b[0m")) << always.output;
+  // NO_COLOR speaks for automatic colours only: --color=always still wins.
+  BinarySetup noColour;
+  noColour.environment = {"NO_COLOR=1"};
+  EXPECT_EQ(runBinary({"--color=always", target}, noColour).output, always.output);
+  for (const char* choice : {"--color=never", "--color=auto"}) {
+    const BinaryRun run = runBinary({choice, target});
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << choice;
+  }
 }

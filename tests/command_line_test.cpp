@@ -92,10 +92,98 @@ TEST(CommandTail, FollowsTheWindowsRules) {
   EXPECT_TRUE(trimSpaces(std::u16string_view(u"   ")).empty());
 }
 
-TEST(CommandTail, JoinsPosixArguments) {
-  const char* const argv[] = {"gapwarden", "-a", "-h", "/my pics"};
-  EXPECT_EQ(joinArguments(4, argv), "-a -h /my pics");
-  EXPECT_EQ(joinArguments(1, argv), "");
+TEST(ReadArgumentList, ReadsPosixOptionsAndPaths) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request::Action action;
+    std::vector<std::string> paths;
+    bool html;
+    bool listAll;
+    ColourChoice colours;
+    const char* error;  // the start of the refusal
+  };
+  using A = Request::Action;
+  constexpr ColourChoice automatic = ColourChoice::automatic;
+  const Case cases[] = {
+      {{"-a", "-h", "/x"}, A::report, {"/x"}, true, true, automatic, ""},
+      {{"-ah", "/x", "/y"}, A::report, {"/x", "/y"}, true, true, automatic, ""},
+      {{"-ha", "--", "-x"}, A::report, {"-x"}, true, true, automatic, ""},
+      {{"--all", "--html", "/x"}, A::report, {"/x"}, true, true, automatic, ""},
+      // The first path ends the options; a lone "-" is a path.
+      {{"/x", "-a"}, A::report, {"/x", "-a"}, false, false, automatic, ""},
+      {{"-"}, A::report, {"-"}, false, false, automatic, ""},
+      {{"--color=never", "/x"}, A::report, {"/x"}, false, false, ColourChoice::never, ""},
+      {{"--color", "always", "/x"}, A::report, {"/x"}, false, false, ColourChoice::always, ""},
+      {{"--color=always", "--color=always", "/x"}, A::report, {"/x"}, false, false,
+       ColourChoice::always, ""},
+      {{}, A::usage, {}, false, false, automatic, ""},
+      {{"-a"}, A::usage, {}, false, true, automatic, ""},
+      {{"--help", "/x"}, A::help, {}, false, false, automatic, ""},
+      {{"-V"}, A::version, {}, false, false, automatic, ""},
+      {{"--version", "--help"}, A::help, {}, false, false, automatic, ""},
+      {{"--frob", "/x"}, A::refuse, {}, false, false, automatic, "unknown option \"--frob\""},
+      {{"--frob=1"}, A::refuse, {}, false, false, automatic, "unknown option \"--frob\""},
+      {{"-az", "/x"}, A::refuse, {}, false, true, automatic, "unknown option \"-z\""},
+      {{"--all=yes", "/x"}, A::refuse, {}, false, false, automatic, "--all takes no value"},
+      {{"--color"}, A::refuse, {}, false, false, automatic, "--color needs a value"},
+      {{"--color=blue", "/x"}, A::refuse, {}, false, false, automatic, "--color takes auto"},
+      {{"--color=never", "--color=always", "/x"}, A::refuse, {}, false, false,
+       ColourChoice::never, "--color is given twice"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    const Request request = readArgumentList(c.arguments);
+    EXPECT_EQ(request.action, c.action);
+    if (c.action == A::report) {
+      EXPECT_EQ(request.paths, c.paths);
+    }
+    EXPECT_EQ(request.options.htmlOutput, c.html);
+    EXPECT_EQ(request.options.listAll, c.listAll);
+    EXPECT_EQ(request.colours, c.colours);
+    EXPECT_TRUE(request.error.starts_with(c.error)) << request.error;
+  }
+}
+
+TEST(ReadCommandTail, TakesLongOptionsAroundTheOptionScan) {
+  struct Case {
+    const char* tail;
+    Request::Action action;
+    const char* path;
+    bool html;
+    bool listAll;
+    ColourChoice colours;
+  };
+  using A = Request::Action;
+  constexpr ColourChoice automatic = ColourChoice::automatic;
+  constexpr ColourChoice never = ColourChoice::never;
+  const Case cases[] = {
+      {"--color=never -a C:\\x", A::report, "C:\\x", false, true, never},
+      {"-a --color never -h C:\\x", A::report, "C:\\x", true, true, never},
+      {"-h   --all  \"C:\\my pics\"", A::report, "C:\\my pics", true, true, automatic},
+      {"--color \"never\" C:\\x", A::report, "C:\\x", false, false, never},
+      // Unknown long options are text of the path, as any text the scan doesn't take.
+      {"--frob C:\\x", A::report, "--frob C:\\x", false, false, automatic},
+      {"--all-of-it C:\\x", A::report, "--all-of-it C:\\x", false, false, automatic},
+      {"--help", A::help, "", false, false, automatic},
+      {"--version C:\\x", A::version, "", false, false, automatic},
+      {"--all", A::usage, "", false, true, automatic},
+      {"--color=blue C:\\x", A::refuse, "", false, false, automatic},
+      {"--color", A::refuse, "", false, false, automatic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const Request request = readCommandTail(c.tail, windowsHost);
+    EXPECT_EQ(request.action, c.action);
+    if (c.action == A::report) {
+      ASSERT_EQ(request.paths.size(), 1u);
+      EXPECT_EQ(request.paths.front(), c.path);
+    }
+    EXPECT_EQ(request.options.htmlOutput, c.html);
+    EXPECT_EQ(request.options.listAll, c.listAll);
+    EXPECT_EQ(request.colours, c.colours);
+  }
   EXPECT_EQ(trimSpaces(std::string_view("  /x  ")), "/x");
 }
 
@@ -115,7 +203,8 @@ TEST(Usage, IsWrittenInItsColours) {
       "         {15}-a{7} sums-up {15}a{7}ll sequences even complete ones (no missing elements)\r\n"
       "\r\n"
       "         {15}-h{7} forces {15}h{7}tml output of the colors. In this mode, use the\r\n"
-      "         command as is: \"gapwarden -h /my/path{15} > listing.htm{7}\"\r\n";
+      "         command as is: \"gapwarden -h /my/path{15} > listing.htm{7}\"\r\n"
+      "Try \"gapwarden --help\" for every option.\r\n";
 
   struct Case {
     const HostStyle& host;
@@ -125,6 +214,8 @@ TEST(Usage, IsWrittenInItsColours) {
     SCOPED_TRACE(c.usage);
     resetRecording();
     EXPECT_EQ(runTool("", c.host), EXIT_USAGE);
-    EXPECT_EQ(recordedWithColours(), c.usage);
+    // POSIX writes it to standard error, Windows to standard output.
+    const bool onErrors = c.host.messagesOnStandardError;
+    EXPECT_EQ(onErrors ? recordedMessagesWithColours() : recordedWithColours(), c.usage);
   }
 }

@@ -37,11 +37,11 @@ void createFiles(const fs::path& folder, const std::vector<std::string>& names) 
   }
 }
 
-// Control bytes as the tool shows them.
+// Control bytes as the tool shows them in a name that is not UTF-8: C0, DEL and C1.
 std::string shown(std::string text) {
   for (char& c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
+    if (byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F)) c = '?';
   }
   return text;
 }
@@ -99,22 +99,24 @@ TEST(Hostile, ShowsNamesHoldingEveryByte) {
   TempFolder folder;
   createFiles(folder.path(), {everyByte, later});
   const std::string base = folder.withSeparator();
-  const std::string totals = "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n";
+  const std::string totals = "2 FILES BELONGING TO ONE OR MORE SEQUENCES\n";
 
   const BinaryRun console = runBinary({folder.path().string()});
   EXPECT_EQ(console.exitCode, 0);
-  EXPECT_EQ(console.output, totals + "- 1 sequence:   [red]=missing\r\n" + base + prefix +
+  EXPECT_EQ(console.output, totals + "- 1 sequence:   [red]=missing\n" + base + prefix +
                                 "123456789[123456790]123456791" + rest +
-                                "  (1/3 missing)\r\n\r\n");
+                                "  (1/3 missing)\n\n");
   EXPECT_EQ(console.errors, "");
 
   const BinaryRun html = runBinary({"-h", folder.path().string()});
   EXPECT_EQ(html.exitCode, 0);
-  EXPECT_EQ(html.output, totals + "<br><span style='color:black'>\r\n- 1 sequence:   " + red +
-                             "[red]" + plain + "=missing<br>\r\n" + base + escaped(prefix) + bold +
-                             "123456789" + red + "[123456790]" + bold + "123456791" + plain +
-                             escaped(rest) + orange + "  (1/3 missing)<br>\r\n" + plain +
-                             "\r\n</span>");
+  const std::size_t body = html.output.find("<pre>");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(html.output.substr(body),
+            "<pre>" + totals + "<span style='color:black'>- 1 sequence:   " + red + "[red]" +
+                plain + "=missing\n" + base + escaped(prefix) + bold + "123456789" + red +
+                "[123456790]" + bold + "123456791" + plain + escaped(rest) + orange +
+                "  (1/3 missing)\n" + plain + "\n</span></pre>\n</body>\n</html>\n");
   EXPECT_EQ(html.errors, "");
 }
 
@@ -143,9 +145,9 @@ TEST(Hostile, ReportsTheLongestNamesAndNumbers) {
     createFiles(folder.path(), c.names);
     const BinaryRun run = runBinary({folder.path().string()});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
-                          "- 1 sequence:   [red]=missing\r\n" +
-                              folder.withSeparator() + c.line + "\r\n\r\n");
+    EXPECT_EQ(run.output, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                          "- 1 sequence:   [red]=missing\n" +
+                              folder.withSeparator() + c.line + "\n\n");
     EXPECT_EQ(run.errors, "");
   }
 }
@@ -164,15 +166,15 @@ TEST(Hostile, ReportsOneHundredAndTwentyDepths) {
   TempFolder folder;
   createFiles(folder.path(), names);
 
-  std::string expected = "121 FILES BELONGING TO ONE OR MORE SEQUENCES IN 120 DEPTHS\r\n";
+  std::string expected = "121 FILES BELONGING TO ONE OR MORE SEQUENCES IN 120 DEPTHS\n";
   for (int d = 1; d <= depths; ++d) {
     std::string before;
     for (int e = 1; e < d; ++e) before += "1_";
     std::string after = "_";
     for (int e = d + 1; e <= depths; ++e) after += "1_";
     expected += "- " + std::to_string(d) + (d > 1 ? " sequences" : " sequence") + " at depth " +
-                std::to_string(d) + ":   [red]=missing\r\n" + folder.withSeparator() + before +
-                "1[2]3" + after + "x  (1/3 missing)\r\n\r\n";
+                std::to_string(d) + ":   [red]=missing\n" + folder.withSeparator() + before +
+                "1[2]3" + after + "x  (1/3 missing)\n\n";
   }
   const BinaryRun run = runBinary({folder.path().string()});
   EXPECT_EQ(run.exitCode, 0);
@@ -189,16 +191,16 @@ TEST(Hostile, ListsAHugeFolderOfOneNameSequences) {
   createFiles(folder.path(), names);
 
   const std::string base = folder.withSeparator();
-  std::string expected = std::to_string(count) + " FILES BELONGING TO ONE OR MORE SEQUENCES\r\n";
+  std::string expected = std::to_string(count) + " FILES BELONGING TO ONE OR MORE SEQUENCES\n";
   const BinaryRun complete = runBinary({folder.path().string()});
   EXPECT_EQ(complete.exitCode, 0);
   EXPECT_EQ(complete.output, expected);  // nothing but complete sequences
 
-  expected += "- " + std::to_string(count) + " sequences:   [red]=missing\r\n";
+  expected += "- " + std::to_string(count) + " sequences:   [red]=missing\n";
   for (const std::string& name : names) {
-    expected += base + name.substr(0, 6) + ".jpg  (1 elements)\r\n";
+    expected += base + name.substr(0, 6) + ".jpg  (1 elements)\n";
   }
-  expected += "\r\n";
+  expected += "\n";
   const BinaryRun all = runBinary({"-a", folder.path().string()});
   EXPECT_EQ(all.exitCode, 0);
   EXPECT_TRUE(all.output == expected) << all.output.size() << " bytes, not " << expected.size();
@@ -214,18 +216,20 @@ TEST(Hostile, TellsFoldersItMayNotReadFromEmptyOnes) {
     std::string argument;  // relative to the temporary folder
     int exitCode;
     std::string output;
+    std::string error;  // after "gapwarden: Error: "
   };
+  const std::string denied = "\": Permission denied\n";
   const Case cases[] = {
-      {"closed", fs::perms::none, "closed", 2, "No files found in \"" + base + "closed/\"\r\n"},
-      {"closed", fs::perms::none, "closed/inner", 2,
-       "Error: folder \"" + base + "closed/inner/\" doesn't exist\r\n"},
+      {"closed", fs::perms::none, "closed", 4, "", "can't read folder \"" + base + "closed/" + denied},
+      {"closed", fs::perms::none, "closed/inner", 4, "",
+       "can't read folder \"" + base + "closed/inner/" + denied},
       {"search only", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-       "search only", 2, "No files found in \"" + base + "search only/\"\r\n"},
+       "search only", 4, "", "can't read folder \"" + base + "search only/" + denied},
       // Names can be read without their files: the report needs nothing more.
       {"read only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
        "read only", 0,
-       "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n" + base +
-           "read only/p1[2]3  (1/3 missing)\r\n\r\n"},
+       "2 FILES BELONGING TO ONE OR MORE SEQUENCES\n- 1 sequence:   [red]=missing\n" + base +
+           "read only/p1[2]3  (1/3 missing)\n\n", ""},
   };
   for (const Case& c : cases) {
     if (!fs::exists(folder.path() / c.name)) {
@@ -238,7 +242,7 @@ TEST(Hostile, TellsFoldersItMayNotReadFromEmptyOnes) {
     const BinaryRun run = runBinary({base + c.argument}, true);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, c.output);
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, c.error.empty() ? "" : "gapwarden: Error: " + c.error);
   }
 }
 
@@ -269,25 +273,27 @@ TEST(Hostile, GoesOnWhenTheFolderVanishesWhileListed) {
     remover.join();
 
     const std::string shownFolder = '"' + folder.string() + "/\"";
-    EXPECT_EQ(run.errors, "");
-    if (run.exitCode == 2) {
-      EXPECT_TRUE(run.output == "No files found in " + shownFolder + "\r\n" ||
-                  run.output == "Error: folder " + shownFolder + " doesn't exist\r\n")
-          << run.output;
+    if (run.exitCode != 0) {
+      EXPECT_EQ(run.output, "");
+      EXPECT_TRUE(run.errors == "gapwarden: No files found in " + shownFolder + "\n" ||
+                  run.errors == "gapwarden: Error: folder " + shownFolder + " doesn't exist\n" ||
+                  run.errors.starts_with("gapwarden: Error: can't read folder " + shownFolder))
+          << run.errors;
       continue;
     }
+    EXPECT_EQ(run.errors, "");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::size_t totalsEnd = run.output.find(" FILES BELONGING TO ONE OR MORE SEQUENCES\r\n");
+    const std::size_t totalsEnd = run.output.find(" FILES BELONGING TO ONE OR MORE SEQUENCES\n");
     ASSERT_NE(totalsEnd, std::string::npos) << run.output;
     const std::size_t listed = std::stoul(run.output.substr(0, totalsEnd));
     EXPECT_GE(listed, 1u);
     EXPECT_LE(listed, count);
-    const std::string rest = run.output.substr(run.output.find("\r\n") + 2);
+    const std::string rest = run.output.substr(run.output.find("\n") + 1);
     // One sequence: complete (nothing shown) or one line with its gaps.
     if (!rest.empty()) {
-      EXPECT_TRUE(rest.starts_with("- 1 sequence:   [red]=missing\r\n" + folder.string() + "/f"))
+      EXPECT_TRUE(rest.starts_with("- 1 sequence:   [red]=missing\n" + folder.string() + "/f"))
           << rest.substr(0, 200);
-      EXPECT_TRUE(rest.ends_with(" missing)\r\n\r\n")) << rest.substr(rest.size() - 200);
+      EXPECT_TRUE(rest.ends_with(" missing)\n\n")) << rest.substr(rest.size() - 200);
     }
   }
 }
@@ -300,12 +306,12 @@ TEST(Hostile, GoesOnWhateverItsStandardStreamsAre) {
   for (std::size_t i = 0; i < 20000; ++i) names.push_back(letters(i, 4) + "1.jpg");
   createFiles(folder.path(), names);
   const std::string target = folder.path().string();
-  std::string report = "20000 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 20000 sequences:   "
-                       "[red]=missing\r\n";
+  std::string report = "20000 FILES BELONGING TO ONE OR MORE SEQUENCES\n- 20000 sequences:   "
+                       "[red]=missing\n";
   for (const std::string& name : names) {
-    report += folder.withSeparator() + name.substr(0, 5) + ".jpg  (1 elements)\r\n";
+    report += folder.withSeparator() + name.substr(0, 5) + ".jpg  (1 elements)\n";
   }
-  report += "\r\n";
+  report += "\n";
 
   TempFolder outputFolder;
   const std::string outputFile = (outputFolder.path() / "out.txt").string();
@@ -331,27 +337,35 @@ TEST(Hostile, GoesOnWhateverItsStandardStreamsAre) {
     std::vector<std::string> arguments;
     int exitCode;
     std::string output;  // what reached standard output
+    std::string errors;  // and standard error
   };
   const std::vector<std::string> all = {"-a", target};
+  const std::string noFolder = "gapwarden: Error: folder \"" + target + "/none/\" doesn't exist\n";
+  const std::string cantWrite = "gapwarden: Error: can't write the report: ";
   const Case cases[] = {
-      {"standard output closed", outputClosed, all, 0, ""},
-      {"standard output closed, a message", outputClosed, {target + "/none"}, 2, ""},
-      {"standard output closed, the usage", outputClosed, {}, 1, ""},
-      {"a full disk", fullDisk, all, 0, ""},
-      {"a full disk, a message", fullDisk, {target + "/none"}, 2, ""},
-      {"a pipe closed after 10 bytes", closedPipe, all, 0, report.substr(0, 10)},
-      {"a non-blocking pipe", nonBlockingPipe, all, 0, report},
-      {"standard input closed", inputClosed, all, 0, report},
-      {"no terminal at all", noTerminal, all, 0, report},
-      {"no terminal, output to a file", noTerminalToFile, all, 0, ""},
-      {"every stream closed", everyStreamClosed, all, 0, ""},
+      {"standard output closed", outputClosed, all, 4, "", cantWrite + "Bad file descriptor\n"},
+      {"standard output closed, a message", outputClosed, {target + "/none"}, 2, "", noFolder},
+      {"standard output closed, the usage", outputClosed, {}, 1, "", ""},
+      {"a full disk", fullDisk, all, 4, "", cantWrite + "No space left on device\n"},
+      {"a full disk, a message", fullDisk, {target + "/none"}, 2, "", noFolder},
+      // The reader went away: the run ends there, quietly, as "head" expects.
+      {"a pipe closed after 10 bytes", closedPipe, all, 0, report.substr(0, 10), ""},
+      {"a non-blocking pipe", nonBlockingPipe, all, 0, report, ""},
+      {"standard input closed", inputClosed, all, 0, report, ""},
+      {"no terminal at all", noTerminal, all, 0, report, ""},
+      {"no terminal, output to a file", noTerminalToFile, all, 0, "", ""},
+      {"every stream closed", everyStreamClosed, all, 4, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const BinaryRun run = runBinary(c.arguments, c.setup);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(run.output == c.output) << run.output.size() << " bytes, not " << c.output.size();
-    EXPECT_EQ(run.errors, "");
+    if (std::string(c.what) == "standard output closed, the usage") {
+      EXPECT_TRUE(run.errors.starts_with("Usage:\n")) << run.errors;
+    } else {
+      EXPECT_EQ(run.errors, c.errors);
+    }
   }
   EXPECT_TRUE(contentsOf(outputFile) == report);
 }

@@ -119,7 +119,8 @@ TEST(PrepareNames, WritesTheTotalsLine) {
       {{"a1"},
        true,
        "1 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n<br><span style='color:black'>\r\n"},
-      {{"readme.txt", "notes"}, true, "Files do not belong to any sequence\r\n"},
+      // The caller says that nothing is left; prepareNames writes nothing then.
+      {{"readme.txt", "notes"}, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
@@ -129,7 +130,7 @@ TEST(PrepareNames, WritesTheTotalsLine) {
     options.htmlOutput = c.html;
     const int maxDepth = prepareNames(names, options);
     EXPECT_EQ(maxDepth == 0, names.empty());
-    EXPECT_EQ(recording().bytes, c.written);
-    EXPECT_TRUE(recording().colours.empty());
+    EXPECT_EQ(recording().report.bytes, c.written);
+    EXPECT_TRUE(recording().report.colours.empty());
   }
 }

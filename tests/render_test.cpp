@@ -51,7 +51,7 @@ TEST(Render, WritesTheWorkedExampleInBothModes) {
   EXPECT_EQ(rendered(report, true, false),
             std::string("A") + red + "B" + black + "C<br>\r\n" + black + "F" + orange +
                 "G missing)<br>\r\n" + black + "\r\n");
-  EXPECT_TRUE(recording().colours.empty());
+  EXPECT_TRUE(recording().report.colours.empty());
   EXPECT_EQ(rendered(report, true, true),
             std::string("A") + red + "B" + black + "C<br>\r\nD" + green + "E elements)<br>\r\n" +
                 black + "F" + orange + "G missing)<br>\r\n" + black + "\r\n");

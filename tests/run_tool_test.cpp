@@ -10,14 +10,33 @@ namespace {
 
 struct ToolRun {
   int exitCode;
-  std::string written;
+  std::string written;   // standard output, with colours
+  std::string messages;  // standard error
 };
+
+// The native host, with "-h" writing the HTML text of the report alone, as on Windows.
+const HostStyle& fragmentHost() {
+  static const HostStyle host = [] {
+    HostStyle style = nativeHost();
+    style.htmlIsPage = false;
+    return style;
+  }();
+  return host;
+}
 
 ToolRun runOn(const std::string& argument, std::size_t keyAtPoll = 0) {
   resetRecording();
   recording().keyAtPoll = keyAtPoll;
-  const int exitCode = runTool(argument, nativeHost());
-  return {exitCode, recordedWithColours()};
+  const int exitCode = runTool(argument, fragmentHost());
+  return {exitCode, recordedWithColours(), recording().messages.bytes};
+}
+
+ToolRun runOnPaths(const std::vector<std::string>& paths) {
+  resetRecording();
+  Request request;
+  request.paths = paths;
+  const int exitCode = runTool(request, nativeHost());
+  return {exitCode, recordedWithColours(), recording().messages.bytes};
 }
 
 }  // namespace
@@ -28,25 +47,87 @@ TEST(RunTool, EndsWithAMessageWhenThereIsNothingToReport) {
   TempFolder empty;
   const std::string missing = folder.withSeparator() + "missing";
   const std::string file = folder.withSeparator() + "readme.txt";
+  const char separator = nativeHost().separator;
   struct Case {
     std::string argument;
-    std::string written;
+    std::string message;      // as standard error shows it
+    std::string htmlMessage;  // as an HTML report shows it
   };
   const Case cases[] = {
-      {missing, "{7}Error: folder \"" + missing + nativeHost().separator + "\" doesn't exist\r\n"},
-      {file + nativeHost().separator,
-       "{7}Error: folder \"" + file + nativeHost().separator + "\" doesn't exist\r\n"},
+      {missing, "Error: folder \"" + missing + separator + "\" doesn't exist", ""},
+      {file + separator, "Error: folder \"" + file + separator + "\" doesn't exist", ""},
       {"-h " + missing + "&<x>",
-       "{7}Error: folder \"" + missing + "&amp;&lt;x&gt;" + nativeHost().separator +
-           "\" doesn't exist\r\n"},
-      {empty.path().string(), "{7}No files found in \"" + empty.withSeparator() + "\"\r\n"},
-      {folder.path().string(), "{7}Files do not belong to any sequence\r\n"},
+       "Error: folder \"" + missing + "&<x>" + separator + "\" doesn't exist",
+       "Error: folder \"" + missing + "&amp;&lt;x&gt;" + separator + "\" doesn't exist"},
+      {empty.path().string(), "No files found in \"" + empty.withSeparator() + "\"", ""},
+      {folder.path().string(), "Files do not belong to any sequence", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
     const ToolRun run = runOn(c.argument);
     EXPECT_EQ(run.exitCode, EXIT_NOTHING_TO_REPORT);
-    EXPECT_EQ(run.written, c.written);
+    if (nativeHost().messagesOnStandardError) {
+      // A file named with a separator is not a folder, and POSIX says so.
+      const std::string message =
+          c.argument == file + separator
+              ? "Error: \"" + file + separator + "\" is not a folder"
+              : c.message;
+      EXPECT_EQ(run.written, "{7}");
+      EXPECT_EQ(run.messages, "gapwarden: " + message + "\r\n");
+    } else {
+      EXPECT_EQ(run.written, "{7}" + (c.htmlMessage.empty() ? c.message : c.htmlMessage) + "\r\n");
+      EXPECT_EQ(run.messages, "");
+    }
+  }
+}
+
+TEST(RunTool, ReportsSeveralPathsAndGivesTheHighestExitCode) {
+  TempFolder folder;
+  folder.addFiles({"a/img1.jpg", "a/img3.jpg", "b/x1.png", "b/x2.png", "b/x4.png"});
+  const std::string a = (folder.path() / "a").string();
+  const std::string b = (folder.path() / "b").string();
+  const std::string base = folder.withSeparator();
+  const char separator = nativeHost().separator;
+  const ToolRun both = runOnPaths({a, base + "missing", b});
+  EXPECT_EQ(both.exitCode, EXIT_NOTHING_TO_REPORT);
+  EXPECT_EQ(both.written,
+            "{7}2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+            "- 1 sequence:   {12}[red]{7}=missing\r\n" +
+                a + separator + "img{15}1{12}[2]{15}3{7}.jpg{14}  (1/3 missing)\r\n{7}\r\n{7}"
+                "3 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+                "- 1 sequence:   {12}[red]{7}=missing\r\n" +
+                b + separator + "x{15}1..2{12}[3]{15}4{7}.png{14}  (1/4 missing)\r\n{7}\r\n{7}");
+  EXPECT_NE(both.messages.find("missing" + std::string(1, separator) + "\" doesn't exist"),
+            std::string::npos);
+  EXPECT_EQ(runOnPaths({a, b}).exitCode, EXIT_DONE);
+}
+
+TEST(RunTool, EndsARunWhoseOutputFails) {
+  TempFolder folder;
+  folder.addFiles({"a/img1.jpg", "a/img3.jpg", "b/x1.png", "b/x3.png"});
+  const std::string a = (folder.path() / "a").string();
+  const std::string b = (folder.path() / "b").string();
+  struct Case {
+    OutputFault::Kind kind;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {OutputFault::Kind::failed, EXIT_FAILED,
+       std::string(nativeHost().programName) + ": Error: can't write the report: No space\r\n"},
+      {OutputFault::Kind::closed, EXIT_DONE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    resetRecording();
+    recording().faultAfterBytes = 20;
+    recording().fault = {c.kind, "No space"};
+    Request request;
+    request.paths = {a, b};
+    EXPECT_EQ(runTool(request, nativeHost()), c.exitCode);
+    // Nothing of the second folder is even looked at: its line would come after the fault.
+    EXPECT_EQ(recording().report.bytes, "2 FILES BELONGING TO");
+    EXPECT_EQ(recording().messages.bytes, c.message);
   }
 }
 

@@ -44,20 +44,23 @@ TEST(Terminal, KeepsColoursOutOfRedirectedOutput) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
   const std::string written = contentsOf(output);
-  EXPECT_NE(written.find("img1[2]3.jpg  (1/3 missing)\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("img1[2]3.jpg  (1/3 missing)\n"), std::string::npos) << written;
   EXPECT_EQ(written.find('\x1b'), std::string::npos);
-  EXPECT_EQ(run.screen, "\x1b[0m");  // standard error's terminal gets its own colours back
+  EXPECT_EQ(run.screen, "");  // nothing reaches standard error's terminal
 }
 
-TEST(Terminal, SeesKeysPressedBeforeTheReport) {
+TEST(Terminal, DiscardsKeysTypedBeforeItStarted) {
   TempFolder folder;
   folder.addFiles({"img1.jpg", "img3.jpg"});
-  for (const char* key : {"x", "\x1b[A"}) {
+  for (const char* key : {"x", "\x1b[A", "\x03"}) {
     SCOPED_TRACE(key + 1);
     const TerminalRun run = runOnTerminal({folder.path().string()}, {key, "", 0, ""});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.modeKept);
-    EXPECT_TRUE(run.screen.ends_with("SEQUENCES\r\r\n\x1b[0m^C\r\r\n")) << run.screen;
+    // The terminal itself may echo a key typed before the start; the tool writes no "^C".
+    const std::size_t report = run.screen.find("FILES BELONGING");
+    EXPECT_NE(run.screen.find("(1/3 missing)"), std::string::npos) << run.screen;
+    EXPECT_EQ(run.screen.find("^C", report), std::string::npos) << run.screen;
   }
 }
 
@@ -80,6 +83,6 @@ TEST(Terminal, StopsALongReportAtCtrlC) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
   EXPECT_NE(run.screen.find("- 208 sequences at depth 1"), std::string::npos);
-  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\r\n")) << run.screen.substr(run.screen.size() - 200);
+  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << run.screen.substr(run.screen.size() - 200);
   EXPECT_EQ(run.screen.find("at depth 2"), std::string::npos);
 }

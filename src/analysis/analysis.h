@@ -54,8 +54,11 @@ int buildNameSet(NameList& names, PrefixFolding folding = PrefixFolding::codePag
 // bytes.
 bool nameOrderLess(std::string_view a, std::string_view b, PrefixFolding folding);
 
-// buildNameSet, with the messages and lines the tool writes for it: the no-sequence message
-// when no name is left (returns 0), else the totals line and, in HTML mode, the opening span.
+// Writes the totals line of a name set and, in HTML mode, the opening span.
+void writeTotalsLine(std::size_t nameCount, int maxDepth, const Options& options);
+
+// buildNameSet, then writeTotalsLine when a name is left. Returns the largest depth count; 0
+// (with nothing written: the caller says so) when no name is left.
 int prepareNames(NameList& names, const Options& options,
                  PrefixFolding folding = PrefixFolding::codePage437);
 

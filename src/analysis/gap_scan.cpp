@@ -95,7 +95,7 @@ class SequenceScan {
       addPadded(body_, value, width, scratch_);
       shown = value;
       expected = value + 1;
-      if (pollKey()) {
+      if (pollKey() || outputStopped()) {
         stopped = true;
         return index;
       }
@@ -169,6 +169,11 @@ DepthOutcome stopByKey() {
   return DepthOutcome::stopped;
 }
 
+// After a poll that found no key: an output that can't go on stops the scan too, without a
+// word, since nothing more can be written. A key pressed while output was written is taken
+// by the poll like any other.
+DepthOutcome stopHere() { return pollKey() ? stopByKey() : DepthOutcome::stopped; }
+
 }  // namespace
 
 DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
@@ -180,6 +185,7 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
   std::size_t sequences = 0;
   for (std::size_t index = 0; index < names.size();) {
     if (pollKey()) return stopByKey();
+    if (outputStopped()) return DepthOutcome::stopped;
     const NameAtDepth name = lookAt(names[index], depth);
     if (!name.takesPart()) {
       ++index;
@@ -187,7 +193,7 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
     }
     bool stopped = false;
     index = sequenceScan.scan(index, name, stopped);
-    if (stopped) return stopByKey();
+    if (stopped) return outputStopped() ? DepthOutcome::stopped : stopByKey();
     ++sequences;
   }
 
@@ -195,5 +201,6 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
   addHeader(header, sequences, depth, context.maxDepth);
   body.prepend(header);
   renderDepthReport(body, context.options);
+  if (outputStopped()) return stopHere();
   return DepthOutcome::goOn;
 }

@@ -145,14 +145,8 @@ int buildNameSet(NameList& names, PrefixFolding folding) {
   return static_cast<int>(widths.widths.size());
 }
 
-int prepareNames(NameList& names, const Options& options, PrefixFolding folding) {
-  const int maxDepth = buildNameSet(names, folding);
-  if (maxDepth == 0) {
-    writeText("Files do not belong to any sequence");
-    writeLineEnd();
-    return 0;
-  }
-  writeText(numberText(static_cast<std::int64_t>(names.size())));
+void writeTotalsLine(std::size_t nameCount, int maxDepth, const Options& options) {
+  writeText(numberText(static_cast<std::int64_t>(nameCount)));
   writeText(" FILES BELONGING TO ONE OR MORE SEQUENCES");
   if (maxDepth >= 2) {
     writeText(" IN ");
@@ -160,9 +154,17 @@ int prepareNames(NameList& names, const Options& options, PrefixFolding folding)
     writeText(" DEPTHS");
   }
   writeLineEnd();
-  if (options.htmlOutput) {
+  if (options.htmlPage) {
+    // A page keeps its line ends, and the report's first line follows the totals line there.
+    writeText("<span style='color:black'>");
+  } else if (options.htmlOutput) {
     writeText("<br><span style='color:black'>");
     writeLineEnd();
   }
+}
+
+int prepareNames(NameList& names, const Options& options, PrefixFolding folding) {
+  const int maxDepth = buildNameSet(names, folding);
+  if (maxDepth > 0) writeTotalsLine(names.size(), maxDepth, options);
   return maxDepth;
 }

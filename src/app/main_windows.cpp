@@ -29,7 +29,7 @@ int main() {
   const std::u16string_view commandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
   // The tail never starts with a space, so it is empty exactly when its trimmed form is.
   const std::string argumentText = toAnsiCodePage(trimSpaces(commandTail(commandLine)));
-  const int exitCode = runTool(argumentText, windowsHost);
+  const int exitCode = runTool(readCommandTail(argumentText, windowsHost), windowsHost);
   closeConsole();
   return exitCode;
 }

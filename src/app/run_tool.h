@@ -1,15 +1,21 @@
-// The tool's own logic from the command tail to the exit code.
+// The tool's own logic from the command line to the exit code.
 #pragma once
 
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/request.h"
 
 // Exit codes.
-inline constexpr int EXIT_DONE = 0;             // all depths reported, or stopped by a key
-inline constexpr int EXIT_USAGE = 1;            // no argument: the usage text was written
+inline constexpr int EXIT_DONE = 0;               // all reported, or stopped by a key
+inline constexpr int EXIT_USAGE = 1;              // a bad command line, or nothing to check
 inline constexpr int EXIT_NOTHING_TO_REPORT = 2;  // no folder, no file, or no sequence
+inline constexpr int EXIT_FAILED = 4;             // a read, a write or memory failed
 
-// Runs the tool on the command tail, already trimmed of spaces and in the names' byte
-// encoding, and returns the exit code. Writes only through the console channel.
+// Runs what the request asks and returns the exit code: with several paths, the highest code
+// any of them gave. Writes only through the console channel.
+int runTool(const Request& request, const HostStyle& host);
+
+// Runs the tool on a command tail read by the Windows grammar (trimmed of spaces and in the
+// names' byte encoding).
 int runTool(std::string_view argumentText, const HostStyle& host);

@@ -56,4 +56,10 @@ void writeUsage(const HostStyle& host) {
   out.piece(bright, " > listing.htm");
   out.piece(plain, "\"");
   out.lineEnd();
+  if (host.messagesOnStandardError) {
+    out.piece(plain, "Try \"");
+    out.piece(plain, host.programName);
+    out.piece(plain, " --help\" for every option.");
+    out.lineEnd();
+  }
 }

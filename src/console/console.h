@@ -3,6 +3,7 @@
 // link a recording one in its place.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Console text colours the tool uses, as foreground numbers over black.
@@ -12,23 +13,57 @@ inline constexpr int COLOUR_BRIGHT_RED = 12;
 inline constexpr int COLOUR_BRIGHT_GREEN = 10;
 inline constexpr int COLOUR_YELLOW = 14;
 
-// Prepares the console once at start: finds the colour console, opens the keyboard and keeps
-// Ctrl+C from ending the tool. Failures are ignored.
+// When colours are shown. Automatic: on a terminal (or console) only; a POSIX terminal also
+// goes without them when NO_COLOR is set and not empty, or TERM is "dumb".
+enum class ColourChoice { automatic, always, never };
+
+// Where writes go: standard output carries the report, standard error the messages.
+enum class OutputStream { report, messages };
+
+// What became of standard output.
+struct OutputFault {
+  enum class Kind {
+    none,
+    closed,  // its reader went away (a closed pipe, a closed console)
+    failed,  // the system refused the bytes (disk full, I/O error)
+  };
+  Kind kind = Kind::none;
+  std::string reason;  // the system's words for a failure
+};
+
+// Prepares the console once at start: finds the terminals, opens the keyboard, discards keys
+// typed before the tool started and keeps Ctrl+C from ending the tool. Failures are ignored.
 void initConsole();
+
+// Sets when colours are shown, once the command line has been read. Until then: automatic.
+void chooseColours(ColourChoice choice);
 
 // Writes what is still buffered and hands the terminal back as it was found. Called once,
 // after the tool's last output.
 void closeConsole();
 
-// Writes the bytes unchanged to standard output. Failed writes are not reported.
+// Directs the writes and colour changes that follow to one stream. What the other stream has
+// buffered is written first, so that both keep their order on a shared terminal.
+void useStream(OutputStream stream);
+
+// Writes the bytes unchanged to the current stream. Failed writes are not reported here:
+// outputFault() tells.
 void writeText(std::string_view text);
 
-// Writes CR LF to standard output.
+// Writes the platform's line end: LF on POSIX, CR LF on Windows.
 void writeLineEnd();
 
-// Sets the colour of the text written after the call, on the colour console only; never
-// writes into a redirected standard output. Does nothing without a colour console.
+// Sets the colour of the text written after the call, where colours are shown; never
+// writes colour into a stream that doesn't show them.
 void setTextColour(int foreground);
 
-// Answers, without waiting, whether a key was pressed, and consumes that key press.
+// Answers, without waiting, whether a key was pressed, and consumes that key press. A key seen
+// while output was being written counts too.
 bool pollKey();
+
+// Whether writing should stop now: standard output failed or was closed, or a key was pressed
+// while output was being written (until pollKey() takes it). Cheap: no system call.
+bool outputStopped();
+
+// What became of standard output so far.
+OutputFault outputFault();

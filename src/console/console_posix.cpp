@@ -1,5 +1,6 @@
-// The console channel on a POSIX terminal: output buffered into standard output, colours as
-// SGR sequences on the terminal only, key presses read from the controlling terminal.
+// The console channel on a POSIX terminal: the report buffered into standard output, messages
+// into standard error, colours as SGR sequences where they are shown, key presses read from the
+// controlling terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,103 +8,109 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/key_poll_throttle.h"
+#include "console/terminal_colours.h"
 
 namespace {
 
 constexpr std::size_t outputCapacity = 256 * 1024;
-constexpr std::string_view resetSequence = "\x1b[0m";
+// On a terminal the report goes out in pieces this small, with the keyboard read between
+// them: a write to a terminal returns only once the terminal has taken the bytes, and 4 KiB
+// take 40 ms at 100 KB/s, so a key stops a long report at once even on a slow line.
+constexpr std::size_t terminalPiece = 4096;
+
+struct StreamState {
+  int fd = -1;
+  bool terminal = false;
+  bool coloured = false;    // whether colours are shown on it
+  bool colourSent = false;  // whether other colours than the terminal's own are in force
+  std::string buffer;
+};
 
 struct ConsoleState {
-  std::string output;
-  int colourFd = -1;  // the terminal that shows colours: standard output or standard error
-  bool colourSent = false;  // whether standard output's terminal shows other colours than its own
-  bool errorColoured = false;  // whether a colour was set for standard error's terminal
+  StreamState report;
+  StreamState messages;
+  StreamState* current = &report;
   int keyboardFd = -1;
   KeyPollThrottle throttle;
+  bool keySeenWhileWriting = false;
+  OutputFault fault;
 };
 
 ConsoleState state;
 
-// Read by the signal handlers, so kept apart from the rest.
+// Read by the signal handlers, so kept apart from the rest: plain flags and descriptors of
+// sig_atomic_t, and the saved mode, which is written before the flag that announces it.
 termios savedMode;
-volatile std::sig_atomic_t modeChanged = 0;
-volatile std::sig_atomic_t colourFdForSignals = -1;
+volatile std::sig_atomic_t modeChangedFd = -1;  // the terminal whose mode the tool changed
+volatile std::sig_atomic_t reportColoured = 0;  // colour sequences went to standard output
+volatile std::sig_atomic_t messagesColoured = 0;
 volatile std::sig_atomic_t interruptPending = 0;
 
-bool waitUntilWritable(int fd) {
-  pollfd ready = {fd, POLLOUT, 0};
-  int result;
-  do {
-    result = ::poll(&ready, 1, -1);
-  } while (result < 0 && errno == EINTR);
-  return result > 0 && (ready.revents & POLLOUT) != 0;
-}
-
-// Writes everything or gives up: a failed write loses its bytes and the tool goes on.
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      // A non-blocking output (another program sharing it may have made it so) that is full
-      // has not failed: wait until it takes bytes again.
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd)) continue;
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
-void flushOutput() {
-  writeAll(STDOUT_FILENO, state.output.data(), state.output.size());
-  state.output.clear();
-}
-
 void restoreTerminalMode() {
-  if (modeChanged) {
-    tcsetattr(state.keyboardFd, TCSANOW, &savedMode);
-    modeChanged = 0;
+  const int fd = modeChangedFd;
+  if (fd >= 0) {
+    tcsetattr(fd, TCSANOW, &savedMode);
+    modeChangedFd = -1;
   }
 }
 
 void onInterrupt(int) { interruptPending = 1; }
 
-// SIGTERM, SIGHUP, SIGQUIT: give the terminal back, then end as the signal would have.
+// The signals that end a process by default: give the terminal back, then end as the signal
+// would have, so that the shell sees the usual status. Async-signal-safe calls only.
 void onTermination(int signalNumber) {
   restoreTerminalMode();
-  if (colourFdForSignals >= 0) {
-    [[maybe_unused]] ssize_t ignored =
-        ::write(colourFdForSignals, resetSequence.data(), resetSequence.size());
+  if (reportColoured) {
+    [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, SGR_RESET.data(), SGR_RESET.size());
   }
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);
+  if (messagesColoured) {
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, SGR_RESET.data(), SGR_RESET.size());
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signalNumber, &fallback, nullptr);
+  raise(signalNumber);  // delivered when the handler returns, by the default action
+}
+
+// Installs the handler unless the signal was ignored when the tool started (nohup, a shell
+// running it in the background): what its starter chose stays.
+void handleUnlessIgnored(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction previous {};
+  if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  action.sa_handler = handler;
+  sigaction(signalNumber, &action, nullptr);
 }
 
 void installSignalHandlers() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  action.sa_handler = onInterrupt;
-  sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = onTermination;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
-  // A closed pipe makes writes fail instead of ending the tool. A tool in the background
-  // neither stops nor reads the terminal.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
-  sigaction(SIGTTIN, &action, nullptr);
-  sigaction(SIGTTOU, &action, nullptr);
+  // Ctrl+C as a signal (when the terminal is not in key mode, or from kill) counts as a key.
+  // Without SA_RESTART it also cuts short a write that waits on a reader that doesn't read.
+  handleUnlessIgnored(SIGINT, onInterrupt, 0);
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT}) {
+    handleUnlessIgnored(signalNumber, onTermination, SA_RESTART);
+  }
+  // A closed pipe makes writes fail with EPIPE, which ends the run quietly. A tool in the
+  // background neither stops nor reads the terminal.
+  struct sigaction ignore {};
+  sigemptyset(&ignore.sa_mask);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGTTIN, &ignore, nullptr);
+  sigaction(SIGTTOU, &ignore, nullptr);
 }
 
 bool outputIsPipe() {
@@ -111,9 +118,10 @@ bool outputIsPipe() {
   return fstat(STDOUT_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
-// Opens the controlling terminal for key presses, one by one, unechoed, Ctrl+C as a key.
-// Left alone when the tool runs in the background, and when standard output is a pipe: the
-// program reading the pipe (a pager) may own the terminal's keys and mode.
+// Opens the controlling terminal for key presses, one by one, unechoed, Ctrl+C as a key, and
+// discards what was typed before the tool started: a key meant for the shell must not stop the
+// run. Left alone when the tool runs in the background, and when standard output is a pipe:
+// the program reading the pipe (a pager) may own the terminal's keys and mode.
 void openKeyboard() {
   if (outputIsPipe()) return;
   const int fd = ::open("/dev/tty", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -128,84 +136,193 @@ void openKeyboard() {
   keyMode.c_cc[VMIN] = 0;
   keyMode.c_cc[VTIME] = 0;
   state.keyboardFd = fd;
-  if (tcsetattr(fd, TCSANOW, &keyMode) == 0) modeChanged = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // savedMode is complete before the flag
+  if (tcsetattr(fd, TCSAFLUSH, &keyMode) == 0) modeChangedFd = fd;
+  tcflush(fd, TCIFLUSH);
 }
 
-// The SGR sequence for a console colour. The terminal's own colours stand for light grey,
-// and bold for the bright variants, so that the text stays readable on light and on dark
-// themes: a fixed white would vanish on a light background.
-std::string sgrFor(int foreground) {
-  if (foreground == COLOUR_LIGHT_GREY) return std::string(resetSequence);
-  if (foreground == COLOUR_BRIGHT_WHITE) return "\x1b[0;1m";
-  const int red = (foreground & 4) != 0 ? 1 : 0;
-  const int green = (foreground & 2) != 0 ? 2 : 0;
-  const int blue = (foreground & 1) != 0 ? 4 : 0;
-  std::string sequence = (foreground & 8) != 0 ? "\x1b[0;1;3" : "\x1b[0;3";
-  sequence += static_cast<char>('0' + red + green + blue);
-  sequence += 'm';
-  return sequence;
+// Reads every waiting byte of the keyboard: a key may send several (an escape sequence), and
+// all that is waiting is one key press.
+bool readKeys() {
+  if (state.keyboardFd < 0) return false;
+  char keys[64];
+  if (::read(state.keyboardFd, keys, sizeof keys) <= 0) return false;
+  while (::read(state.keyboardFd, keys, sizeof keys) > 0) {
+  }
+  return true;
+}
+
+// Whether the user asked to stop while the report was being written.
+bool stopWhileWriting() {
+  if (!interruptPending && !readKeys()) return false;
+  state.keySeenWhileWriting = true;
+  return true;
+}
+
+bool waitUntilWritable(int fd) {
+  pollfd ready = {fd, POLLOUT, 0};
+  int result;
+  do {
+    result = ::poll(&ready, 1, -1);
+  } while (result < 0 && errno == EINTR && !interruptPending);
+  return result > 0 && (ready.revents & POLLOUT) != 0;
+}
+
+void noteFault(int error) {
+  if (state.fault.kind != OutputFault::Kind::none) return;
+  if (error == EPIPE) {
+    state.fault.kind = OutputFault::Kind::closed;
+  } else {
+    state.fault.kind = OutputFault::Kind::failed;
+    state.fault.reason = std::strerror(error);
+  }
+}
+
+// Writes everything, or stops at the first failure. Only the report's failures are noted: a
+// message that can't be written can't be reported either. Ctrl+C stops a report that waits on
+// a reader.
+void writeAll(const StreamState& stream, const char* data, std::size_t size) {
+  const bool isReport = &stream == &state.report;
+  while (size > 0) {
+    const ssize_t written = ::write(stream.fd, data, size);
+    if (written < 0) {
+      const int error = errno;
+      if (isReport && interruptPending) {
+        state.keySeenWhileWriting = true;
+        return;
+      }
+      if (error == EINTR) continue;
+      // A non-blocking output (another program sharing it may have made it so) that is full
+      // has not failed: wait until it takes bytes again.
+      if ((error == EAGAIN || error == EWOULDBLOCK) && waitUntilWritable(stream.fd)) continue;
+      if (isReport) noteFault(error);
+      return;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+bool reportIsStopped() {
+  return state.keySeenWhileWriting || state.fault.kind != OutputFault::Kind::none;
+}
+
+void flush(StreamState& stream) {
+  if (&stream == &state.report) {
+    if (reportIsStopped()) {
+      stream.buffer.clear();
+      return;
+    }
+    // On a terminal, in pieces with a look at the keyboard after each.
+    const bool inPieces = stream.terminal;
+    std::string_view left = stream.buffer;
+    while (!left.empty() && !reportIsStopped()) {
+      const std::size_t piece = inPieces ? std::min(left.size(), terminalPiece) : left.size();
+      writeAll(stream, left.data(), piece);
+      left.remove_prefix(piece);
+      if (inPieces && !left.empty()) stopWhileWriting();
+    }
+  } else {
+    writeAll(stream, stream.buffer.data(), stream.buffer.size());
+  }
+  stream.buffer.clear();
+}
+
+bool environmentRefusesColour() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return true;
+  const char* terminal = std::getenv("TERM");
+  return terminal != nullptr && std::string_view(terminal) == "dumb";
+}
+
+bool showsColours(const StreamState& stream, ColourChoice choice) {
+  switch (choice) {
+    case ColourChoice::always: return true;
+    case ColourChoice::never: return false;
+    case ColourChoice::automatic: break;
+  }
+  return stream.terminal && !environmentRefusesColour();
+}
+
+void setUp(StreamState& stream, int fd) {
+  stream.fd = fd;
+  stream.terminal = isatty(fd) != 0;
+  stream.coloured = showsColours(stream, ColourChoice::automatic);
 }
 
 }  // namespace
 
 void initConsole() {
-  state.output.reserve(outputCapacity);
-  if (isatty(STDOUT_FILENO)) {
-    state.colourFd = STDOUT_FILENO;
-  } else if (isatty(STDERR_FILENO)) {
-    state.colourFd = STDERR_FILENO;
-  }
   installSignalHandlers();
+  setUp(state.report, STDOUT_FILENO);
+  setUp(state.messages, STDERR_FILENO);
+  state.report.buffer.reserve(outputCapacity);
   openKeyboard();
 }
 
+void chooseColours(ColourChoice choice) {
+  state.report.coloured = showsColours(state.report, choice);
+  state.messages.coloured = showsColours(state.messages, choice);
+}
+
 void closeConsole() {
-  if (state.colourFd == STDOUT_FILENO && state.colourSent) state.output.append(resetSequence);
-  flushOutput();
-  if (state.errorColoured) {
-    writeAll(STDERR_FILENO, resetSequence.data(), resetSequence.size());
+  for (StreamState* stream : {&state.report, &state.messages}) {
+    if (stream->colourSent) {
+      stream->buffer.append(SGR_RESET);
+      stream->colourSent = false;
+    }
   }
-  state.colourSent = false;
-  colourFdForSignals = -1;
+  // Bytes dropped after a key press stay dropped; what came after the key is written.
+  flush(state.report);
+  flush(state.messages);
   restoreTerminalMode();
 }
 
+void useStream(OutputStream stream) {
+  StreamState* next = stream == OutputStream::report ? &state.report : &state.messages;
+  if (next == state.current) return;
+  flush(*state.current);
+  state.current = next;
+}
+
 void writeText(std::string_view text) {
-  if (state.output.size() + text.size() > outputCapacity) {
-    flushOutput();
+  StreamState& stream = *state.current;
+  if (&stream == &state.report && reportIsStopped()) return;
+  if (stream.buffer.size() + text.size() > outputCapacity) {
+    flush(stream);
     if (text.size() >= outputCapacity) {
-      writeAll(STDOUT_FILENO, text.data(), text.size());
+      stream.buffer.assign(text);
+      flush(stream);
       return;
     }
   }
-  state.output.append(text);
+  stream.buffer.append(text);
+  if (&stream == &state.report && stream.terminal && stream.buffer.size() >= terminalPiece) {
+    flush(stream);
+  }
 }
 
-void writeLineEnd() { writeText("\r\n"); }
+void writeLineEnd() { writeText("\n"); }
 
 void setTextColour(int foreground) {
-  if (state.colourFd == STDOUT_FILENO) {
-    state.output.append(sgrFor(foreground));
-    state.colourSent = foreground != COLOUR_LIGHT_GREY;
-    colourFdForSignals = STDOUT_FILENO;
-  } else if (state.colourFd == STDERR_FILENO) {
-    // Colours on standard error's terminal can't colour text that goes elsewhere: only the
-    // last one would last, and the terminal's own colours are given back when the tool ends.
-    state.errorColoured = true;
-    colourFdForSignals = STDERR_FILENO;
-  }
+  StreamState& stream = *state.current;
+  if (!stream.coloured) return;
+  writeText(sgrFor(foreground));
+  stream.colourSent = foreground != COLOUR_LIGHT_GREY;
+  (&stream == &state.report ? reportColoured : messagesColoured) = 1;
 }
 
 bool pollKey() {
-  if (interruptPending) {
+  if (interruptPending || state.keySeenWhileWriting) {
+    // The report goes on from here: the "^C" that follows is written.
     interruptPending = 0;
+    state.keySeenWhileWriting = false;
     return true;
   }
   if (state.keyboardFd < 0 || !state.throttle.due()) return false;
-  char keys[64];
-  if (::read(state.keyboardFd, keys, sizeof keys) <= 0) return false;
-  // A key may send several bytes (an escape sequence): all that is waiting is one key press.
-  while (::read(state.keyboardFd, keys, sizeof keys) > 0) {
-  }
-  return true;
+  return readKeys();
 }
+
+bool outputStopped() { return reportIsStopped() || interruptPending; }
+
+OutputFault outputFault() { return state.fault; }

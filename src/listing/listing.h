@@ -6,18 +6,49 @@
 
 #include "analysis/name_list.h"
 
-// Whether the folder part (ending with a separator, or empty) names an existing entry. A
-// folder part holding "*" or "?" answers false without asking the file system.
-bool folderExists(std::string_view folderPart);
+// What the folder test found.
+struct FolderCheck {
+  enum class Kind {
+    exists,
+    missing,
+    notAFolder,  // an entry that is not a folder (POSIX only: Windows asks for any entry)
+    unreadable,  // the system refused to tell (`reason` says why)
+  };
+  Kind kind = Kind::missing;
+  std::string reason;
+};
+
+// Tests the folder part (ending with a separator, or empty). A folder part holding "*" or "?"
+// is missing without asking the file system.
+FolderCheck checkFolder(std::string_view folderPart);
+
+// Whether the folder part names an existing folder.
+inline bool folderExists(std::string_view folderPart) {
+  return checkFolder(folderPart).kind == FolderCheck::Kind::exists;
+}
+
+// How a listing ended: every entry read, or a failure with the system's reason.
+struct ListingStatus {
+  bool complete = true;
+  std::string reason;
+};
 
 // Adds the names of the files that match the search path to the list, in the file system's
-// order. Directories, hidden entries and entries that are not ordinary files are left out.
-// A search that cannot start adds nothing.
-void listFolder(std::string_view searchPath, NameList& names);
+// order. Directories, hidden entries and entries that are not ordinary files are left out. A
+// search that finds no folder or no match adds nothing and is complete; a folder that can't be
+// read, or a read that fails part way, is not.
+ListingStatus listFolder(std::string_view searchPath, NameList& names);
 
-// Whether the text holds a control byte: 0 to 31 or 127.
+// What a path names, for reading the paths of a command line.
+enum class PathKind { missing, folder, file, other };
+PathKind pathKind(std::string_view path);
+
+// Whether the text holds a control byte: 0 to 31, 127, and on their own or in UTF-8 the C1
+// controls 128 to 159. Quick for the common name: only names with such bytes or with bytes
+// from 128 up are looked at closely.
 bool hasControlBytes(std::string_view text);
 
-// The text with its control bytes shown as "?", so that a name can neither break a report
-// line nor send control sequences to a terminal.
+// The text with its control characters shown as "?", so that a name can neither break a
+// report line nor send control sequences to a terminal: bytes 0 to 31 and 127, and the C1
+// controls (U+0080 to U+009F in UTF-8 text, bytes 128 to 159 in text that is not UTF-8).
 std::string maskControlBytes(std::string_view text);

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "listing/listing.h"
@@ -32,25 +35,44 @@ bool isListedFile(int folderFd, const dirent& entry) {
 // systems report a size that grows with the entries and is larger than their names'
 // bytes (ext4 keeps at least eight bytes per entry besides its name). Growing by doubling
 // instead would copy the names several times and touch twice the memory; room that is never
-// used costs address space only, since its pages are never touched.
+// used costs address space only, since its pages are never touched. A directory that once
+// held millions of entries keeps its size on ext4 when they are gone, so the room is capped,
+// and where the system refuses it the list grows as it goes.
 void reserveForFolder(NameList& names, off_t folderBytes) {
-  constexpr off_t largestHint = off_t{1} << 30;
+  constexpr off_t largestHint = off_t{256} << 20;
   if (folderBytes <= 0) return;
   const auto bytes = static_cast<std::size_t>(std::min(folderBytes, largestHint));
-  names.reserve(names.size() + bytes / 16, names.byteCount() + bytes);
+  try {
+    names.reserve(names.size() + bytes / 16, names.byteCount() + bytes);
+  } catch (const std::bad_alloc&) {
+  }
 }
+
+ListingStatus failedWith(int error) { return {false, std::strerror(error)}; }
 
 }  // namespace
 
-bool folderExists(std::string_view folderPart) {
+FolderCheck checkFolder(std::string_view folderPart) {
   if (folderPart.empty() || folderPart.find_first_of("*?") != std::string_view::npos) {
-    return false;
+    return {};
   }
   struct stat info {};
-  return stat(std::string(folderPart).c_str(), &info) == 0;
+  if (stat(std::string(folderPart).c_str(), &info) == 0) return {FolderCheck::Kind::exists, {}};
+  const int error = errno;
+  if (error == ENOENT) return {};
+  if (error == ENOTDIR) {
+    // Either the folder itself is a file, or a folder on the way to it is one.
+    std::string withoutSeparator(folderPart);
+    while (withoutSeparator.size() > 1 && withoutSeparator.back() == '/') withoutSeparator.pop_back();
+    if (stat(withoutSeparator.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+      return {FolderCheck::Kind::notAFolder, {}};
+    }
+    return {};
+  }
+  return {FolderCheck::Kind::unreadable, std::strerror(error)};
 }
 
-void listFolder(std::string_view searchPath, NameList& names) {
+ListingStatus listFolder(std::string_view searchPath, NameList& names) {
   const std::size_t separator = searchPath.rfind('/');
   const std::string folder =
       separator == std::string_view::npos ? "." : std::string(searchPath.substr(0, separator + 1));
@@ -58,11 +80,15 @@ void listFolder(std::string_view searchPath, NameList& names) {
       separator == std::string_view::npos ? searchPath : searchPath.substr(separator + 1);
 
   DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return;
+  if (directory == nullptr) return failedWith(errno);
   const int folderFd = dirfd(directory);
   struct stat folderInfo {};
   if (fstat(folderFd, &folderInfo) == 0) reserveForFolder(names, folderInfo.st_size);
-  while (const dirent* entry = readdir(directory)) {
+  for (;;) {
+    // readdir tells the end of the folder from a failed read only by errno.
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
     if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry)) continue;
@@ -72,5 +98,14 @@ void listFolder(std::string_view searchPath, NameList& names) {
       names.add(name);
     }
   }
+  const int error = errno;
   closedir(directory);
+  return error == 0 ? ListingStatus{} : failedWith(error);
+}
+
+PathKind pathKind(std::string_view path) {
+  struct stat info {};
+  if (stat(std::string(path).c_str(), &info) != 0) return PathKind::missing;
+  if (S_ISDIR(info.st_mode)) return PathKind::folder;
+  return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
 }

@@ -66,27 +66,61 @@ void findClose(HANDLE search) {
   SetErrorMode(previous);
 }
 
-}  // namespace
-
-bool folderExists(std::string_view folderPart) {
-  const std::wstring folder = fromAnsiCodePage(folderPart, folderUnits);
-  if (folder.empty() || folder.find_first_of(L"*?") != std::wstring::npos) return false;
-  // Any entry answers yes; a file named with a trailing backslash is refused by the system.
-  return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+std::string systemReason(DWORD error) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "system error " + std::to_string(error);
+  return std::string(text, length);
 }
 
-void listFolder(std::string_view searchPath, NameList& names) {
+}  // namespace
+
+FolderCheck checkFolder(std::string_view folderPart) {
+  const std::wstring folder = fromAnsiCodePage(folderPart, folderUnits);
+  if (folder.empty() || folder.find_first_of(L"*?") != std::wstring::npos) return {};
+  // Any entry answers yes; a file named with a trailing backslash is refused by the system.
+  if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+  return {FolderCheck::Kind::exists, {}};
+}
+
+ListingStatus listFolder(std::string_view searchPath, NameList& names) {
   const std::wstring pattern = fromAnsiCodePage(searchPath, searchPathUnits);
-  if (pattern.empty()) return;
+  if (pattern.empty()) return {};
   WIN32_FIND_DATAW entry{};
   const HANDLE search = findFirst(pattern, entry);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) {
+    // No folder or no match lists nothing; a folder the system won't show is a failure.
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED) return {false, systemReason(error)};
+    return {};
+  }
   std::string name;
-  do {
-    if (!isListedFile(entry)) continue;
-    // A name that converts to no text ends the listing; the names before it stay.
-    if (!nameInAnsiCodePage(entry.cFileName, name)) break;
-    names.add(name);
-  } while (findNext(search, entry));
+  ListingStatus status;
+  for (;;) {
+    if (isListedFile(entry)) {
+      // A name that converts to no text ends the listing; the names before it stay.
+      if (!nameInAnsiCodePage(entry.cFileName, name)) break;
+      names.add(name);
+    }
+    if (!findNext(search, entry)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_NO_MORE_FILES) status = {false, systemReason(error)};
+      break;
+    }
+  }
   findClose(search);
+  return status;
+}
+
+PathKind pathKind(std::string_view path) {
+  const std::wstring wide = fromAnsiCodePage(path, folderUnits);
+  if (wide.empty()) return PathKind::missing;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
 }

@@ -1,7 +1,10 @@
-// The two option flags of a run, read by the report stages.
+// The option flags of a run that the report stages read.
 #pragma once
 
 struct Options {
   bool htmlOutput = false;  // "-h": colours become HTML spans, the report is framed in HTML
   bool listAll = false;     // "-a": complete sequences are listed too
+  // The HTML is a complete page (POSIX "-h", and "--html-page"): lines end without "<br>"
+  // (the page keeps its line ends), and the page's frame is written around the report.
+  bool htmlPage = false;
 };

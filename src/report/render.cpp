@@ -122,8 +122,13 @@ void renderDepthReport(const DepthReport& report, const Options& options) {
   LineScanner writer(text);
   for (std::string_view line; written < shownLines && writer.next(line, complete);) {
     if (!keepsLine(complete, options)) continue;
+    // A report that can't go on (a key, a closed output) is not written to its end.
+    if (outputStopped()) return;
     writeMarkedLine(line, options);
-    if (++written < shownLines) writeText(options.htmlOutput ? "<br>\r\n" : "\r\n");
+    if (++written < shownLines) {
+      if (options.htmlOutput && !options.htmlPage) writeText("<br>");
+      writeLineEnd();
+    }
   }
   writeLineEnd();
 }

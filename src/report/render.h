@@ -7,5 +7,6 @@
 // Writes the report through the console channel. Without listAll, the lines of complete
 // sequences (those carrying MARK_COMPLETE) are left out, and a report that keeps nothing but
 // its header writes nothing at all. In HTML mode every marker becomes a span boundary, text
-// is HTML-escaped and line breaks inside the report get "<br>".
+// is HTML-escaped and line breaks inside the report get "<br>" (not on a page, which keeps
+// its line ends). Stops between lines when output can't go on (outputStopped()).
 void renderDepthReport(const DepthReport& report, const Options& options);

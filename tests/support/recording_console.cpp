@@ -1,10 +1,26 @@
 #include "support/recording_console.h"
 
-#include "console/console.h"
-
 namespace {
 
 Recording current;
+
+RecordedStream& currentStream() {
+  return current.current == OutputStream::report ? current.report : current.messages;
+}
+
+std::string withColours(const RecordedStream& stream) {
+  std::string shown;
+  std::size_t written = 0;
+  for (const ColourChange& change : stream.colours) {
+    shown.append(stream.bytes, written, change.position - written);
+    written = change.position;
+    shown += '{';
+    shown += std::to_string(change.colour);
+    shown += '}';
+  }
+  shown.append(stream.bytes, written);
+  return shown;
+}
 
 }  // namespace
 
@@ -12,23 +28,34 @@ Recording& recording() { return current; }
 
 void resetRecording() { current = Recording{}; }
 
-std::string recordedWithColours() {
-  std::string shown;
-  std::size_t written = 0;
-  for (const ColourChange& change : current.colours) {
-    shown.append(current.bytes, written, change.position - written);
-    written = change.position;
-    shown += '{';
-    shown += std::to_string(change.colour);
-    shown += '}';
-  }
-  shown.append(current.bytes, written);
-  return shown;
-}
+std::string recordedWithColours() { return withColours(current.report); }
+std::string recordedMessagesWithColours() { return withColours(current.messages); }
 
 void initConsole() {}
+void chooseColours(ColourChoice choice) { current.colourChoice = choice; }
 void closeConsole() {}
-void writeText(std::string_view text) { current.bytes.append(text); }
-void writeLineEnd() { current.bytes.append("\r\n"); }
-void setTextColour(int foreground) { current.colours.push_back({current.bytes.size(), foreground}); }
+void useStream(OutputStream stream) { current.current = stream; }
+
+void writeText(std::string_view text) {
+  if (current.current == OutputStream::messages) {
+    current.messages.bytes.append(text);
+    return;
+  }
+  if (current.faulted) return;
+  std::string& bytes = current.report.bytes;
+  if (bytes.size() + text.size() > current.faultAfterBytes) {
+    bytes.append(text.substr(0, current.faultAfterBytes - bytes.size()));
+    current.faulted = true;
+    return;
+  }
+  bytes.append(text);
+}
+
+void writeLineEnd() { writeText("\r\n"); }
+void setTextColour(int foreground) {
+  RecordedStream& stream = currentStream();
+  stream.colours.push_back({stream.bytes.size(), foreground});
+}
 bool pollKey() { return ++current.polls == current.keyAtPoll; }
+bool outputStopped() { return current.faulted; }
+OutputFault outputFault() { return current.faulted ? current.fault : OutputFault{}; }

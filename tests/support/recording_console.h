@@ -3,24 +3,40 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "console/console.h"
 
 struct ColourChange {
   std::size_t position;  // the number of bytes written before the change
   int colour;
 };
 
-struct Recording {
+struct RecordedStream {
   std::string bytes;
   std::vector<ColourChange> colours;
+};
+
+struct Recording {
+  RecordedStream report;    // standard output
+  RecordedStream messages;  // standard error
+  OutputStream current = OutputStream::report;
+  ColourChoice colourChoice = ColourChoice::automatic;
   std::size_t polls = 0;
   std::size_t keyAtPoll = 0;  // the poll (counted from 1) that answers yes; 0 for none
+  // Standard output takes this many bytes, then fails as `fault` says.
+  std::size_t faultAfterBytes = SIZE_MAX;
+  OutputFault fault;
+  bool faulted = false;
 };
 
 // The recording, emptied by resetRecording().
 Recording& recording();
 void resetRecording();
 
-// The bytes with every colour change shown in their place as "{N}", N the colour.
+// The bytes of standard output with every colour change shown in its place as "{N}", N the
+// colour; and the same for standard error.
 std::string recordedWithColours();
+std::string recordedMessagesWithColours();

@@ -29,6 +29,8 @@ struct BinarySetup {
   bool nonBlockingOutput = false;    // the output pipe is non-blocking, as another program
                                      // sharing it may have set it
   bool unprivileged = false;
+  std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
+  std::string workingFolder;             // when set, the binary starts there
 };
 
 // Runs the binary with its standard streams as the setup says. Pipes are read to their ends
@@ -46,6 +48,7 @@ struct TerminalSetup {
   std::string outputFile;       // when set, standard output goes to this file
   int pauseMilliseconds = 0;    // how long the terminal is not read after the start
   std::string keysAfterPause;   // typed when the pause ends
+  std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
 };
 
 // Runs the binary on a new pseudo-terminal that is its controlling terminal.

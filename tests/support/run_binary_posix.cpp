@@ -72,6 +72,18 @@ void connect(int fd, Stream stream, int pipeEnd) {
   }
 }
 
+// Adds "NAME=value" settings to the environment of the child about to start.
+void setEnvironment(const std::vector<std::string>& settings) {
+  for (const std::string& setting : settings) {
+    const std::size_t equals = setting.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(setting.c_str());
+    } else {
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+  }
+}
+
 bool sameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
@@ -102,6 +114,8 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
     }
     connect(2, setup.errors, err[1]);
     if (setup.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+    setEnvironment(setup.environment);
+    if (!setup.workingFolder.empty() && chdir(setup.workingFolder.c_str()) != 0) _exit(126);
     constexpr uid_t nobody = 65534;
     if (setup.unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
       _exit(126);
@@ -142,6 +156,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
       dup2(file, 1);
     }
     close(master);
+    setEnvironment(setup.environment);
     execv(argv[0], argv.data());
     _exit(127);
   }

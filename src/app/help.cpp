@@ -1,0 +1,95 @@
+// The help text of --help and the version line, written from the option table.
+#include <string>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/option_table.h"
+#include "console/console.h"
+
+namespace {
+
+// Writes the lines of a text (separated by "\n") with the platform's line ends.
+void writeLines(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    writeText(text.substr(0, end));
+    writeLineEnd();
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+}
+
+std::string optionLines() {
+  constexpr std::size_t summaryColumn = 22;
+  std::string lines;
+  for (const OptionDefinition& option : optionTable()) {
+    std::string line = option.shortName != '\0' ? std::string("  -") + option.shortName + ", "
+                                                : std::string(6, ' ');
+    line += "--";
+    line += option.longName;
+    if (!option.valueName.empty()) {
+      line += ' ';
+      line += option.valueName;
+    }
+    line.resize(std::max(line.size() + 2, summaryColumn), ' ');
+    line += option.summary;
+    lines += line + '\n';
+  }
+  lines += "  --                  end the options: what follows are paths\n";
+  return lines;
+}
+
+constexpr std::string_view posixPaths =
+    "Each PATH is a folder, a folder and a quoted file-name pattern ('shots/*.exr'),\n"
+    "or a file. Files named together are checked as the names of their folder, so the\n"
+    "shell's own glob works as well: gapwarden shots/*.exr\n";
+
+constexpr std::string_view windowsPaths =
+    "The path is a folder, or a folder and a file-name pattern (\"C:\\scans\\page*.jpg\").\n"
+    "Long options stand before the path, before or between -a and -h.\n";
+
+constexpr std::string_view posixPatterns =
+    "Patterns: \"*\" matches any run of characters, \"?\" exactly one; case counts. Quote\n"
+    "a pattern so that the shell leaves it to the tool. A last part without \"*\" and\n"
+    "\"?\" that names a folder is that folder, dot or no dot (/data/2024.06.01).\n";
+
+constexpr std::string_view windowsPatterns =
+    "Patterns: \"*\" matches any run of characters, \"?\" exactly one; case is ignored,\n"
+    "and \"*.*\" also matches names without a dot.\n";
+
+constexpr std::string_view reading =
+    "Reading a report line:\n"
+    "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
+    "01..03 is a run of present numbers, [04] a missing number, [07-08] missing numbers;\n"
+    "the count is (missing/expected missing), or (N elements) for a complete sequence,\n"
+    "shown with -a. A sequence is the names with the same text before a number (letters\n"
+    "compared without regard to case); each number position of a name, a depth, is\n"
+    "reported on its own, and its numbers are shown at the width of its widest number.\n";
+
+constexpr std::string_view exitCodes =
+    "Exit status:\n"
+    "  0  the report was written (also when a key stopped it)\n"
+    "  1  a bad command line, or nothing to check: the usage text\n"
+    "  2  nothing to report: no such folder, no matching file, no name with a number\n"
+    "  4  the run failed: a folder could not be read, the report could not be written,\n"
+    "     or memory ran out\n";
+
+}  // namespace
+
+void writeHelp(const HostStyle& host) {
+  const bool posix = host.takesFileArguments;
+  std::string text = versionLine(host) + ": finds the missing members of numbered file series.\n\n";
+  text += "Usage: " + std::string(host.programName) + " [OPTIONS] " +
+          (posix ? "PATH...\n\n" : "PATH\n\n");
+  text += posix ? posixPaths : windowsPaths;
+  text += "\nOptions:\n" + optionLines() + "\n";
+  text += posix ? posixPatterns : windowsPatterns;
+  text += "\n";
+  text += reading;
+  text += "\n";
+  text += exitCodes;
+  writeLines(text);
+}
+
+std::string versionLine(const HostStyle& host) {
+  return std::string(host.programName) + " " + GAPWARDEN_VERSION;
+}
