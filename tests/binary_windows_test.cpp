@@ -145,8 +145,8 @@ TEST(WindowsBinary, EndsWithAMessageWhenThereIsNothingToReport) {
       {"-h " + base + "missing", "Error: folder \"" + base + "missing\\\" doesn't exist\r\n"},
       {"*.jpg", "Error: folder \"*.jpg\\\" doesn't exist\r\n"},
       {base + "*\\x", "Error: folder \"" + base + "*\\x\\\" doesn't exist\r\n"},
-      // The dot makes the last part a pattern: files named my.folder, and there are none.
-      {base + "my.folder", "No files found in \"" + base + "\"\r\n"},
+      // A dotted name that is no folder is a pattern: files named so, and there are none.
+      {base + "no.folder", "No files found in \"" + base + "\"\r\n"},
       {base + "*.gif", "No files found in \"" + base + "\"\r\n"},
       // Subfolders, a dot-file, a hidden and a system file: nothing is listed.
       {base + "only", "No files found in \"" + base + "only\\\"\r\n"},
@@ -159,11 +159,14 @@ TEST(WindowsBinary, EndsWithAMessageWhenThereIsNothingToReport) {
     EXPECT_EQ(run.output, c.output);
   }
 
-  // With a trailing backslash the dotted name is a folder; its one file makes a sequence that
-  // tells nothing, so only the totals line is written.
-  const ExeRun dotted = runWithTail(base + "my.folder\\");
-  EXPECT_EQ(dotted.exitCode, 0u);
-  EXPECT_EQ(dotted.output, "1 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n");
+  // A dotted name of an existing folder is that folder, with or without a trailing backslash;
+  // its one file makes a sequence that tells nothing, so only the totals line is written.
+  for (const std::string& tail : {base + "my.folder\\", base + "my.folder"}) {
+    SCOPED_TRACE(tail);
+    const ExeRun dotted = runWithTail(tail);
+    EXPECT_EQ(dotted.exitCode, 0u);
+    EXPECT_EQ(dotted.output, "1 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n");
+  }
 }
 
 TEST(WindowsBinary, TakesADriveLetterAsItsRoot) {

@@ -90,15 +90,17 @@ TEST(RunTool, ReportsSeveralPathsAndGivesTheHighestExitCode) {
   const char separator = nativeHost().separator;
   const ToolRun both = runOnPaths({a, base + "missing", b});
   EXPECT_EQ(both.exitCode, EXIT_NOTHING_TO_REPORT);
+  const std::string message = "Error: folder \"" + base + "missing" + separator + "\" doesn't exist";
+  const bool onErrors = nativeHost().messagesOnStandardError;
   EXPECT_EQ(both.written,
             "{7}2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
             "- 1 sequence:   {12}[red]{7}=missing\r\n" +
-                a + separator + "img{15}1{12}[2]{15}3{7}.jpg{14}  (1/3 missing)\r\n{7}\r\n{7}"
+                a + separator + "img{15}1{12}[2]{15}3{7}.jpg{14}  (1/3 missing)\r\n{7}\r\n{7}" +
+                (onErrors ? "" : message + "\r\n") +
                 "3 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
                 "- 1 sequence:   {12}[red]{7}=missing\r\n" +
                 b + separator + "x{15}1..2{12}[3]{15}4{7}.png{14}  (1/4 missing)\r\n{7}\r\n{7}");
-  EXPECT_NE(both.messages.find("missing" + std::string(1, separator) + "\" doesn't exist"),
-            std::string::npos);
+  EXPECT_EQ(both.messages, onErrors ? "gapwarden: " + message + "\r\n" : "");
   EXPECT_EQ(runOnPaths({a, b}).exitCode, EXIT_DONE);
 }
 

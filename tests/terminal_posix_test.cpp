@@ -29,7 +29,7 @@ TEST(Terminal, ShowsColoursAndGivesTheTerminalBack) {
       << run.screen;
   EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << run.screen;
 
-  const TerminalRun usage = runOnTerminal({}, {"", "", 0, ""});
+  const TerminalRun usage = runOnTerminal({}, {});
   EXPECT_EQ(usage.exitCode, 1);
   EXPECT_TRUE(usage.modeKept);
   EXPECT_NE(usage.screen.find("\x1b[0;1m-a\x1b[0m sums-up"), std::string::npos) << usage.screen;
@@ -40,7 +40,9 @@ TEST(Terminal, KeepsColoursOutOfRedirectedOutput) {
   folder.addFiles({"img1.jpg", "img3.jpg"});
   TempFolder outputFolder;
   const std::filesystem::path output = outputFolder.path() / "report.txt";
-  const TerminalRun run = runOnTerminal({folder.path().string()}, {"", output.string(), 0, ""});
+  TerminalSetup toFile;
+  toFile.outputFile = output.string();
+  const TerminalRun run = runOnTerminal({folder.path().string()}, toFile);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
   const std::string written = contentsOf(output);
@@ -54,7 +56,9 @@ TEST(Terminal, DiscardsKeysTypedBeforeItStarted) {
   folder.addFiles({"img1.jpg", "img3.jpg"});
   for (const char* key : {"x", "\x1b[A", "\x03"}) {
     SCOPED_TRACE(key + 1);
-    const TerminalRun run = runOnTerminal({folder.path().string()}, {key, "", 0, ""});
+    TerminalSetup typedAhead;
+    typedAhead.keysBeforeStart = key;
+    const TerminalRun run = runOnTerminal({folder.path().string()}, typedAhead);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.modeKept);
     // The terminal itself may echo a key typed before the start; the tool writes no "^C".
@@ -79,7 +83,10 @@ TEST(Terminal, StopsALongReportAtCtrlC) {
       std::ofstream{deep / (prefix + "3_b2.jpg")};
     }
   }
-  const TerminalRun run = runOnTerminal({deep.string()}, {"", "", 300, "\x03"});
+  TerminalSetup ctrlC;
+  ctrlC.pauseMilliseconds = 300;
+  ctrlC.keysAfterPause = "\x03";
+  const TerminalRun run = runOnTerminal({deep.string()}, ctrlC);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
   EXPECT_NE(run.screen.find("- 208 sequences at depth 1"), std::string::npos);

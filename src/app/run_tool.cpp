@@ -57,7 +57,14 @@ void writeFailure(const HostStyle& host, std::string_view before, std::string_vi
   useStream(OutputStream::report);
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size() + 2);
+  shown += '"';
+  shown += text;
+  shown += '"';
+  return shown;
+}
 
 // Before the first byte of the first folder's report.
 void startReport(Run& run) {
