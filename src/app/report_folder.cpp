@@ -1,0 +1,134 @@
+#include "app/report_folder.h"
+
+#include "analysis/analysis.h"
+#include "app/run_tool.h"
+#include "console/console.h"
+#include "listing/listing.h"
+#include "report/html_page.h"
+#include "report/html_text.h"
+
+namespace {
+
+// A message of the tool: on standard error with the program's name in front where the host
+// says so, else (Windows) on standard output like the report, its folder HTML-escaped in HTML
+// mode.
+void writeMessage(const Run& run, std::string_view before, std::string_view folder,
+                  std::string_view after) {
+  if (run.host.messagesOnStandardError) {
+    useStream(OutputStream::messages);
+    writeText(run.host.programName);
+    writeText(": ");
+    writeText(before);
+    writeText(folder);
+    writeText(after);
+    writeLineEnd();
+    useStream(OutputStream::report);
+    return;
+  }
+  writeText(before);
+  writeOutsideText(folder, run.options.htmlOutput);
+  writeText(after);
+  writeLineEnd();
+}
+
+std::string quoted(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size() + 2);
+  shown += '"';
+  shown += text;
+  shown += '"';
+  return shown;
+}
+
+// Before the first byte of the first folder's report.
+void startReport(Run& run) {
+  if (!run.options.htmlPage || run.pageStarted) return;
+  writePageStart(run.pageTitle);
+  run.pageStarted = true;
+}
+
+}  // namespace
+
+void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
+                  std::string_view after) {
+  useStream(OutputStream::messages);
+  writeText(host.programName);
+  writeText(": ");
+  writeText(before);
+  writeText(folder);
+  writeText(after);
+  writeLineEnd();
+  useStream(OutputStream::report);
+}
+
+std::string shownPath(const HostStyle& host, std::string_view path) {
+  return host.masksControlBytes ? maskControlBytes(path) : std::string(path);
+}
+
+// The end of a run that output can't go on with: quiet when its reader went away, a message
+// and a failure when the system refused the bytes.
+FolderOutcome outcomeOfStop(const Run& run) {
+  const OutputFault fault = outputFault();
+  if (fault.kind == OutputFault::Kind::failed) {
+    writeFailure(run.host, "Error: can't write the report: ", fault.reason, "");
+    return {EXIT_FAILED, true};
+  }
+  return {EXIT_DONE, true};
+}
+
+FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder) {
+  const int maxDepth = buildNameSet(names, run.host.folding);
+  if (maxDepth == 0) {
+    writeMessage(run, "Files do not belong to any sequence", "", "");
+    return {EXIT_NOTHING_TO_REPORT, false};
+  }
+  startReport(run);
+  writeTotalsLine(names.size(), maxDepth, run.options);
+  const DepthContext context{maxDepth, shownFolder, run.options, run.host.folding};
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
+  }
+  if (run.options.htmlOutput) {
+    writeText("</span>");
+  } else {
+    setTextColour(COLOUR_LIGHT_GREY);
+  }
+  if (outputStopped()) return outcomeOfStop(run);
+  return {};
+}
+
+FolderOutcome reportFolder(Run& run, const FolderJob& job) {
+  const std::string shownFolder = shownPath(run.host, job.folderPart);
+  NameList names;
+  if (job.namedFiles) {
+    for (const std::string& name : job.names) names.add(shownPath(run.host, name));
+    return reportNames(run, names, shownFolder);
+  }
+
+  const FolderCheck check = checkFolder(job.folderPart);
+  switch (check.kind) {
+    case FolderCheck::Kind::exists:
+      break;
+    case FolderCheck::Kind::missing:
+      writeMessage(run, "Error: folder ", quoted(shownFolder), " doesn't exist");
+      return {EXIT_NOTHING_TO_REPORT, false};
+    case FolderCheck::Kind::notAFolder:
+      writeMessage(run, "Error: ", quoted(shownFolder), " is not a folder");
+      return {EXIT_NOTHING_TO_REPORT, false};
+    case FolderCheck::Kind::unreadable:
+      writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + check.reason);
+      return {EXIT_FAILED, false};
+  }
+
+  const ListingStatus listing = listFolder(job.searchPath, names);
+  if (!listing.complete) {
+    // A listing cut short would report the files it didn't reach as missing.
+    writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + listing.reason);
+    return {EXIT_FAILED, false};
+  }
+  if (names.empty()) {
+    writeMessage(run, "No files found in ", quoted(shownFolder), "");
+    return {EXIT_NOTHING_TO_REPORT, false};
+  }
+  return reportNames(run, names, shownFolder);
+}
