@@ -14,8 +14,13 @@ std::size_t discarded = 0;
 std::size_t discardedBytes() { return discarded; }
 
 void initConsole() {}
+void chooseColours(ColourChoice) {}
+void chooseOutputForm(OutputForm) {}
 void closeConsole() {}
+void useStream(OutputStream) {}
 void writeText(std::string_view text) { discarded += text.size(); }
-void writeLineEnd() { discarded += 2; }
+void writeLineEnd() { discarded += 1; }
 void setTextColour(int) {}
+bool outputStopped() { return false; }
+OutputFault outputFault() { return {}; }
 bool pollKey() { return false; }

@@ -31,12 +31,21 @@ struct OutputFault {
   std::string reason;  // the system's words for a failure
 };
 
+// What the bytes of standard output are, for a platform that must convert text on its way out
+// (Windows: the tool's text into the ANSI code page of a file or pipe): a report, HTML (where a
+// character the code page lacks can be written as a character reference), or UTF-8 that goes
+// out as it is (JSON). POSIX writes every form unchanged.
+enum class OutputForm { text, html, utf8 };
+
 // Prepares the console once at start: finds the terminals, opens the keyboard, discards keys
 // typed before the tool started and keeps Ctrl+C from ending the tool. Failures are ignored.
 void initConsole();
 
 // Sets when colours are shown, once the command line has been read. Until then: automatic.
 void chooseColours(ColourChoice choice);
+
+// Sets what the bytes written to standard output from now on are. Until then: text.
+void chooseOutputForm(OutputForm form);
 
 // Writes what is still buffered and hands the terminal back as it was found. Called once,
 // after the tool's last output.

@@ -265,6 +265,8 @@ void chooseColours(ColourChoice choice) {
   state.messages.coloured = showsColours(state.messages, choice);
 }
 
+void chooseOutputForm(OutputForm) {}  // the bytes go out as they are
+
 void closeConsole() {
   for (StreamState* stream : {&state.report, &state.messages}) {
     if (stream->colourSent) {

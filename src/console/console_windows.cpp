@@ -209,6 +209,8 @@ void initConsole() {
 
 void chooseColours(ColourChoice choice) { state.coloursShown = choice != ColourChoice::never; }
 
+void chooseOutputForm(OutputForm) {}  // the tool's text is in the ANSI code page already
+
 void closeConsole() {
   flush(state.report);
   flush(state.messages);

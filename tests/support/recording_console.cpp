@@ -33,6 +33,7 @@ std::string recordedMessagesWithColours() { return withColours(current.messages)
 
 void initConsole() {}
 void chooseColours(ColourChoice choice) { current.colourChoice = choice; }
+void chooseOutputForm(OutputForm form) { current.outputForm = form; }
 void closeConsole() {}
 void useStream(OutputStream stream) { current.current = stream; }
 

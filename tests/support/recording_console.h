@@ -24,6 +24,7 @@ struct Recording {
   RecordedStream messages;  // standard error
   OutputStream current = OutputStream::report;
   ColourChoice colourChoice = ColourChoice::automatic;
+  OutputForm outputForm = OutputForm::text;
   std::size_t polls = 0;
   std::size_t keyAtPoll = 0;  // the poll (counted from 1) that answers yes; 0 for none
   // Standard output takes this many bytes, then fails as `fault` says.
