@@ -348,7 +348,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   NameList names;
   for (std::string_view name : listed) names.add(name);
   const int maxDepth = runPipeline(names, setup);
-  const Recording& written = recording();
+  const RecordedStream& written = recording().report;
   const bool html = setup.options.htmlOutput;
 
   std::vector<std::string> withDigits;
@@ -360,7 +360,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
   require(maxDepth == deepest);
   if (maxDepth == 0) {
-    require(written.bytes == "Files do not belong to any sequence\r\n");
+    require(written.bytes.empty());  // the message is the caller's
     return;
   }
 
@@ -395,8 +395,8 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   totals += "\r\n";
   if (html) totals += "<br><span style='color:black'>\r\n";
   require(std::string_view(written.bytes).starts_with(totals));
-  const bool stopped = setup.keyAtPoll > 0 && written.polls >= setup.keyAtPoll;
-  if (stopped) require(written.polls == setup.keyAtPoll);
+  const bool stopped = setup.keyAtPoll > 0 && recording().polls >= setup.keyAtPoll;
+  if (stopped) require(recording().polls == setup.keyAtPoll);
   std::string_view body = std::string_view(written.bytes).substr(totals.size());
   if (html) {
     checkSpans(written.bytes, stopped);
@@ -467,7 +467,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
   require(at + (sawStop ? 1 : 0) == lines.size());
   require(sawStop == stopped);
-  if (!stopped) require(written.polls == expectedPolls);
+  if (!stopped) require(recording().polls == expectedPolls);
 }
 
 }  // namespace
