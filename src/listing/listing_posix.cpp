@@ -16,15 +16,17 @@ namespace {
 
 // Only ordinary files are listed: directories, devices, sockets, fifos and broken links are
 // not. The entry type the directory reports decides; only links and entries of unknown type
-// cost a stat.
-bool isListedFile(int folderFd, const dirent& entry) {
+// cost a stat, unless the caller asks for every listed file's `info` (its size).
+bool isListedFile(int folderFd, const dirent& entry, struct stat* info) {
+  struct stat own {};
   switch (entry.d_type) {
     case DT_REG:
-      return true;
+      if (info == nullptr) return true;
+      [[fallthrough]];
     case DT_LNK:
     case DT_UNKNOWN: {
-      struct stat info {};
-      return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+      struct stat& asked = info != nullptr ? *info : own;
+      return fstatat(folderFd, entry.d_name, &asked, 0) == 0 && S_ISREG(asked.st_mode);
     }
     default:
       return false;
@@ -72,7 +74,7 @@ FolderCheck checkFolder(std::string_view folderPart) {
   return {FolderCheck::Kind::unreadable, std::strerror(error)};
 }
 
-ListingStatus listFolder(std::string_view searchPath, NameList& names) {
+ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDetail* detail) {
   const std::size_t separator = searchPath.rfind('/');
   const std::string folder =
       separator == std::string_view::npos ? "." : std::string(searchPath.substr(0, separator + 1));
@@ -84,6 +86,9 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
   const int folderFd = dirfd(directory);
   struct stat folderInfo {};
   if (fstat(folderFd, &folderInfo) == 0) reserveForFolder(names, folderInfo.st_size);
+  const bool exactNames = detail != nullptr && detail->exactNames;
+  struct stat fileInfo {};
+  struct stat* sizeWanted = detail != nullptr && detail->sizes ? &fileInfo : nullptr;
   for (;;) {
     // readdir tells the end of the folder from a failed read only by errno.
     errno = 0;
@@ -91,12 +96,13 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
-    if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry)) continue;
-    if (hasControlBytes(name)) {
+    if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry, sizeWanted)) continue;
+    if (!exactNames && hasControlBytes(name)) {
       names.add(maskControlBytes(name));
     } else {
       names.add(name);
     }
+    if (sizeWanted != nullptr && fileInfo.st_size == 0) detail->emptyNames.push_back(names.size() - 1);
   }
   const int error = errno;
   closedir(directory);
@@ -108,4 +114,9 @@ PathKind pathKind(std::string_view path) {
   if (stat(std::string(path).c_str(), &info) != 0) return PathKind::missing;
   if (S_ISDIR(info.st_mode)) return PathKind::folder;
   return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
+}
+
+bool isEmptyFile(std::string_view path) {
+  struct stat info {};
+  return stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
 }

@@ -88,7 +88,7 @@ FolderCheck checkFolder(std::string_view folderPart) {
   return {FolderCheck::Kind::exists, {}};
 }
 
-ListingStatus listFolder(std::string_view searchPath, NameList& names) {
+ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDetail* detail) {
   const std::wstring pattern = fromAnsiCodePage(searchPath, searchPathUnits);
   if (pattern.empty()) return {};
   WIN32_FIND_DATAW entry{};
@@ -106,6 +106,10 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
       // A name that converts to no text ends the listing; the names before it stay.
       if (!nameInAnsiCodePage(entry.cFileName, name)) break;
       names.add(name);
+      // The find data holds the size: a file of zero bytes costs nothing more.
+      if (detail != nullptr && detail->sizes && entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0) {
+        detail->emptyNames.push_back(names.size() - 1);
+      }
     }
     if (!findNext(search, entry)) {
       const DWORD error = GetLastError();
@@ -123,4 +127,12 @@ PathKind pathKind(std::string_view path) {
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
+}
+
+bool isEmptyFile(std::string_view path) {
+  const std::wstring wide = fromAnsiCodePage(path, folderUnits);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (wide.empty() || GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) == 0) return false;
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
+         data.nFileSizeLow == 0;
 }
