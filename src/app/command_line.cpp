@@ -84,6 +84,13 @@ class OptionReader {
 
   bool refused() const { return request_.action == Request::Action::refuse; }
 
+  // Refuses options that can't go together, once all are read; true when it did.
+  bool refuseConflicts() {
+    std::string conflict = conflictOf(request_);
+    if (conflict.empty()) return false;
+    return !refuse(std::move(conflict));
+  }
+
  private:
   Request& request_;
   std::map<std::string_view, std::string> values_;
@@ -247,6 +254,7 @@ Request readCommandTail(std::string_view argumentText, const HostStyle&) {
     takeLongOptions(text, reader);
   }
   if (reader.refused() || request.action != Request::Action::report) return request;
+  if (reader.refuseConflicts()) return request;
   // Long options alone name nothing to check. (The option scan alone never leaves an empty
   // text: the tail is trimmed, and every option it takes ends with a space.)
   if (text.empty()) {
@@ -278,6 +286,7 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
     if (usedNext) ++i;
   }
   if (reader.refused() || request.action != Request::Action::report) return request;
+  if (reader.refuseConflicts()) return request;
   request.paths.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
   if (request.paths.empty()) request.action = Request::Action::usage;
   return request;

@@ -19,7 +19,7 @@ void writeLines(std::string_view text) {
 }
 
 std::string optionLines() {
-  constexpr std::size_t summaryColumn = 22;
+  constexpr std::size_t summaryColumn = 27;
   std::string lines;
   for (const OptionDefinition& option : optionTable()) {
     std::string line = option.shortName != '\0' ? std::string("  -") + option.shortName + ", "
@@ -34,7 +34,7 @@ std::string optionLines() {
     line += option.summary;
     lines += line + '\n';
   }
-  lines += "  --                  end the options: what follows are paths\n";
+  lines += std::string("  --").append(summaryColumn - 4, ' ') + "end the options: what follows are paths\n";
   return lines;
 }
 
@@ -65,11 +65,23 @@ constexpr std::string_view reading =
     "compared without regard to case); each number position of a name, a depth, is\n"
     "reported on its own, and its numbers are shown at the width of its widest number.\n";
 
+constexpr std::string_view answers =
+    "Answers for scripts. A series is the files whose names differ only in their frame\n"
+    "number, the last number before the extension (0017 in IMG_0017.CR2): IMG_*.JPG and\n"
+    "IMG_*.CR2 are two series. --missing writes the name of each missing file, --json a\n"
+    "folder object and one object per series (the README describes them); both replace\n"
+    "the report. --expect 1001-1100 also counts the numbers missing before a series'\n"
+    "first file and after its last; --empty-missing counts files of zero bytes as\n"
+    "missing; --check, with any answer or the report, makes the exit status 3 for a gap:\n"
+    "  gapwarden --check --missing --expect 1001-1100 renders/ > rerender.txt\n";
+
 constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
     "  1  a bad command line, or nothing to check: the usage text\n"
     "  2  nothing to report: no such folder, no matching file, no name with a number\n"
+    "     (or for the answers no series, none with a number of the expected range)\n"
+    "  3  with --check: a series misses a file\n"
     "  4  the run failed: a folder could not be read, the report could not be written,\n"
     "     or memory ran out\n";
 
@@ -85,6 +97,8 @@ void writeHelp(const HostStyle& host) {
   text += posix ? posixPatterns : windowsPatterns;
   text += "\n";
   text += reading;
+  text += "\n";
+  text += answers;
   text += "\n";
   text += exitCodes;
   writeLines(text);

@@ -1,6 +1,7 @@
 #include "app/option_table.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,50 @@ std::string setColours(Request& request, std::string_view value) {
   return {};
 }
 
+constexpr std::string_view twoAnswers = "--missing and --json can't be combined: choose one answer";
+
+std::string setMissingNames(Request& request, std::string_view) {
+  if (request.answers.form == Answers::Form::json) return std::string(twoAnswers);
+  request.answers.form = Answers::Form::missingNames;
+  return {};
+}
+
+std::string setJson(Request& request, std::string_view) {
+  if (request.answers.form == Answers::Form::missingNames) return std::string(twoAnswers);
+  request.answers.form = Answers::Form::json;
+  return {};
+}
+
+std::string setCheck(Request& request, std::string_view) {
+  request.answers.check = true;
+  return {};
+}
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string setExpect(Request& request, std::string_view value) {
+  const std::size_t dash = value.find('-');
+  const std::string_view first = value.substr(0, dash);
+  const std::string_view last = dash == std::string_view::npos ? "" : value.substr(dash + 1);
+  if (!isDigits(first) || !isDigits(last)) {
+    return "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"" +
+           std::string(value) + "\"";
+  }
+  ExpectedRange range{Number::fromDigits(first), Number::fromDigits(last)};
+  if (range.first > range.last) {
+    return "--expect " + std::string(value) + ": the first number is larger than the last";
+  }
+  request.answers.expect = range;
+  return {};
+}
+
+std::string setEmptyMissing(Request& request, std::string_view) {
+  request.answers.emptyMissing = true;
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -47,12 +92,37 @@ constexpr OptionDefinition options[] = {
     {'a', "all", "", "list all sequences, complete ones too", setListAll},
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
+    {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
+    {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
+    {'\0', "check", "", "exit with 3 when a series misses a file", setCheck},
+    {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
+    {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
 };
 
 }  // namespace
+
+std::string conflictOf(const Request& request) {
+  const Answers& answers = request.answers;
+  if (answers.form != Answers::Form::report) {
+    const std::string name = answers.form == Answers::Form::json ? "--json" : "--missing";
+    if (request.options.htmlOutput) return name + " replaces the report: it can't be combined with -h";
+    if (request.options.listAll) return name + " replaces the report: it can't be combined with -a";
+  }
+  if (!answers.readsSeries()) {
+    for (const auto& [given, name] : {std::pair{answers.expect.has_value(), "--expect"},
+                                      std::pair{answers.emptyMissing, "--empty-missing"}}) {
+      if (given) {
+        return std::string(name) +
+               " changes what --missing, --json and --check answer; the report shows the files "
+               "as they are";
+      }
+    }
+  }
+  return {};
+}
 
 std::span<const OptionDefinition> optionTable() { return options; }
 
