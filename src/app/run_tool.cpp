@@ -22,7 +22,7 @@ std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jo
 }
 
 int reportPaths(const Request& request, const HostStyle& host) {
-  setTextColour(COLOUR_LIGHT_GREY);
+  if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false, request.answers};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   const std::vector<FolderJob> jobs = planFolders(request.paths, host);
