@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -201,6 +202,23 @@ TEST(Answers, CountEmptyFilesAsMissingOnlyWhenAsked) {
   EXPECT_EQ(objects[1]["gaps"], json::parse(R"([["0002","0002"],["0004","0004"]])"));
   EXPECT_EQ(runBinary({"--check", path}).exitCode, 0);
   EXPECT_EQ(runBinary({"--check", "--empty-missing", path}).exitCode, 3);
+
+  // A large folder's files are asked for their sizes on several threads, in batches.
+  TempFolder large;
+  std::string largeEmpties;
+  for (int frame = 1; frame <= 5000; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "g_%05d.exr", frame);
+    if (frame % 997 == 0) {
+      large.addFile(name);
+      largeEmpties += large.withSeparator() + name + "\n";
+    } else {
+      addFullFiles(large, {name});
+    }
+  }
+  const BinaryRun many = runBinary({"--missing", "--empty-missing", large.path().string()});
+  EXPECT_EQ(many.exitCode, 0);
+  EXPECT_EQ(many.output, largeEmpties);
 }
 
 TEST(Answers, CheckGivesExitCodeThreeForAGap) {

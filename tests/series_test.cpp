@@ -20,7 +20,7 @@ std::string seriesOf(const std::vector<std::string>& listed,
                      const std::optional<ExpectedRange>& expect = std::nullopt) {
   NameList names;
   for (const std::string& name : listed) names.add(name);
-  const SeriesSet set(names, emptyNames, PrefixFolding::utf8);
+  const SeriesSet set(names, SeriesSet::Names::freed, emptyNames, PrefixFolding::utf8);
   SeriesReader reader(set, expect);
   std::string shown;
   SeriesHead head;

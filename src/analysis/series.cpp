@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "analysis/name_sort.h"
 
@@ -37,34 +38,68 @@ std::size_t significantStart(std::string_view name, const RunPosition& run) {
   return start;
 }
 
-// A key of the set, taken apart.
-struct SeriesKey {
-  std::string_view identity;  // the text before and after the number, with the zero between
-  std::string_view before;
-  std::string_view after;
+// The number of a key and what follows it.
+struct KeyNumber {
   std::string_view significant;  // the number's digits without leading zeros
   std::size_t runLength = 0;
   bool empty = false;
+  std::string_view after;  // the text after the number, as the name has it
 };
 
-SeriesKey readKey(std::string_view key, std::size_t lengthDigits) {
-  SeriesKey parts;
-  const std::size_t afterStart = key.find('\0') + 1;
-  const std::size_t numberStart = key.find('\0', afterStart) + 1;
-  parts.identity = key.substr(0, numberStart - 1);
-  parts.before = key.substr(0, afterStart - 1);
-  parts.after = key.substr(afterStart, numberStart - 1 - afterStart);
+KeyNumber readNumber(std::string_view key, std::size_t numberStart, std::size_t lengthDigits) {
+  KeyNumber number;
   const std::size_t significantLength = readDecimal(key.substr(numberStart, lengthDigits));
   const std::size_t digitsStart = numberStart + lengthDigits;
-  parts.significant = key.substr(digitsStart, significantLength);
-  std::string_view tail = key.substr(digitsStart + significantLength);
-  parts.empty = tail.ends_with(emptyMark);
-  if (parts.empty) tail.remove_suffix(1);
-  parts.runLength = readDecimal(tail);
-  return parts;
+  number.significant = key.substr(digitsStart, significantLength);
+  std::size_t i = digitsStart + significantLength;
+  const std::size_t lengthStart = i;
+  while (isAsciiDigit(key[i])) ++i;
+  number.runLength = readDecimal(key.substr(lengthStart, i - lengthStart));
+  number.empty = key[i] == emptyMark;
+  if (number.empty) ++i;
+  number.after = key.substr(i + 1);  // past the zero byte
+  return number;
+}
+
+// Whether the key belongs to the series whose identity (the text before the number, a zero
+// byte and the rank of the text after it) is given.
+bool inSeries(std::string_view key, std::string_view identity, PrefixFolding folding) {
+  if (key.size() <= identity.size()) return false;
+  const std::string_view own = key.substr(0, identity.size());
+  return own == identity || prefixesEqual(own, identity, folding);
 }
 
 }  // namespace
+
+AfterTexts::AfterTexts(PrefixFolding folding) : folding_(folding) {}
+
+std::uint32_t AfterTexts::classOf(std::string_view text) {
+  for (const Recent& recent : recent_) {
+    if (recent.used && recent.text == text) return recent.textClass;
+  }
+  std::string folded(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    folded[i] = static_cast<char>(foldedByte(text, i, folding_));
+  }
+  const auto [found, added] =
+      classes_.emplace(std::move(folded), static_cast<std::uint32_t>(foldedTexts_.size()));
+  if (added) foldedTexts_.push_back(found->first);
+  Recent& replaced = recent_[nextRecent_];
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  replaced = {true, std::string(text), found->second};
+  return found->second;
+}
+
+void AfterTexts::rankClasses() {
+  std::vector<std::uint32_t> order(foldedTexts_.size());
+  for (std::uint32_t c = 0; c < order.size(); ++c) order[c] = c;
+  // Folded texts in byte order are the texts in the folded order of the name sort.
+  std::sort(order.begin(), order.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return foldedTexts_[a] < foldedTexts_[b]; });
+  ranks_.assign(order.size(), 0);
+  for (std::size_t r = 0; r < order.size(); ++r) ranks_[order[r]] = r;
+  rankDigits_ = decimalLength(order.empty() ? 0 : order.size() - 1);
+}
 
 std::size_t extensionStart(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -88,10 +123,11 @@ RunPosition frameRun(std::string_view name) {
   return {begin, end};
 }
 
-SeriesSet::SeriesSet(const NameList& names, const std::vector<std::size_t>& emptyNames,
+SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t>& emptyNames,
                      PrefixFolding folding)
     : folding_(folding) {
   // The keys' exact size first: growing a list of millions of keys copies all of them.
+  AfterTexts afterTexts(folding);
   std::size_t count = 0;
   std::size_t bytes = 0;
   std::size_t longestNumber = 1;
@@ -99,14 +135,17 @@ SeriesSet::SeriesSet(const NameList& names, const std::vector<std::size_t>& empt
     const std::string_view name = names[n];
     const RunPosition run = frameRun(name);
     if (!run.found()) continue;
+    afterTexts.classOf(name.substr(run.end));
     const std::size_t significant = run.end - significantStart(name, run);
     longestNumber = std::max(longestNumber, significant);
     ++count;
-    bytes += name.size() - (run.end - run.begin) + 2 + significant +
-             decimalLength(run.end - run.begin) + 1;
+    bytes += name.size() - (run.end - run.begin) + significant +
+             decimalLength(run.end - run.begin) + 3;
   }
+  afterTexts.rankClasses();
+  rankDigits_ = afterTexts.rankDigits();
   lengthDigits_ = decimalLength(longestNumber);
-  keys_.reserve(count, bytes + count * lengthDigits_);
+  keys_.reserve(count, bytes + count * (lengthDigits_ + rankDigits_));
 
   std::string key;
   auto empty = emptyNames.begin();
@@ -116,15 +155,21 @@ SeriesSet::SeriesSet(const NameList& names, const std::vector<std::size_t>& empt
     while (empty != emptyNames.end() && *empty < n) ++empty;
     if (!run.found()) continue;
     const std::size_t digits = significantStart(name, run);
+    const std::string_view afterText = name.substr(run.end);
     key.assign(name.substr(0, run.begin));
     key.push_back('\0');
-    key.append(name.substr(run.end));
-    key.push_back('\0');
+    appendDecimal(key, afterTexts.rankOf(afterTexts.classOf(afterText)), rankDigits_);
     appendDecimal(key, run.end - digits, lengthDigits_);
     key.append(name.substr(digits, run.end - digits));
     appendDecimal(key, run.end - run.begin, 1);
     if (empty != emptyNames.end() && *empty == n) key.push_back(emptyMark);
+    key.push_back('\0');
+    key.append(afterText);
     keys_.add(key);
+  }
+  if (after == Names::freed) {
+    NameList freed;
+    freed.swap(names);
   }
   keys_.reorder(nameOrder(keys_, folding_));
 }
@@ -133,35 +178,36 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
   const NameList& keys = set_.keys_;
   const std::size_t lengthDigits = set_.lengthDigits_;
   while (index_ < keys.size()) {
-    const SeriesKey first = readKey(keys[index_], lengthDigits);
+    const std::string_view firstKey = keys[index_];
+    const std::size_t beforeLength = firstKey.find('\0');
+    numberStart_ = beforeLength + 1 + set_.rankDigits_;
+    const std::string_view identity = firstKey.substr(0, numberStart_);
+    const auto numberAt = [&](std::size_t index) {
+      return readNumber(keys[index], numberStart_, lengthDigits);
+    };
+    const KeyNumber first = numberAt(index_);
     std::size_t end = index_ + 1;
     std::size_t width = first.runLength;
-    for (; end < keys.size(); ++end) {
-      const SeriesKey key = readKey(keys[end], lengthDigits);
-      if (!prefixesEqual(key.identity, first.identity, set_.folding_)) break;
-      width = std::min(width, key.runLength);
+    for (; end < keys.size() && inSeries(keys[end], identity, set_.folding_); ++end) {
+      width = std::min(width, numberAt(end).runLength);
     }
     std::size_t start = index_;
     Number firstSpanned;
     if (expect_) {
-      while (start < end &&
-             Number::fromDigits(readKey(keys[start], lengthDigits).significant) < expect_->first) {
+      while (start < end && Number::fromDigits(numberAt(start).significant) < expect_->first) {
         ++start;
       }
-      const bool inRange =
-          start < end &&
-          Number::fromDigits(readKey(keys[start], lengthDigits).significant) <= expect_->last;
-      if (!inRange) {
-        index_ = end;
+      if (start == end || Number::fromDigits(numberAt(start).significant) > expect_->last) {
+        index_ = end;  // no file in the range
         continue;
       }
       firstSpanned = expect_->first;
       last_ = expect_->last;
     } else {
       firstSpanned = Number::fromDigits(first.significant);
-      last_ = Number::fromDigits(readKey(keys[end - 1], lengthDigits).significant);
+      last_ = Number::fromDigits(numberAt(end - 1).significant);
     }
-    head = {first.before, first.after, width};
+    head = {firstKey.substr(0, beforeLength), first.after, width};
     index_ = start;
     seriesEnd_ = end;
     next_ = firstSpanned;
@@ -187,7 +233,7 @@ bool SeriesReader::nextSpan(NumberSpan& span) {
       finishSeries();
       break;
     }
-    const SeriesKey key = readKey(set_.keys_[index_++], set_.lengthDigits_);
+    const KeyNumber key = readNumber(set_.keys_[index_++], numberStart_, set_.lengthDigits_);
     if (haveGroup_ && key.significant == groupDigits_) {
       groupPresent_ = groupPresent_ || !key.empty;
       continue;

@@ -4,9 +4,13 @@
 // at a time, like a sequence of the report (see found.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -30,13 +34,44 @@ std::size_t extensionStart(std::string_view name);
 // name has none, and for a name holding a zero byte (which no file system allows).
 RunPosition frameRun(std::string_view name);
 
+// The texts after the frame numbers, in classes of texts equal under the folding, each class
+// ranked in the name order, so that a series' key can carry a short rank in front of its
+// number instead of the text.
+class AfterTexts {
+ public:
+  explicit AfterTexts(PrefixFolding folding);
+  std::uint32_t classOf(std::string_view text);  // a new class for a text not seen before
+  void rankClasses();                            // once every text has been seen
+  std::size_t rankOf(std::uint32_t textClass) const { return ranks_[textClass]; }
+  std::size_t rankDigits() const { return rankDigits_; }
+
+ private:
+  PrefixFolding folding_;
+  std::unordered_map<std::string, std::uint32_t> classes_;  // by folded text
+  std::vector<std::string> foldedTexts_;                    // by class
+  std::vector<std::size_t> ranks_;                          // by class
+  std::size_t rankDigits_ = 1;
+  // The texts looked up last: a folder's names share few of them, and folding costs more.
+  struct Recent {
+    bool used = false;
+    std::string text;
+    std::uint32_t textClass = 0;
+  };
+  std::array<Recent, 4> recent_;
+  std::size_t nextRecent_ = 0;
+};
+
 // The names of one folder as series, sorted by the text around the frame number, then by the
 // number. A name without a frame number is in no series.
 class SeriesSet {
  public:
+  // What becomes of the names read: kept, or freed before the series are sorted, so that a
+  // large folder's names and its series are not held at once.
+  enum class Names { kept, freed };
+
   // `emptyNames` holds the indices, rising, of the names that are files of zero bytes: their
   // numbers count as missing.
-  SeriesSet(const NameList& names, const std::vector<std::size_t>& emptyNames,
+  SeriesSet(NameList& names, Names after, const std::vector<std::size_t>& emptyNames,
             PrefixFolding folding);
 
   // The names that belong to a series.
@@ -46,10 +81,13 @@ class SeriesSet {
   friend class SeriesReader;
 
   // Each name becomes a key that sorts in series order under the name order: the text before
-  // the number, a zero byte, the text after it, a zero byte, the count of the number's
-  // significant digits (in `lengthDigits_` decimal digits), those digits, the length of the
-  // run as written, and "e" for a file of zero bytes.
+  // the number, a zero byte, the rank of the text after it (in `rankDigits_` decimal digits),
+  // the count of the number's significant digits (in `lengthDigits_`), those digits, the
+  // length of the run as written, "e" for a file of zero bytes, a zero byte and the text after
+  // the number. The first sixteen bytes, which the sort takes in one pass, hold the number of
+  // most names.
   NameList keys_;
+  std::size_t rankDigits_ = 1;
   std::size_t lengthDigits_ = 1;
   PrefixFolding folding_;
 };
@@ -82,6 +120,7 @@ class SeriesReader {
   const std::optional<ExpectedRange> expect_;
   std::size_t index_ = 0;      // the next key to read
   std::size_t seriesEnd_ = 0;  // the key after the series being read
+  std::size_t numberStart_ = 0;  // where the number starts in the series' keys
 
   // The series being read.
   Number last_;             // the last number it spans

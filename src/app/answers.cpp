@@ -71,18 +71,13 @@ FolderOutcome stoppedBy(const Run& run, Going going) {
   return {EXIT_DONE, true};
 }
 
-void freeNames(NameList& names) {
-  NameList freed;
-  freed.swap(names);
-}
-
 }  // namespace
 
 FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart,
                           const std::vector<std::size_t>& emptyNames) {
   const std::size_t listed = names.size();
-  const SeriesSet set(names, emptyNames, run.host.folding);
-  freeNames(names);  // the set holds all the answers need
+  // The set holds all the answers need.
+  const SeriesSet set(names, SeriesSet::Names::freed, emptyNames, run.host.folding);
   FolderCounts counts;
   Going going = Going::on;
   if (run.answers.form == Answers::Form::json) {
@@ -109,9 +104,8 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
   return {};
 }
 
-std::string checkSeries(Run& run, const NameList& names,
-                        const std::vector<std::size_t>& emptyNames) {
-  const SeriesSet set(names, emptyNames, run.host.folding);
+std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t>& emptyNames) {
+  const SeriesSet set(names, SeriesSet::Names::kept, emptyNames, run.host.folding);
   const FolderCounts counts = countSeries(set, run.answers);
   if (counts.incomplete > 0) run.foundGap = true;
   return nothingToAnswer(set, counts, run.answers);

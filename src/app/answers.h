@@ -19,5 +19,4 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
 // Reads the names as series for --check and notes in the run whether one misses a number; the
 // names are left as they are. Answers the message for names that make no series to check
 // (the empty text when there are series).
-std::string checkSeries(Run& run, const NameList& names,
-                        const std::vector<std::size_t>& emptyNames);
+std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t>& emptyNames);
