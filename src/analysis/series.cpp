@@ -46,18 +46,20 @@ struct KeyNumber {
   std::string_view after;  // the text after the number, as the name has it
 };
 
-KeyNumber readNumber(std::string_view key, std::size_t numberStart, std::size_t lengthDigits) {
+// `usualAfter` is the text after the number that the key leaves out: its class's first text.
+KeyNumber readNumber(std::string_view key, std::size_t numberStart, std::size_t lengthDigits,
+                     std::string_view usualAfter) {
   KeyNumber number;
   const std::size_t significantLength = readDecimal(key.substr(numberStart, lengthDigits));
   const std::size_t digitsStart = numberStart + lengthDigits;
   number.significant = key.substr(digitsStart, significantLength);
   std::size_t i = digitsStart + significantLength;
   const std::size_t lengthStart = i;
-  while (isAsciiDigit(key[i])) ++i;
+  while (i < key.size() && isAsciiDigit(key[i])) ++i;
   number.runLength = readDecimal(key.substr(lengthStart, i - lengthStart));
-  number.empty = key[i] == emptyMark;
+  number.empty = i < key.size() && key[i] == emptyMark;
   if (number.empty) ++i;
-  number.after = key.substr(i + 1);  // past the zero byte
+  number.after = i < key.size() ? key.substr(i + 1) : usualAfter;  // past the zero byte
   return number;
 }
 
@@ -83,7 +85,10 @@ std::uint32_t AfterTexts::classOf(std::string_view text) {
   }
   const auto [found, added] =
       classes_.emplace(std::move(folded), static_cast<std::uint32_t>(foldedTexts_.size()));
-  if (added) foldedTexts_.push_back(found->first);
+  if (added) {
+    foldedTexts_.push_back(found->first);
+    firstTexts_.emplace_back(text);
+  }
   Recent& replaced = recent_[nextRecent_];
   nextRecent_ = (nextRecent_ + 1) % recent_.size();
   replaced = {true, std::string(text), found->second};
@@ -98,6 +103,7 @@ void AfterTexts::rankClasses() {
             [this](std::uint32_t a, std::uint32_t b) { return foldedTexts_[a] < foldedTexts_[b]; });
   ranks_.assign(order.size(), 0);
   for (std::size_t r = 0; r < order.size(); ++r) ranks_[order[r]] = r;
+  for (const std::uint32_t textClass : order) byRank_.push_back(firstTexts_[textClass]);
   rankDigits_ = decimalLength(order.empty() ? 0 : order.size() - 1);
 }
 
@@ -135,12 +141,17 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
     const std::string_view name = names[n];
     const RunPosition run = frameRun(name);
     if (!run.found()) continue;
-    afterTexts.classOf(name.substr(run.end));
+    const std::string_view afterText = name.substr(run.end);
     const std::size_t significant = run.end - significantStart(name, run);
     longestNumber = std::max(longestNumber, significant);
     ++count;
-    bytes += name.size() - (run.end - run.begin) + significant +
-             decimalLength(run.end - run.begin) + 3;
+    // The text before the number, a zero byte, the digits, the run's length, the empty mark,
+    // and the text after the number where the key keeps it; the rank and the count of digits
+    // are added below.
+    bytes += run.begin + 1 + significant + decimalLength(run.end - run.begin) + 1;
+    if (afterText != afterTexts.firstText(afterTexts.classOf(afterText))) {
+      bytes += 1 + afterText.size();
+    }
   }
   afterTexts.rankClasses();
   rankDigits_ = afterTexts.rankDigits();
@@ -158,15 +169,20 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
     const std::string_view afterText = name.substr(run.end);
     key.assign(name.substr(0, run.begin));
     key.push_back('\0');
-    appendDecimal(key, afterTexts.rankOf(afterTexts.classOf(afterText)), rankDigits_);
+    const std::uint32_t afterClass = afterTexts.classOf(afterText);
+    appendDecimal(key, afterTexts.rankOf(afterClass), rankDigits_);
     appendDecimal(key, run.end - digits, lengthDigits_);
     key.append(name.substr(digits, run.end - digits));
     appendDecimal(key, run.end - run.begin, 1);
     if (empty != emptyNames.end() && *empty == n) key.push_back(emptyMark);
-    key.push_back('\0');
-    key.append(afterText);
+    // Most names have their class's first text after the number: the key leaves it out.
+    if (afterText != afterTexts.firstText(afterClass)) {
+      key.push_back('\0');
+      key.append(afterText);
+    }
     keys_.add(key);
   }
+  usualAfters_ = afterTexts.takeTextsByRank();
   if (after == Names::freed) {
     NameList freed;
     freed.swap(names);
@@ -182,8 +198,9 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
     const std::size_t beforeLength = firstKey.find('\0');
     numberStart_ = beforeLength + 1 + set_.rankDigits_;
     const std::string_view identity = firstKey.substr(0, numberStart_);
+    usualAfter_ = set_.usualAfters_[readDecimal(identity.substr(beforeLength + 1))];
     const auto numberAt = [&](std::size_t index) {
-      return readNumber(keys[index], numberStart_, lengthDigits);
+      return readNumber(keys[index], numberStart_, lengthDigits, usualAfter_);
     };
     const KeyNumber first = numberAt(index_);
     std::size_t end = index_ + 1;
@@ -233,7 +250,8 @@ bool SeriesReader::nextSpan(NumberSpan& span) {
       finishSeries();
       break;
     }
-    const KeyNumber key = readNumber(set_.keys_[index_++], numberStart_, set_.lengthDigits_);
+    const KeyNumber key =
+        readNumber(set_.keys_[index_++], numberStart_, set_.lengthDigits_, usualAfter_);
     if (haveGroup_ && key.significant == groupDigits_) {
       groupPresent_ = groupPresent_ || !key.empty;
       continue;

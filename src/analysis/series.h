@@ -44,12 +44,18 @@ class AfterTexts {
   void rankClasses();                            // once every text has been seen
   std::size_t rankOf(std::uint32_t textClass) const { return ranks_[textClass]; }
   std::size_t rankDigits() const { return rankDigits_; }
+  // The first text seen of the class, as it was written.
+  const std::string& firstText(std::uint32_t textClass) const { return firstTexts_[textClass]; }
+  // The first texts by rank, once the keys are made.
+  std::vector<std::string> takeTextsByRank() { return std::move(byRank_); }
 
  private:
   PrefixFolding folding_;
   std::unordered_map<std::string, std::uint32_t> classes_;  // by folded text
   std::vector<std::string> foldedTexts_;                    // by class
+  std::vector<std::string> firstTexts_;                     // by class
   std::vector<std::size_t> ranks_;                          // by class
+  std::vector<std::string> byRank_;                         // the first texts
   std::size_t rankDigits_ = 1;
   // The texts looked up last: a folder's names share few of them, and folding costs more.
   struct Recent {
@@ -83,10 +89,12 @@ class SeriesSet {
   // Each name becomes a key that sorts in series order under the name order: the text before
   // the number, a zero byte, the rank of the text after it (in `rankDigits_` decimal digits),
   // the count of the number's significant digits (in `lengthDigits_`), those digits, the
-  // length of the run as written, "e" for a file of zero bytes, a zero byte and the text after
-  // the number. The first sixteen bytes, which the sort takes in one pass, hold the number of
-  // most names.
+  // length of the run as written, "e" for a file of zero bytes, and where the text after the
+  // number is not the first of its class that was seen (`usualAfters_`), a zero byte and that
+  // text. The first sixteen bytes, which the sort takes in one pass, hold the number of most
+  // names.
   NameList keys_;
+  std::vector<std::string> usualAfters_;  // by rank
   std::size_t rankDigits_ = 1;
   std::size_t lengthDigits_ = 1;
   PrefixFolding folding_;
@@ -121,6 +129,7 @@ class SeriesReader {
   std::size_t index_ = 0;      // the next key to read
   std::size_t seriesEnd_ = 0;  // the key after the series being read
   std::size_t numberStart_ = 0;  // where the number starts in the series' keys
+  std::string_view usualAfter_;  // the text after the number that its keys leave out
 
   // The series being read.
   Number last_;             // the last number it spans
