@@ -40,12 +40,17 @@ NameAtDepth lookAtAfterPrefix(std::string_view name, std::string_view prefix,
 SequenceReader::Step SequenceReader::next(SeriesHead& head) {
   const NameAtDepth name = lookAt(names_[index_++], depth_);
   if (!name.takesPart()) return Step::nameWithoutRun;
-  head = {name.prefix, {}, name.run.size()};
+  head.before = name.prefix;
+  head.after = {};
+  head.width = name.run.size();
   prefix_ = name.prefix;
   lastRest_ = name.rest;
   shown_ = Number::fromDigits(name.run);
   expected_ = shown_ + 1;
-  totals_ = {{}, shown_, shown_, 0};
+  // Field by field: a number holds a string, and a sequence of one name is the common case of
+  // a report that lists millions of them.
+  totals_.first = shown_;
+  totals_.missing = 0;
   gapPending_ = false;
   ended_ = false;
   return Step::sequence;
@@ -71,9 +76,13 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
     }
     // A gap ends the present span before it. A value below the one before it (which the
     // name order doesn't give) is taken as a gap of one number.
-    span = {shown_, previous, true};
+    span.first = shown_;
+    span.last = previous;
+    span.present = true;
     const Number gapLast = value - 1 > expected_ ? value - 1 : expected_;
-    pendingGap_ = {expected_, gapLast, false};
+    pendingGap_.first = expected_;
+    pendingGap_.last = gapLast;
+    pendingGap_.present = false;
     gapPending_ = true;
     totals_.missing += gapLast - expected_ + 1;
     shown_ = value;
@@ -81,9 +90,11 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
     ++index_;
     return true;
   }
-  span = {shown_, expected_ - 1, true};
   totals_.after = lastRest_;
   totals_.last = expected_ - 1;
+  span.first = shown_;
+  span.last = totals_.last;
+  span.present = true;
   ended_ = true;
   return true;
 }

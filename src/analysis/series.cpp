@@ -232,7 +232,10 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
     haveGroup_ = false;
     ended_ = false;
     queuedCount_ = 0;
-    totals_ = {first.after, firstSpanned, last_, 0};
+    totals_.after = first.after;
+    totals_.first = firstSpanned;
+    totals_.last = last_;
+    totals_.missing = 0;
     return true;
   }
   return false;
@@ -296,6 +299,9 @@ void SeriesReader::finishSeries() {
 }
 
 void SeriesReader::queue(const Number& first, const Number& last, bool present) {
-  queued_[(queuedFirst_ + queuedCount_) % 2] = {first, last, present};
+  NumberSpan& span = queued_[(queuedFirst_ + queuedCount_) % 2];
+  span.first = first;
+  span.last = last;
+  span.present = present;
   ++queuedCount_;
 }
