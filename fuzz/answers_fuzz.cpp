@@ -126,7 +126,8 @@ ModelSeries modelSeries(const Group& group, const std::string* expectFirst,
   std::string next = low;
   const auto addGap = [&](const std::string& first, const std::string& last) {
     series.gaps.push_back({first, last});
-    series.missing = decimal::add(series.missing, decimal::add(decimal::subtract(last, first), "1"));
+    series.missing =
+        decimal::add(series.missing, decimal::add(decimal::subtract(last, first), "1"));
   };
   for (const std::string& value : present) {
     if (decimal::compare(value, next) > 0) addGap(next, decimal::subtract(value, "1"));
@@ -221,8 +222,8 @@ Answer answer(const std::vector<std::string_view>& listed, const std::vector<std
   answers.form = form;
   answers.emptyMissing = setup.emptyMissing;
   if (setup.expect) {
-    answers.expect = ExpectedRange{Number::fromDigits(setup.expectFirst),
-                                   Number::fromDigits(setup.expectLast)};
+    answers.expect =
+        ExpectedRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast)};
   }
   Run run{Options{}, *setup.host, {}, false, answers};
   NameList names;
@@ -259,10 +260,11 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   const Answer json = answer(listed, empty, setup, Answers::Form::json);
   if (model.empty()) {
     require(json.exitCode == 2 && json.output.empty() && !json.foundGap);
-    const std::string message =
-        groups.empty() ? "Files do not belong to any series"
-                       : "No series has a number in " + decimal::withoutLeadingZeros(setup.expectFirst) +
-                             "-" + setup.expectLast;
+    const std::string message = groups.empty()
+                                    ? "Files do not belong to any series"
+                                    : "No series has a number in " +
+                                          decimal::withoutLeadingZeros(setup.expectFirst) + "-" +
+                                          setup.expectLast;
     require(json.messages == std::string(setup.host->programName) + ": " + message + "\r\n");
     const Answer missing = answer(listed, empty, setup, Answers::Form::missingNames);
     require(missing.exitCode == 2 && missing.output.empty() && missing.messages == json.messages);
@@ -286,8 +288,9 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   require(folder["series"] == model.size());
   require(folder["empty_missing"] == setup.emptyMissing);
   if (setup.expect) {
-    require(folder["expect"] == nlohmann::json::array({decimal::withoutLeadingZeros(setup.expectFirst),
-                                                       decimal::withoutLeadingZeros(setup.expectLast)}));
+    require(folder["expect"] ==
+            nlohmann::json::array({decimal::withoutLeadingZeros(setup.expectFirst),
+                                   decimal::withoutLeadingZeros(setup.expectLast)}));
   } else {
     require(folder["expect"].is_null());
   }

@@ -73,7 +73,8 @@ std::vector<std::string> missingNamesOf(const std::vector<json>& objects) {
     if (object["type"] != "series") continue;
     const std::size_t width = object["width"];
     for (const json& gap : object["gaps"]) {
-      for (long long n = std::stoll(std::string(gap[0])); n <= std::stoll(std::string(gap[1])); ++n) {
+      for (long long n = std::stoll(std::string(gap[0])); n <= std::stoll(std::string(gap[1]));
+           ++n) {
         std::string digits = std::to_string(n);
         if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
         names.push_back(bytesOf(object, "folder") + bytesOf(object, "before") + digits +
@@ -88,9 +89,8 @@ std::vector<std::string> missingNamesOf(const std::vector<json>& objects) {
 
 TEST(Answers, TellTheJpegsOfARawAndJpegShootFromItsRawFiles) {
   TempFolder folder;
-  folder.addFiles({"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0004.JPG", "IMG_0005.JPG",
-                   "IMG_0001.CR2", "IMG_0002.CR2", "IMG_0003.CR2", "IMG_0004.CR2",
-                   "IMG_0005.CR2", "notes.txt"});
+  folder.addFiles({"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0004.JPG", "IMG_0005.JPG", "IMG_0001.CR2",
+                   "IMG_0002.CR2", "IMG_0003.CR2", "IMG_0004.CR2", "IMG_0005.CR2", "notes.txt"});
   const std::string base = folder.withSeparator();
   const std::string path = folder.path().string();
 
@@ -105,11 +105,13 @@ TEST(Answers, TellTheJpegsOfARawAndJpegShootFromItsRawFiles) {
             "{\"type\":\"folder\",\"folder\":\"" + base +
                 "\",\"files\":10,\"series\":2,\"incomplete\":1,\"missing\":\"1\","
                 "\"expect\":null,\"empty_missing\":false}\n"
-                "{\"type\":\"series\",\"folder\":\"" + base +
+                "{\"type\":\"series\",\"folder\":\"" +
+                base +
                 "\",\"before\":\"IMG_\",\"after\":\".CR2\",\"width\":4,\"gaps\":[],"
                 "\"first\":\"0001\",\"last\":\"0005\",\"present\":5,\"missing\":\"0\","
                 "\"complete\":true}\n"
-                "{\"type\":\"series\",\"folder\":\"" + base +
+                "{\"type\":\"series\",\"folder\":\"" +
+                base +
                 "\",\"before\":\"IMG_\",\"after\":\".JPG\",\"width\":4,"
                 "\"gaps\":[[\"0003\",\"0003\"]],\"first\":\"0001\",\"last\":\"0005\","
                 "\"present\":4,\"missing\":\"1\",\"complete\":false}\n");
@@ -125,10 +127,9 @@ TEST(Answers, TellTheJpegsOfARawAndJpegShootFromItsRawFiles) {
 
 TEST(Answers, NameAMissingFileAtItsSeriesWidth) {
   TempFolder folder;
-  folder.addFiles({"seq199_frame_00007.dpx", "seq199_frame_00009.dpx",
-                   "seq00200_frame_0001.dpx", "seq00200_frame_0003.dpx",
-                   "shot_010_v002.1001.exr", "shot_010_v002.1003.exr", "img1.png", "img2.png",
-                   "img10.png", "img12.png"});
+  folder.addFiles({"seq199_frame_00007.dpx", "seq199_frame_00009.dpx", "seq00200_frame_0001.dpx",
+                   "seq00200_frame_0003.dpx", "shot_010_v002.1001.exr", "shot_010_v002.1003.exr",
+                   "img1.png", "img2.png", "img10.png", "img12.png"});
   const std::string base = folder.withSeparator();
   const BinaryRun missing = runBinary({"--missing", folder.path().string()});
   EXPECT_EQ(missing.exitCode, 0);
@@ -164,7 +165,8 @@ TEST(Answers, CountTheFramesOfAnExpectedRange) {
   }
   EXPECT_EQ(missing.output, expected);
 
-  const std::vector<json> objects = jsonLines(runBinary({"--json", "--expect=1001-1100", path}).output);
+  const std::vector<json> objects =
+      jsonLines(runBinary({"--json", "--expect=1001-1100", path}).output);
   ASSERT_EQ(objects.size(), 2u);  // the thumbnail holds no number of the range
   EXPECT_EQ(objects[0]["expect"], json::array({"1001", "1100"}));
   EXPECT_EQ(objects[0]["series"], 1);
@@ -191,11 +193,12 @@ TEST(Answers, CountEmptyFilesAsMissingOnlyWhenAsked) {
   const std::string empties = base + "f_0002.dpx\n" + base + "f_0004.dpx\n";
   EXPECT_EQ(runBinary({"--missing", "--empty-missing", path}).output, empties);
   // The files named by the shell's glob are asked for their sizes too.
-  const BinaryRun named = runBinary({"--missing", "--empty-missing", base + "f_0001.dpx",
-                                     base + "f_0002.dpx", base + "f_0003.dpx",
-                                     base + "f_0004.dpx", base + "f_0005.dpx"});
+  const BinaryRun named =
+      runBinary({"--missing", "--empty-missing", base + "f_0001.dpx", base + "f_0002.dpx",
+                 base + "f_0003.dpx", base + "f_0004.dpx", base + "f_0005.dpx"});
   EXPECT_EQ(named.output, empties);
-  const std::vector<json> objects = jsonLines(runBinary({"--json", "--empty-missing", path}).output);
+  const std::vector<json> objects =
+      jsonLines(runBinary({"--json", "--empty-missing", path}).output);
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objects[0]["empty_missing"], true);
   EXPECT_EQ(objects[1]["present"], 3);
@@ -257,9 +260,16 @@ TEST(Answers, CheckGivesExitCodeThreeForAGap) {
 
 TEST(Answers, CarryEveryNameExactly) {
   TempFolder folder;
-  const std::vector<std::string> stems = {
-      "quote\"_", "back\\slash_", "tab\tand\nline_", "bell\x07_", "esc\x1b[31m_",
-      "latin1 \xe9t\xe9_", "bad\xff\xfe_", "\xc3\xbc" "ber_", "c1\xc2\x85_"};
+  const std::vector<std::string> stems = {"quote\"_",
+                                          "back\\slash_",
+                                          "tab\tand\nline_",
+                                          "bell\x07_",
+                                          "esc\x1b[31m_",
+                                          "latin1 \xe9t\xe9_",
+                                          "bad\xff\xfe_",
+                                          "\xc3\xbc"
+                                          "ber_",
+                                          "c1\xc2\x85_"};
   for (const std::string& stem : stems) folder.addFiles({stem + "1.txt", stem + "3.txt"});
   const std::string base = folder.withSeparator();
   const BinaryRun answer = runBinary({"--json", folder.path().string()});
@@ -314,13 +324,25 @@ TEST(Answers, AnswerEachPathOfTheCommandLine) {
   EXPECT_EQ(objects[3]["gaps"], json::parse(R"([["02","03"]])"));
 }
 
+TEST(Answers, AreInTheHelp) {
+  const BinaryRun help = runBinary({"--help"});
+  for (const char* line : {"      --missing            write the names of the missing files",
+                           "      --json               ", "      --check              ",
+                           "      --expect FIRST-LAST  ", "      --empty-missing      ",
+                           "  gapwarden --check --missing --expect 1001-1100 renders/",
+                           "  3  with --check: a series misses a file\n"}) {
+    EXPECT_NE(help.output.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(Answers, RefuseOptionsThatDontGoTogether) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
   };
   const Case cases[] = {
-      {{"--missing", "--json", "/tmp"}, "--missing and --json can't be combined: choose one answer"},
+      {{"--missing", "--json", "/tmp"},
+       "--missing and --json can't be combined: choose one answer"},
       {{"--json", "-h", "/tmp"}, "--json replaces the report: it can't be combined with -h"},
       {{"--missing", "--html-page", "/tmp"},
        "--missing replaces the report: it can't be combined with -h"},

@@ -19,8 +19,8 @@ TEST(JsonText, EscapesWhatJsonMustAndKeepsTheRest) {
       {"\xc3\xbc\xe2\x82\xac\xf0\x9f\x8e\x9e", "\"\xc3\xbc\xe2\x82\xac\xf0\x9f\x8e\x9e\"", true},
       // Bytes that aren't UTF-8 become U+FFFD, one each.
       {"bad\xff", "\"bad\xef\xbf\xbd\"", false},
-      {"\xc3", "\"\xef\xbf\xbd\"", false},                          // cut short
-      {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\"", false},          // an overlong "/"
+      {"\xc3", "\"\xef\xbf\xbd\"", false},                                  // cut short
+      {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\"", false},                  // an overlong "/"
       {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"", false},  // a surrogate
       {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"", false},
       {"\xe9t\xe9", "\"\xef\xbf\xbdt\xef\xbf\xbd\"", false},  // Latin-1

@@ -58,15 +58,15 @@ TEST(Series, FindsTheFrameNumberBeforeTheExtension) {
       {"clip12.mp4", "12"},
       {"backup_2024.tar.gz", "2024"},
       {"shot_010_v002.1013.exr", "1013"},
-      {"frame.0017", "0017"},           // digits alone after the dot are no extension
+      {"frame.0017", "0017"},  // digits alone after the dot are no extension
       {"rev2.10.3", "3"},
-      {"scan12.final", "12"},           // five letters are an extension
-      {"scan12.finals", "12"},          // six are not, and hold no digit
-      {"take.v2final", "2"},            // not an extension: the 2 is the frame number
+      {"scan12.final", "12"},   // five letters are an extension
+      {"scan12.finals", "12"},  // six are not, and hold no digit
+      {"take.v2final", "2"},    // not an extension: the 2 is the frame number
       {"sheet2.h264", "2"},
-      {"file.mp4", ""},                 // its only digit is the extension's
+      {"file.mp4", ""},  // its only digit is the extension's
       {"0042", "0042"},
-      {".5", "5"},                      // a dot that starts the name starts no extension
+      {".5", "5"},  // a dot that starts the name starts no extension
       {"a.b-1", "1"},
   };
   for (const Case& c : cases) {
@@ -91,8 +91,8 @@ TEST(Series, GroupsNamesByTheTextAroundTheFrameNumber) {
   // Letters compare without regard to case; the first file's text names the series.
   EXPECT_EQ(seriesOf({"Img_3.JPG", "img_1.jpg", "IMG_2.jpg"}), "img_|.jpg|1: 1..3 (0/3)\n");
   // A wider series elsewhere in the folder doesn't widen this one's numbers.
-  EXPECT_EQ(seriesOf({"seq199_frame_00008.dpx", "seq199_frame_00010.dpx",
-                      "seq00200_frame_0001.dpx", "seq00200_frame_0003.dpx"}),
+  EXPECT_EQ(seriesOf({"seq199_frame_00008.dpx", "seq199_frame_00010.dpx", "seq00200_frame_0001.dpx",
+                      "seq00200_frame_0003.dpx"}),
             "seq00200_frame_|.dpx|4: 0001 [0002] 0003 (1/3)\n"
             "seq199_frame_|.dpx|5: 00008 [00009] 00010 (1/3)\n");
 }
@@ -116,7 +116,7 @@ TEST(Series, TakesTheShortestNumberAsTheWidthWhenTheFilesDisagree) {
 }
 
 TEST(Series, SpansTheExpectedRange) {
-  const std::vector<std::string> render = {"r.1001.exr", "r.1002.exr", "r.1004.exr",
+  const std::vector<std::string> render = {"r.1001.exr", "r.1002.exr",  "r.1004.exr",
                                            "r.1090.exr", "thumb_1.jpg", "thumb_2.jpg"};
   struct Case {
     const char* range;
@@ -127,7 +127,8 @@ TEST(Series, SpansTheExpectedRange) {
   const Case cases[] = {
       // The render stopped at 1090: the frames after it are missing too; the thumbnails
       // hold no number of the range and are left out.
-      {"1001-1100", 1001, 1100, "r.|.exr|4: 1001..1002 [1003] 1004 [1005-1089] 1090 [1091-1100] (96/100)\n"},
+      {"1001-1100", 1001, 1100,
+       "r.|.exr|4: 1001..1002 [1003] 1004 [1005-1089] 1090 [1091-1100] (96/100)\n"},
       {"995-1002", 995, 1002, "r.|.exr|4: [0995-1000] 1001..1002 (6/8)\n"},
       {"1003-1004", 1003, 1004, "r.|.exr|4: [1003] 1004 (1/2)\n"},
       {"1-2", 1, 2, "thumb_|.jpg|1: 1..2 (0/2)\n"},
@@ -147,8 +148,8 @@ TEST(Series, SpansTheExpectedRange) {
 }
 
 TEST(Series, CountsEmptyFilesAsMissing) {
-  const std::vector<std::string> names = {"f_1.dpx", "f_2.dpx", "f_3.dpx", "f_4.dpx",
-                                          "f_5.dpx", "F_3.DPX"};
+  const std::vector<std::string> names = {"f_1.dpx", "f_2.dpx", "f_3.dpx",
+                                          "f_4.dpx", "f_5.dpx", "F_3.DPX"};
   struct Case {
     std::vector<std::size_t> empty;  // indices of the names of zero bytes
     const char* series;

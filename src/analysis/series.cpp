@@ -23,7 +23,8 @@ std::size_t decimalLength(std::size_t value) {
 void appendDecimal(std::string& out, std::size_t value, std::size_t width) {
   const std::size_t start = out.size();
   out.append(std::max(width, decimalLength(value)), '0');
-  for (std::size_t i = out.size(); i > start; value /= 10) out[--i] = static_cast<char>('0' + value % 10);
+  for (std::size_t i = out.size(); i > start; value /= 10)
+    out[--i] = static_cast<char>('0' + value % 10);
 }
 
 std::size_t readDecimal(std::string_view digits) {

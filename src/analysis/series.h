@@ -126,15 +126,15 @@ class SeriesReader {
 
   const SeriesSet& set_;
   const std::optional<ExpectedRange> expect_;
-  std::size_t index_ = 0;      // the next key to read
-  std::size_t seriesEnd_ = 0;  // the key after the series being read
+  std::size_t index_ = 0;        // the next key to read
+  std::size_t seriesEnd_ = 0;    // the key after the series being read
   std::size_t numberStart_ = 0;  // where the number starts in the series' keys
   std::string_view usualAfter_;  // the text after the number that its keys leave out
 
   // The series being read.
-  Number last_;             // the last number it spans
-  Number next_;             // the first number not accounted for yet
-  Number runStart_;         // the first number of the present span being read
+  Number last_;      // the last number it spans
+  Number next_;      // the first number not accounted for yet
+  Number runStart_;  // the first number of the present span being read
   bool runOpen_ = false;
   std::string_view groupDigits_;  // the number of the files being taken in
   Number groupValue_;

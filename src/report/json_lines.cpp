@@ -97,4 +97,6 @@ void JsonSeriesWriter::end(const SeriesTotals& totals) {
   writeLineEnd();
 }
 
-void JsonSeriesWriter::appendNumber(const Number& value) { appendDigitString(piece_, value, width_); }
+void JsonSeriesWriter::appendNumber(const Number& value) {
+  appendDigitString(piece_, value, width_);
+}

@@ -1,6 +1,7 @@
 #include "report/json_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -42,13 +43,14 @@ std::size_t characterLength(std::string_view text, std::size_t i) {
 
 void appendEscapedControl(std::string& out, unsigned code) {
   constexpr char hex[] = "0123456789abcdef";
-  switch (code) {
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
+  constexpr std::pair<unsigned, char> shortForms[] = {
+      {'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+  for (const auto& [control, letter] : shortForms) {
+    if (code == control) {
+      out += '\\';
+      out += letter;
+      return;
+    }
   }
   out += "\\u00";
   out += hex[code >> 4];

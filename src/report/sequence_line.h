@@ -24,5 +24,6 @@ class SequenceLineWriter {
   DepthReport& body_;
   std::string_view folderPart_;
   std::size_t width_ = 1;
-  std::string scratch_;  // one number's digits: a report with millions of gaps makes no string per number
+  std::string
+      scratch_;  // one number's digits: a report with millions of gaps makes no string per number
 };
