@@ -1,7 +1,6 @@
 #include "app/option_table.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -107,19 +106,16 @@ constexpr OptionDefinition options[] = {
 std::string conflictOf(const Request& request) {
   const Answers& answers = request.answers;
   if (answers.form != Answers::Form::report) {
-    const std::string name = answers.form == Answers::Form::json ? "--json" : "--missing";
-    if (request.options.htmlOutput) return name + " replaces the report: it can't be combined with -h";
-    if (request.options.listAll) return name + " replaces the report: it can't be combined with -a";
+    const std::string replaces =
+        std::string(answers.form == Answers::Form::json ? "--json" : "--missing") +
+        " replaces the report: it can't be combined with ";
+    if (request.options.htmlOutput) return replaces + "-h";
+    if (request.options.listAll) return replaces + "-a";
   }
-  if (!answers.readsSeries()) {
-    for (const auto& [given, name] : {std::pair{answers.expect.has_value(), "--expect"},
-                                      std::pair{answers.emptyMissing, "--empty-missing"}}) {
-      if (given) {
-        return std::string(name) +
-               " changes what --missing, --json and --check answer; the report shows the files "
-               "as they are";
-      }
-    }
+  if (!answers.readsSeries() && (answers.expect || answers.emptyMissing)) {
+    return std::string(answers.expect ? "--expect" : "--empty-missing") +
+           " changes what --missing, --json and --check answer; the report shows the files as "
+           "they are";
   }
   return {};
 }
