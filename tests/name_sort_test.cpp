@@ -112,3 +112,59 @@ TEST(NameSort, AgreesWithTheNameOrderOnAListSortedOnThreads) {
     EXPECT_EQ(sortedByNameOrder(names, folding), sortedByComparison(names, folding));
   }
 }
+
+namespace {
+
+// The characters of Windows code page 1252 from byte 128 on, 0 for the five it lacks.
+CodePageCharacters codePage1252() {
+  constexpr char32_t from128[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  CodePageCharacters characters{};
+  for (std::size_t b = 0; b < 32; ++b) characters[b] = from128[b];
+  for (std::size_t b = 32; b < 128; ++b) characters[b] = static_cast<char32_t>(128 + b);
+  return characters;
+}
+
+// Keeps a code page order for the life of a test.
+class CodePageOrder {
+ public:
+  explicit CodePageOrder(const CodePageCharacters& characters) { useCodePageOrder(characters); }
+  ~CodePageOrder() { useCodePageOrder({}); }
+  CodePageOrder(const CodePageOrder&) = delete;
+  CodePageOrder& operator=(const CodePageOrder&) = delete;
+};
+
+}  // namespace
+
+// UTF-8 names in the order of their code page 1252 bytes: the characters of 128 to 159 (whose
+// codes lie above U+0100) before those of 160 to 255, every character of the code page before
+// those it lacks; é as É, as in the sequence prefixes. Also where a character crosses the
+// eight and sixteen bytes the sort packs at once.
+TEST(NameSort, KeepsTheOrderOfACodePage) {
+  const CodePageOrder order(codePage1252());
+  const std::vector<std::string> ordered = {
+      "abcdefghijklmno\u2013" "1",
+      "abcdefghijklmno\u00b1" "1",
+      "abcdefg\u20ac" "1",
+      "abcdefg\u00b1" "1",
+      "x1",
+      "x\u20ac" "1",  // € 128
+      "x\u0192" "1",  // ƒ 131
+      "x\u0160" "1",  // Š 138
+      "x\u00b1" "1",  // ± 177
+      "x\u00c9" "1",  // É 201
+      "x\u00e9" "2",  // é, as É
+      "x\u00e8" "1",  // è 232
+      "x\u03a9" "1",  // Ω, which code page 1252 lacks
+      "x\U0001F600" "1",
+  };
+  std::vector<std::string> shuffled(ordered.rbegin(), ordered.rend());
+  std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
+  EXPECT_EQ(sortedByNameOrder(shuffled, PrefixFolding::utf8), ordered);
+  EXPECT_EQ(sortedByComparison(shuffled, PrefixFolding::utf8), ordered);
+  // The prefixes keep their own folding.
+  EXPECT_TRUE(prefixesEqual("x\u00e9", "x\u00c9", PrefixFolding::utf8));
+  EXPECT_FALSE(prefixesEqual("x\u20ac", "x\u0160", PrefixFolding::utf8));
+}
