@@ -16,9 +16,10 @@
 namespace {
 
 constexpr std::size_t outputCapacity = 256 * 1024;
-// Text for the console goes out in pieces this small, with the keyboard read between them, so
-// that a key stops a long report at once. Older consoles also refuse very long WriteConsoleW
-// calls.
+// Text for the console goes out in pieces this small, and the keyboard is read before each
+// piece once this much has gone out since the last look, so that a key stops a long report at
+// once, however its colour changes cut it up. Older consoles also refuse very long
+// WriteConsoleW calls.
 constexpr std::size_t consolePieceUnits = 4096;
 
 // Whether the ANSI code page has a character, learnt as characters come (for HTML).
@@ -44,6 +45,7 @@ struct ConsoleState {
   std::vector<Held> held;       // by character below U+10000, filled as characters come
   std::u16string units;         // the text of one write as UTF-16
   std::string converted;        // the text of one write in the ANSI code page
+  std::size_t unitsSinceKeyLook = 0;
   KeyPollThrottle throttle;
   bool keySeenWhileWriting = false;
   OutputFault fault;
@@ -148,6 +150,13 @@ void writeToConsole(StreamState& stream, std::string_view text) {
   const auto* units = reinterpret_cast<const wchar_t*>(state.units.data());
   std::size_t left = state.units.size();
   while (left > 0) {
+    if (isReport(stream) && state.unitsSinceKeyLook >= consolePieceUnits) {
+      state.unitsSinceKeyLook = 0;
+      if (keyWaiting()) {
+        state.keySeenWhileWriting = true;
+        return;
+      }
+    }
     std::size_t piece = left < consolePieceUnits ? left : consolePieceUnits;
     // Keep a surrogate pair together.
     if (piece < left && units[piece - 1] >= 0xD800 && units[piece - 1] <= 0xDBFF) --piece;
@@ -159,10 +168,7 @@ void writeToConsole(StreamState& stream, std::string_view text) {
     if (written == 0) return;
     units += written;
     left -= written;
-    if (isReport(stream) && left > 0 && keyWaiting()) {
-      state.keySeenWhileWriting = true;
-      return;
-    }
+    state.unitsSinceKeyLook += written;
   }
 }
 
