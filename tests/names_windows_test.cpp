@@ -140,12 +140,14 @@ TEST(WindowsNames, KeepsEveryCharacterOfTheNames) {
          "(1/3 missing)"},
         {{L"\u00b5", "\xb5", "\xb5"}, {"1..2"}, ascii(".txt"), "(2 elements)"},
         {{L"\u03bc", "?", "&#x3BC;"}, {"4"}, ascii(".txt"), "(1 elements)"}}},
-      // A character beyond U+FFFF is one "?", not one per half of its surrogate pair.
+      // A character beyond U+FFFF is one "?", not one per half of its surrogate pair. The ÿ of
+      // code page 1252 is byte 255, which the colour markers use inside the tool: it is shown.
       {"emoji beside code page 1252",
        {L"Party \u20ac5.jpg", L"Party \u20ac6.jpg", L"\U0001F3891.png", L"\U0001F3893.png",
-        L"x1_\U0001F600.gif", L"x2_\U0001F600.gif"},
+        L"x1_\U0001F600.gif", L"x2_\U0001F600.gif", L"\u00ff" L"1.gif", L"\u00ff" L"3.gif"},
        {{{L"Party \u20ac", "Party \x80", "Party \x80"}, {"5..6"}, ascii(".jpg"), "(2 elements)"},
         {ascii("x"), {"1..2"}, {L"_\U0001F600.gif", "_?.gif", "_&#x1F600;.gif"}, "(2 elements)"},
+        {{L"\u00ff", "\xff", "\xff"}, {"1", "[2]", "3"}, ascii(".gif"), "(1/3 missing)"},
         {{L"\U0001F389", "?", "&#x1F389;"}, {"1", "[2]", "3"}, ascii(".png"), "(1/3 missing)"}}},
   };
   for (const FolderCase& c : cases) {
