@@ -217,7 +217,7 @@ TEST(Binary, ColoursOnlyWhenAskedIntoAPipe) {
   const std::string target = folder.path().string();
   const BinaryRun always = runBinary({"--color=always", target});
   EXPECT_EQ(always.exitCode, 0);
-  EXPECT_NE(always.output.find("img\x1b[0;1m" "1\x1b[0;1;31m[2]"), std::string::npos)
+  EXPECT_NE(always.output.find("img\x1b[0;1m" "1\x1b[0;1;38;5;196m[2]"), std::string::npos)
       << always.output;
   EXPECT_TRUE(always.output.ends_with("\x1b[0m")) << always.output;
   // NO_COLOR speaks for automatic colours only: --color=always still wins.
