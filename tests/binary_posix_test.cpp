@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/run_binary.h"
@@ -159,6 +161,34 @@ TEST(Binary, WritesAnHtmlPage) {
   const BinaryRun missing = runBinary({"-h", base + "missing"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_EQ(missing.output, "");
+}
+
+TEST(Binary, WritesAPageThatAValidatorAccepts) {
+  // Debian's tidy reads the page as HTML5 and names every fault it finds: a stray or missing
+  // tag, a missing doctype or title, a byte that is not UTF-8.
+  if (std::system("command -v tidy >/dev/null") != 0) {
+    FAIL() << "tidy is missing (apt-get install tidy)";
+  }
+  TempFolder folder;
+  folder.addFiles({"a & b/x<1>.jpg", "a & b/x<3>.jpg", "a & b/it's \"1\".png",
+                   "a & b/it's \"2\".png", "été/日本_1_v1.tif", "été/日本_4_v2.tif",
+                   "été/notes.txt"});
+  TempFolder outputFolder;
+  const std::string page = (outputFolder.path() / "report.html").string();
+  BinarySetup toFile;
+  toFile.outputFile = page;
+  const BinaryRun run = runBinary(
+      {"-ah", (folder.path() / "a & b").string(), (folder.path() / "été").string()}, toFile);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string command = "tidy -q -e -utf8 '" + page + "' 2>&1";
+  std::string verdict;
+  FILE* tidy = popen(command.c_str(), "r");
+  ASSERT_NE(tidy, nullptr);
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, tidy)) > 0;) verdict.append(buffer, got);
+  const int status = pclose(tidy);
+  EXPECT_EQ(status, 0) << verdict;
+  EXPECT_EQ(verdict, "");
 }
 
 TEST(Binary, ChecksSeveralPathsFilesAndPatterns) {
