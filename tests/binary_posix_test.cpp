@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -45,6 +44,10 @@ TEST(Binary, AnswersHelpVersionAndBadOptions) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
+  for (std::size_t start = 0, end; (end = help.output.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.output.substr(start, end - start);  // a terminal's width
+  }
   EXPECT_EQ(help.errors, "");
 
   for (const char* option : {"--version", "-V"}) {
@@ -166,9 +169,7 @@ TEST(Binary, WritesAnHtmlPage) {
 TEST(Binary, WritesAPageThatAValidatorAccepts) {
   // Debian's tidy reads the page as HTML5 and names every fault it finds: a stray or missing
   // tag, a missing doctype or title, a byte that is not UTF-8.
-  if (std::system("command -v tidy >/dev/null") != 0) {
-    FAIL() << "tidy is missing (apt-get install tidy)";
-  }
+  if (!hasProgram("tidy")) FAIL() << "tidy is missing (apt-get install tidy)";
   TempFolder folder;
   folder.addFiles({"a & b/x<1>.jpg", "a & b/x<3>.jpg", "a & b/it's \"1\".png",
                    "a & b/it's \"2\".png", "été/日本_1_v1.tif", "été/日本_4_v2.tif",
@@ -180,15 +181,9 @@ TEST(Binary, WritesAPageThatAValidatorAccepts) {
   const BinaryRun run = runBinary(
       {"-ah", (folder.path() / "a & b").string(), (folder.path() / "été").string()}, toFile);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  const std::string command = "tidy -q -e -utf8 '" + page + "' 2>&1";
-  std::string verdict;
-  FILE* tidy = popen(command.c_str(), "r");
-  ASSERT_NE(tidy, nullptr);
-  char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, tidy)) > 0;) verdict.append(buffer, got);
-  const int status = pclose(tidy);
-  EXPECT_EQ(status, 0) << verdict;
-  EXPECT_EQ(verdict, "");
+  const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
+  EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
+  EXPECT_EQ(tidy.output, "");
 }
 
 TEST(Binary, ChecksSeveralPathsFilesAndPatterns) {
