@@ -57,7 +57,8 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
 
 struct SlowTerminalSetup {
   int bytesPerSecond = 100'000;     // how fast the terminal takes what the tool writes
-  int keyAfterMilliseconds = 1000;  // when the key is typed, counted from the start
+  int keyAfterMilliseconds = 1000;  // when the key is typed, counted from the first byte the
+                                    // terminal receives
   std::string key = "x";
   int giveUpAfterMilliseconds = 60'000;  // the tool is killed if it runs longer
 };

@@ -234,32 +234,36 @@ SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
   StartedOnTerminal started = startOnTerminal(arguments, "", "", {});
   if (started.child < 0) return run;
   const Clock::time_point start = Clock::now();
-  // Reads in small pieces, each when the line's speed allows it, until the tool has ended;
-  // what is still waiting then is read at once.
+  // From the first byte on, reads in small pieces, each when the line's speed allows it,
+  // until the tool has ended; what is still waiting then is read at once.
   constexpr std::size_t piece = 1024;
   char buffer[65536];
   std::size_t readSoFar = 0;
+  Clock::time_point firstByte;
   bool keyTyped = false;
   bool ended = false;
   int status = 0;
   for (;;) {
-    const int now = millisecondsSince(start);
-    if (!keyTyped && now >= setup.keyAfterMilliseconds) {
+    const int sinceFirstByte = readSoFar == 0 ? 0 : millisecondsSince(firstByte);
+    if (!keyTyped && readSoFar > 0 && sinceFirstByte >= setup.keyAfterMilliseconds) {
       [[maybe_unused]] ssize_t typed = write(started.master, setup.key.data(), setup.key.size());
       keyTyped = true;
       run.bytesBeforeKey = readSoFar;
     }
-    if (!ended && now >= setup.giveUpAfterMilliseconds) {
+    if (!ended && !run.killed && millisecondsSince(start) >= setup.giveUpAfterMilliseconds) {
       kill(started.child, SIGKILL);
       run.killed = true;
     }
-    const auto allowed = static_cast<std::size_t>(static_cast<long long>(now) *
-                                                  setup.bytesPerSecond / 1000);
-    const std::size_t wanted = ended ? sizeof buffer : std::min(piece, allowed - std::min(allowed, readSoFar));
+    const std::size_t allowed =
+        piece + static_cast<std::size_t>(static_cast<long long>(sinceFirstByte) *
+                                         setup.bytesPerSecond / 1000);
+    const std::size_t wanted =
+        ended ? sizeof buffer : std::min(piece, allowed - std::min(allowed, readSoFar));
     pollfd fd = {started.master, POLLIN, 0};
     if (wanted > 0 && poll(&fd, 1, ended ? 0 : 5) > 0 && (fd.revents & POLLIN) != 0) {
       const ssize_t got = read(started.master, buffer, wanted);
       if (got > 0) {
+        if (readSoFar == 0) firstByte = Clock::now();
         readSoFar += static_cast<std::size_t>(got);
         if (keyTyped) run.afterKey.append(buffer, static_cast<std::size_t>(got));
         continue;
