@@ -109,9 +109,11 @@ void waitBeforeRead() {
   }
 }
 
-// Entries the next read may still deliver before the fault, or -1 for any number.
+// Entries the next read may still deliver before the fault, or -1 for any number: no fault
+// is set, or its command has run.
 long entriesAllowed() {
-  return settings.read.after < 0 ? -1 : settings.read.after - entriesRead.load();
+  if (settings.read.after < 0 || commandRun) return -1;
+  return std::max(0L, settings.read.after - entriesRead.load());
 }
 
 // At the fault: true when the read is to fail (errno set), false when it goes on after the
@@ -121,12 +123,11 @@ bool readFails() {
     errno = settings.read.error;
     return true;
   }
-  if (!commandRun.exchange(true)) {
-    const int saved = errno;
-    unsetenv("LD_PRELOAD");  // the command's own directory reads are its own
-    [[maybe_unused]] int status = std::system(settings.readCommand);
-    errno = saved;
-  }
+  const int saved = errno;
+  unsetenv("LD_PRELOAD");  // the command's own directory reads are its own
+  [[maybe_unused]] const int status = std::system(settings.readCommand);
+  commandRun = true;
+  errno = saved;
   return false;
 }
 
@@ -153,8 +154,8 @@ ssize_t getdents64(int fd, void* buffer, size_t size) {
   static const auto real = next<ssize_t (*)(int, void*, size_t)>("getdents64");
   if (!isFaultyFolder(fd)) return real(fd, buffer, size);
   waitBeforeRead();
+  if (entriesAllowed() == 0 && readFails()) return -1;
   const long allowed = entriesAllowed();
-  if (allowed == 0 && readFails()) return -1;
   const ssize_t got = real(fd, buffer, size);
   if (got <= 0) return got;
   // Keep only the entries allowed; the next read starts after the last one kept.
