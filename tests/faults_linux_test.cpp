@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +20,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The end of a long text, for a failure's message.
+std::string lastBytes(const std::string& text) {
+  return text.substr(text.size() - std::min<std::size_t>(200, text.size()));
+}
 
 // The terminal shows line ends as CR LF.
 std::string onTerminal(const std::string& text) {
@@ -81,8 +86,9 @@ TEST(Faults, EndTheRunWithTheirMessageAndCode) {
        cantWrite + "No space left on device\n"},
       {"ENOSPC after 300000 bytes", {"GAPWARDEN_FAULT_WRITE_AFTER=300000"}, 0, 4, 300000,
        cantWrite + "No space left on device\n"},
-      {"EIO after 100 bytes", {"GAPWARDEN_FAULT_WRITE_AFTER=100", "GAPWARDEN_FAULT_WRITE_ERROR=EIO"},
-       0, 4, 100, cantWrite + "Input/output error\n"},
+      {"EIO after 100 bytes",
+       {"GAPWARDEN_FAULT_WRITE_AFTER=100", "GAPWARDEN_FAULT_WRITE_ERROR=EIO"}, 0, 4, 100,
+       cantWrite + "Input/output error\n"},
       // The reader went away: the run ends there, quietly.
       {"EPIPE after 100 bytes",
        {"GAPWARDEN_FAULT_WRITE_AFTER=100", "GAPWARDEN_FAULT_WRITE_ERROR=EPIPE"}, 0, 0, 100, ""},
@@ -123,8 +129,7 @@ TEST(Faults, EndTheRunWithTheirMessageAndCode) {
     if (c.errors.empty()) {
       EXPECT_EQ(shown.screen.find("gapwarden:"), std::string::npos);
     } else {
-      EXPECT_TRUE(shown.screen.ends_with(onTerminal(c.errors)))
-          << shown.screen.substr(shown.screen.size() - std::min<std::size_t>(200, shown.screen.size()));
+      EXPECT_TRUE(shown.screen.ends_with(onTerminal(c.errors))) << lastBytes(shown.screen);
     }
   }
 }
@@ -139,7 +144,8 @@ TEST(Faults, NeverReportAFolderRemovedWhileItIsRead) {
   };
   const Case cases[] = {{0, true}, {1, true}, {20, true}, {count + 2, true}, {20, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.removedAfter) + (c.folderGoes ? " entries, the folder" : " entries, its files"));
+    SCOPED_TRACE(std::to_string(c.removedAfter) +
+                 (c.folderGoes ? " entries, the folder" : " entries, its files"));
     TempFolder root;
     const fs::path folder = root.path() / "vanishing";
     fs::create_directory(folder);
@@ -151,9 +157,10 @@ TEST(Faults, NeverReportAFolderRemovedWhileItIsRead) {
     const std::string removal = c.folderGoes ? "rm -rf '" + folder.string() + "'"
                                              : "rm -f '" + folder.string() + "'/f1*.jpg";
     BinarySetup setup;
-    setup.environment = faultEnvironment({"GAPWARDEN_FAULT_READ_FOLDER=" + folder.string(),
-                                          "GAPWARDEN_FAULT_READ_AFTER=" + std::to_string(c.removedAfter),
-                                          "GAPWARDEN_FAULT_READ_RUN=" + removal});
+    setup.environment =
+        faultEnvironment({"GAPWARDEN_FAULT_READ_FOLDER=" + folder.string(),
+                          "GAPWARDEN_FAULT_READ_AFTER=" + std::to_string(c.removedAfter),
+                          "GAPWARDEN_FAULT_READ_RUN=" + removal});
     const BinaryRun run = runBinary({folder.string()}, setup);
     EXPECT_EQ(fs::exists(folder), !c.folderGoes);
     if (c.folderGoes) {
@@ -164,7 +171,7 @@ TEST(Faults, NeverReportAFolderRemovedWhileItIsRead) {
     } else {
       // A folder that stays is reported as it was read.
       EXPECT_EQ(run.exitCode, 0);
-      EXPECT_TRUE(run.output.find(" FILES BELONGING TO ONE OR MORE SEQUENCES\n") != std::string::npos)
+      EXPECT_NE(run.output.find(" FILES BELONGING TO ONE OR MORE SEQUENCES\n"), std::string::npos)
           << run.output;
       EXPECT_EQ(run.errors, "");
     }

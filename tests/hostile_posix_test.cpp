@@ -124,10 +124,13 @@ TEST(Hostile, MasksTheC1ControlsOfNames) {
   TempFolder folder;
   const std::vector<std::string> stems = {"a\xC2\x9BJ", "b\xC2\x9Dtitle\xC2\x9C", "c\x9BJ",
                                           "d\xC2\xA0\xC3\xA9"};
-  for (const std::string& stem : stems) createFiles(folder.path(), {stem + "1.jpg", stem + "3.jpg"});
+  for (const std::string& stem : stems) {
+    createFiles(folder.path(), {stem + "1.jpg", stem + "3.jpg"});
+  }
   const std::string base = folder.withSeparator();
   const std::vector<std::string> shownStems = {"a?J", "b?title?", "c?J", "d\xC2\xA0\xC3\xA9"};
-  std::string expected = "8 FILES BELONGING TO ONE OR MORE SEQUENCES\n- 4 sequences:   [red]=missing\n";
+  std::string expected =
+      "8 FILES BELONGING TO ONE OR MORE SEQUENCES\n- 4 sequences:   [red]=missing\n";
   for (const std::string& stem : shownStems) expected += base + stem + "1[2]3.jpg  (1/3 missing)\n";
   expected += "\n";
 

@@ -1,11 +1,13 @@
 // The real binary on a pseudo-terminal: colours, keys and the terminal's mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
@@ -17,6 +19,11 @@ std::string contentsOf(const std::filesystem::path& file) {
   std::ostringstream contents;
   contents << in.rdbuf();
   return contents.str();
+}
+
+// The end of a long text, for a failure's message.
+std::string lastBytes(const std::string& text) {
+  return text.substr(text.size() - std::min<std::size_t>(200, text.size()));
 }
 
 // A folder whose report outgrows the terminal's buffer at its first depth: lines thousands of
@@ -98,7 +105,7 @@ TEST(Terminal, StopsALongReportAtCtrlC) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
   EXPECT_NE(run.screen.find("- 208 sequences at depth 1"), std::string::npos);
-  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << run.screen.substr(run.screen.size() - 200);
+  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
   EXPECT_EQ(run.screen.find("at depth 2"), std::string::npos);
 }
 
@@ -119,11 +126,11 @@ TEST(Terminal, GivesTheTerminalBackWhenASignalEndsIt) {
       // Ctrl+C sent as a signal stops the report as the key does.
       EXPECT_EQ(run.signal, 0);
       EXPECT_EQ(run.exitCode, 0);
-      EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << run.screen.substr(run.screen.size() - 200);
+      EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
     } else {
       // Ended by the same signal, the colours reset last.
       EXPECT_EQ(run.signal, signalNumber);
-      EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << run.screen.substr(run.screen.size() - 200);
+      EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << lastBytes(run.screen);
     }
   }
 }

@@ -104,7 +104,8 @@ bool isFaultyFolder(int fd) {
 
 void waitBeforeRead() {
   if (settings.readDelayMilliseconds <= 0) return;
-  timespec pause{settings.readDelayMilliseconds / 1000, settings.readDelayMilliseconds % 1000 * 1000000};
+  const long delay = settings.readDelayMilliseconds;
+  timespec pause{delay / 1000, delay % 1000 * 1000000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }

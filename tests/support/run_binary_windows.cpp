@@ -113,7 +113,8 @@ ExeRun runIntoClosingPipe(const std::wstring& commandLine, std::size_t readLimit
     writeEnd = nullptr;
     char buffer[4096];
     while (run.output.size() < readLimit) {
-      const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, readLimit - run.output.size()));
+      const std::size_t left = readLimit - run.output.size();
+      const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, left));
       DWORD got = 0;
       if (ReadFile(readEnd, buffer, wanted, &got, nullptr) == 0 || got == 0) break;
       run.output.append(buffer, got);
