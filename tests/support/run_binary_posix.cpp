@@ -2,11 +2,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "support/run_binary.h"
@@ -22,6 +24,18 @@ std::vector<char*> argvFor(const std::vector<std::string>& arguments) {
 }
 
 int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int signalOf(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+
+// In the child about to start the binary: the limits of the setup, and no core file from a
+// signal that ends it.
+void setLimits(std::size_t addressSpaceLimit) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (addressSpaceLimit > 0) {
+    const rlimit addressSpace{addressSpaceLimit, addressSpaceLimit};
+    setrlimit(RLIMIT_AS, &addressSpace);
+  }
+}
 
 // Reads both pipes to their ends; the output pipe is closed once `readLimit` bytes came.
 void drain(int outFd, int errFd, std::size_t readLimit, BinaryRun& run) {
@@ -115,6 +129,7 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
     connect(2, setup.errors, err[1]);
     if (setup.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     setEnvironment(setup.environment);
+    setLimits(setup.addressSpaceLimit);
     if (!setup.workingFolder.empty() && chdir(setup.workingFolder.c_str()) != 0) _exit(126);
     constexpr uid_t nobody = 65534;
     if (setup.unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
@@ -129,6 +144,7 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
   int status = 0;
   waitpid(child, &status, 0);
   run.exitCode = exitCodeOf(status);
+  run.signal = signalOf(status);
   return run;
 }
 
@@ -157,6 +173,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     }
     close(master);
     setEnvironment(setup.environment);
+    setLimits(setup.addressSpaceLimit);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -165,6 +182,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     [[maybe_unused]] ssize_t typed =
         write(master, setup.keysAfterPause.data(), setup.keysAfterPause.size());
   }
+  if (setup.signalAfterPause != 0) kill(child, setup.signalAfterPause);
   // Read the terminal until the tool has ended and nothing more is waiting.
   int status = 0;
   bool ended = false;
@@ -183,6 +201,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     ended = waitpid(child, &status, WNOHANG) == child;
   }
   run.exitCode = exitCodeOf(status);
+  run.signal = signalOf(status);
   termios after{};
   tcgetattr(slave, &after);
   run.modeKept = sameMode(before, after);
