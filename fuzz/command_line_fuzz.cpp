@@ -52,18 +52,28 @@ void checkCommandTail(std::u16string_view line) {
 }
 
 void checkArguments(std::string_view argumentText, const HostStyle& host) {
+  const Request request = readCommandTail(argumentText, host);
+  // A text that names nothing, asks for help or is refused has no search path.
+  if (request.action != Request::Action::report) {
+    require(argumentText.empty() || argumentText.find("--") != std::string_view::npos);
+    return;
+  }
+  require(request.paths.size() == 1);
   const Invocation invocation = readArguments(argumentText, host);
   const std::string& searchPath = invocation.searchPath;
   const std::string& folderPart = invocation.folderPart;
   const char separator = host.separator;
 
   // Options are taken from the front only, "-h " before "-a " in each of two passes: the
-  // flags follow from how the text starts.
-  const bool html = argumentText.starts_with("-h ") || argumentText.starts_with("-a -h ");
-  const bool listAll = argumentText.starts_with("-a ") || argumentText.starts_with("-h -a ") ||
-                       argumentText.starts_with("-h -h -a ");
-  require(invocation.options.htmlOutput == html);
-  require(invocation.options.listAll == listAll);
+  // flags follow from how the text starts. Long options may stand between them; where a
+  // text holds none, the option scan alone decides.
+  if (argumentText.find("--") == std::string_view::npos) {
+    const bool html = argumentText.starts_with("-h ") || argumentText.starts_with("-a -h ");
+    const bool listAll = argumentText.starts_with("-a ") || argumentText.starts_with("-h -a ") ||
+                         argumentText.starts_with("-h -h -a ");
+    require(invocation.options.htmlOutput == html);
+    require(invocation.options.listAll == listAll);
+  }
 
   // The search path never starts with a byte that is stripped, and it always ends in a
   // component that is a pattern: the one given, or the one added to a folder.
@@ -87,6 +97,7 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
 
   // A search path is its own argument: read again, it gives the same path and folder part.
   if (!searchPath.starts_with("-h ") && !searchPath.starts_with("-a ") &&
+      !searchPath.starts_with("--") &&
       strippedBytes.find(searchPath.back()) == std::string_view::npos) {
     const Invocation again = readArguments(searchPath, host);
     require(again.searchPath == searchPath);

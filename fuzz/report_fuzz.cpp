@@ -360,7 +360,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
   require(maxDepth == deepest);
   if (maxDepth == 0) {
-    require(written.bytes == "Files do not belong to any sequence\r\n");
+    require(written.report.bytes.empty());  // the caller writes the message
     return;
   }
 
@@ -394,12 +394,12 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   if (maxDepth >= 2) totals += " IN " + std::to_string(maxDepth) + " DEPTHS";
   totals += "\r\n";
   if (html) totals += "<br><span style='color:black'>\r\n";
-  require(std::string_view(written.bytes).starts_with(totals));
+  require(std::string_view(written.report.bytes).starts_with(totals));
   const bool stopped = setup.keyAtPoll > 0 && written.polls >= setup.keyAtPoll;
   if (stopped) require(written.polls == setup.keyAtPoll);
-  std::string_view body = std::string_view(written.bytes).substr(totals.size());
+  std::string_view body = std::string_view(written.report.bytes).substr(totals.size());
   if (html) {
-    checkSpans(written.bytes, stopped);
+    checkSpans(written.report.bytes, stopped);
     if (!stopped) {
       require(body.ends_with("</span>"));
       body.remove_suffix(7);
@@ -411,10 +411,10 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
     parsed = readHtml(body);
     // In HTML mode colours travel as spans only: the console gets no change but the first
     // one and the one before "^C".
-    for (const ColourChange& change : written.colours) require(change.colour == COLOUR_LIGHT_GREY);
+    for (const ColourChange& change : written.report.colours) require(change.colour == COLOUR_LIGHT_GREY);
   } else {
     parsed.text = std::string(body);
-    for (const ColourChange& change : written.colours) {
+    for (const ColourChange& change : written.report.colours) {
       if (change.position < totals.size()) {
         require(change.colour == COLOUR_LIGHT_GREY);
       } else {

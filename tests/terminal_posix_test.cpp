@@ -1,8 +1,13 @@
 // The real binary on a pseudo-terminal: colours, keys and the terminal's mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
@@ -14,6 +19,46 @@ std::string contentsOf(const std::filesystem::path& file) {
   std::ostringstream contents;
   contents << in.rdbuf();
   return contents.str();
+}
+
+// The end of a long text, for a failure's message.
+std::string lastBytes(const std::string& text) {
+  return text.substr(text.size() - std::min<std::size_t>(200, text.size()));
+}
+
+// A folder whose report outgrows the terminal's buffer at its first depth: lines thousands of
+// bytes long (the folder part starts every line), 208 sequences. The tool then waits on the
+// terminal until it is read, and a key or a signal comes in the middle of the report.
+std::filesystem::path longReportFolder(const TempFolder& root) {
+  std::filesystem::path deep = root.path();
+  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  for (char first = 'a'; first <= 'z'; ++first) {
+    for (char second = 'a'; second <= 'h'; ++second) {
+      const std::string prefix = std::string(1, first) + second;
+      std::ofstream{deep / (prefix + "1_b1.jpg")};
+      std::ofstream{deep / (prefix + "3_b2.jpg")};
+    }
+  }
+  return deep;
+}
+
+// A folder whose report is about `megabytes` long: every line starts with the folder's path,
+// about 3,000 bytes, and each of its sequences has a gap.
+std::filesystem::path folderWithALongReport(const TempFolder& root, int megabytes) {
+  std::filesystem::path deep = root.path();
+  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  const int sequences = megabytes * 1024 * 1024 / 3000 + 1;
+  for (int i = 0; i < sequences; ++i) {
+    std::string prefix = "s";
+    for (int letters = i, count = 0; count < 3; letters /= 26, ++count) {
+      prefix += static_cast<char>('a' + letters % 26);
+    }
+    std::ofstream{deep / (prefix + "_1.jpg")};
+    std::ofstream{deep / (prefix + "_3.jpg")};
+  }
+  return deep;
 }
 
 }  // namespace
@@ -106,52 +151,44 @@ TEST(Terminal, DiscardsKeysTypedBeforeItStarted) {
 }
 
 TEST(Terminal, StopsALongReportAtCtrlC) {
-  // Lines thousands of bytes long (the folder part starts every line) make the first depth's
-  // report outgrow the terminal's buffer: the tool waits on the terminal, the key comes, and
-  // the walk of the second depth sees it.
   TempFolder root;
-  std::filesystem::path deep = root.path();
-  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
-  std::filesystem::create_directories(deep);
-  for (char first = 'a'; first <= 'z'; ++first) {
-    for (char second = 'a'; second <= 'h'; ++second) {
-      const std::string prefix = std::string(1, first) + second;
-      std::ofstream{deep / (prefix + "1_b1.jpg")};
-      std::ofstream{deep / (prefix + "3_b2.jpg")};
-    }
-  }
+  const std::filesystem::path folder = longReportFolder(root);
   TerminalSetup ctrlC;
   ctrlC.pauseMilliseconds = 300;
   ctrlC.keysAfterPause = "\x03";
-  const TerminalRun run = runOnTerminal({deep.string()}, ctrlC);
+  const TerminalRun run = runOnTerminal({folder.string()}, ctrlC);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
   EXPECT_NE(run.screen.find("- 208 sequences at depth 1"), std::string::npos);
-  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << run.screen.substr(run.screen.size() - 200);
+  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
   EXPECT_EQ(run.screen.find("at depth 2"), std::string::npos);
 }
 
-namespace {
-
-// A folder whose report is about `megabytes` long: every line starts with the folder's path,
-// about 3,000 bytes, and each of its sequences has a gap.
-std::filesystem::path folderWithALongReport(const TempFolder& root, int megabytes) {
-  std::filesystem::path deep = root.path();
-  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
-  std::filesystem::create_directories(deep);
-  const int sequences = megabytes * 1024 * 1024 / 3000 + 1;
-  for (int i = 0; i < sequences; ++i) {
-    std::string prefix = "s";
-    for (int letters = i, count = 0; count < 3; letters /= 26, ++count) {
-      prefix += static_cast<char>('a' + letters % 26);
+TEST(Terminal, GivesTheTerminalBackWhenASignalEndsIt) {
+  // Each signal comes while the tool waits on the terminal in the middle of a coloured report.
+  TempFolder root;
+  const std::filesystem::path folder = longReportFolder(root);
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGINT}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TerminalSetup signalled;
+    signalled.pauseMilliseconds = 300;
+    signalled.signalAfterPause = signalNumber;
+    const TerminalRun run = runOnTerminal({folder.string()}, signalled);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_NE(run.screen.find("- 208 sequences at depth 1"), std::string::npos);
+    if (signalNumber == SIGINT) {
+      // Ctrl+C sent as a signal stops the report as the key does.
+      EXPECT_EQ(run.signal, 0);
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
+    } else {
+      // Ended by the same signal, the colours reset last.
+      EXPECT_EQ(run.signal, signalNumber);
+      EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << lastBytes(run.screen);
     }
-    std::ofstream{deep / (prefix + "_1.jpg")};
-    std::ofstream{deep / (prefix + "_3.jpg")};
   }
-  return deep;
 }
-
-}  // namespace
 
 TEST(Terminal, StopsPromptlyAtAKeyOnASlowTerminal) {
   // At 100 KB/s the 8 MB report would take 80 s; a key typed while it is written stops it.
@@ -172,8 +209,7 @@ TEST(Terminal, StopsPromptlyAtAKeyOnASlowTerminal) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.modeKept);
     EXPECT_GT(run.bytesBeforeKey, 10'000u);
-    EXPECT_TRUE(run.afterKey.ends_with("\x1b[0m^C\r\n"))
-        << run.afterKey.substr(run.afterKey.size() - std::min<std::size_t>(run.afterKey.size(), 200));
+    EXPECT_TRUE(run.afterKey.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.afterKey);
     // What the pseudo-terminal already held (about 12 KB on Linux), the piece the tool was
     // writing (4 KiB) and the stop; a report written in larger pieces shows them all here.
     EXPECT_LT(run.afterKey.size(), 24'576u);

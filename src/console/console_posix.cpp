@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -256,7 +257,11 @@ void initConsole() {
   installSignalHandlers();
   setUp(state.report, STDOUT_FILENO);
   setUp(state.messages, STDERR_FILENO);
-  state.report.buffer.reserve(outputCapacity);
+  try {
+    state.report.buffer.reserve(outputCapacity);
+  } catch (const std::bad_alloc&) {
+    // The buffer grows as it is filled; running out of memory then ends the run with a message.
+  }
   openKeyboard();
 }
 

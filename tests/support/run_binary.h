@@ -10,6 +10,7 @@ struct BinaryRun {
   int exitCode = -1;   // -1 when it did not exit normally
   std::string output;  // standard output
   std::string errors;  // standard error
+  int signal = 0;      // the signal that ended it, 0 when it exited
 };
 
 // Standard input is /dev/null, standard output and standard error are pipes. Unprivileged,
@@ -31,6 +32,8 @@ struct BinarySetup {
   bool unprivileged = false;
   std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
   std::string workingFolder;             // when set, the binary starts there
+  // Faults: see also support/fault_shim.h for failing reads and writes.
+  std::size_t addressSpaceLimit = 0;  // bytes of address space the binary may map; 0: any
 };
 
 // Runs the binary with its standard streams as the setup says. Pipes are read to their ends
@@ -41,6 +44,7 @@ struct TerminalRun {
   int exitCode = -1;
   std::string screen;      // what reached the terminal
   bool modeKept = false;   // the terminal's mode is the same after the run as before
+  int signal = 0;          // the signal that ended it, 0 when it exited
 };
 
 struct TerminalSetup {
@@ -49,6 +53,9 @@ struct TerminalSetup {
   int pauseMilliseconds = 0;    // how long the terminal is not read after the start
   std::string keysAfterPause;   // typed when the pause ends
   std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
+  // Faults: see also support/fault_shim.h for failing reads and writes.
+  std::size_t addressSpaceLimit = 0;  // bytes of address space the binary may map; 0: any
+  int signalAfterPause = 0;           // sent to the binary when the pause ends
 };
 
 // Runs the binary on a new pseudo-terminal that is its controlling terminal. The terminal is

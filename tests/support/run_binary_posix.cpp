@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +25,18 @@ std::vector<char*> argvFor(const std::vector<std::string>& arguments) {
 }
 
 int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int signalOf(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+
+// In the child about to start the binary: the limits of the setup, and no core file from a
+// signal that ends it.
+void setLimits(std::size_t addressSpaceLimit) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (addressSpaceLimit > 0) {
+    const rlimit addressSpace{addressSpaceLimit, addressSpaceLimit};
+    setrlimit(RLIMIT_AS, &addressSpace);
+  }
+}
 
 // Reads both pipes to their ends; the output pipe is closed once `readLimit` bytes came.
 void drain(int outFd, int errFd, std::size_t readLimit, BinaryRun& run) {
@@ -117,6 +130,7 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
     connect(2, setup.errors, err[1]);
     if (setup.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     setEnvironment(setup.environment);
+    setLimits(setup.addressSpaceLimit);
     if (!setup.workingFolder.empty() && chdir(setup.workingFolder.c_str()) != 0) _exit(126);
     constexpr uid_t nobody = 65534;
     if (setup.unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
@@ -131,6 +145,7 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
   int status = 0;
   waitpid(child, &status, 0);
   run.exitCode = exitCodeOf(status);
+  run.signal = signalOf(status);
   return run;
 }
 
@@ -148,7 +163,8 @@ struct StartedOnTerminal {
 StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
                                   const std::string& keysBeforeStart,
                                   const std::string& outputFile,
-                                  const std::vector<std::string>& environment) {
+                                  const std::vector<std::string>& environment,
+                                  std::size_t addressSpaceLimit) {
   StartedOnTerminal started;
   if (openpty(&started.master, &started.slave, nullptr, nullptr, nullptr) != 0) return started;
   tcgetattr(started.slave, &started.before);
@@ -171,15 +187,19 @@ StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
     close(started.master);
     setEnvironment({"TERM=xterm-256color", "NO_COLOR"});
     setEnvironment(environment);
+    setLimits(addressSpaceLimit);
     execv(argv[0], argv.data());
     _exit(127);
   }
   return started;
 }
 
-// Ends the run: the exit code and whether the terminal's mode is as it was.
-void finishOnTerminal(StartedOnTerminal& started, int status, int& exitCode, bool& modeKept) {
+// Ends the run: the exit code, the signal that ended it, and whether the terminal's mode is
+// as it was.
+void finishOnTerminal(StartedOnTerminal& started, int status, int& exitCode, int& signal,
+                      bool& modeKept) {
   exitCode = exitCodeOf(status);
+  signal = signalOf(status);
   termios after{};
   tcgetattr(started.slave, &after);
   modeKept = sameMode(started.before, after);
@@ -199,7 +219,8 @@ int millisecondsSince(Clock::time_point start) {
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
   TerminalRun run;
   StartedOnTerminal started =
-      startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile, setup.environment);
+      startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile, setup.environment,
+                      setup.addressSpaceLimit);
   if (started.child < 0) return run;
   const int master = started.master;
   if (setup.pauseMilliseconds > 0) usleep(static_cast<useconds_t>(setup.pauseMilliseconds) * 1000);
@@ -207,6 +228,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     [[maybe_unused]] ssize_t typed =
         write(master, setup.keysAfterPause.data(), setup.keysAfterPause.size());
   }
+  if (setup.signalAfterPause != 0) kill(started.child, setup.signalAfterPause);
   // Read the terminal until the tool has ended and nothing more is waiting.
   int status = 0;
   bool ended = false;
@@ -224,14 +246,14 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     if (ended) break;
     ended = waitpid(started.child, &status, WNOHANG) == started.child;
   }
-  finishOnTerminal(started, status, run.exitCode, run.modeKept);
+  finishOnTerminal(started, status, run.exitCode, run.signal, run.modeKept);
   return run;
 }
 
 SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
                                   const SlowTerminalSetup& setup) {
   SlowTerminalRun run;
-  StartedOnTerminal started = startOnTerminal(arguments, "", "", {});
+  StartedOnTerminal started = startOnTerminal(arguments, "", "", {}, 0);
   if (started.child < 0) return run;
   const Clock::time_point start = Clock::now();
   // From the first byte on, reads in small pieces, each when the line's speed allows it,
@@ -274,6 +296,7 @@ SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
     ended = waitpid(started.child, &status, WNOHANG) == started.child;
   }
   if (!keyTyped) run.bytesBeforeKey = readSoFar;
-  finishOnTerminal(started, status, run.exitCode, run.modeKept);
+  int signal = 0;
+  finishOnTerminal(started, status, run.exitCode, signal, run.modeKept);
   return run;
 }
