@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,14 +48,56 @@ Names tableNames() {
   return names;
 }
 
+bool isNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 // The option names in a text: "-a", "--all", "--color" of "--color=WHEN". A lone "--" is no
 // option's name.
-void addOptionNames(const std::string& text, Names& names) {
-  static const std::regex name(R"((?:^|[^A-Za-z0-9_-])(--?[A-Za-z][A-Za-z0-9-]*))");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), name);
-       it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1]);
+void addOptionNames(std::string_view text, Names& names) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '-' || (i > 0 && (isNameByte(text[i - 1]) || text[i - 1] == '_'))) continue;
+    const std::size_t dashes = i + 1 < text.size() && text[i + 1] == '-' ? 2 : 1;
+    std::size_t end = i + dashes;
+    if (end >= text.size() || !isLetter(text[end])) continue;
+    while (end < text.size() && isNameByte(text[end])) ++end;
+    names.insert(std::string(text.substr(i, end - i)));
+    i = end;
   }
+}
+
+// The text without the parts from `open` to `close`, both included.
+std::string without(std::string_view text, char open, char close) {
+  std::string kept;
+  bool inside = false;
+  for (char c : text) {
+    if (!inside && c == open) {
+      inside = true;
+    } else if (inside && c == close) {
+      inside = false;
+    } else if (!inside) {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+// A line of roff as it reads: without font changes ("\fB"), "\-" a plain dash.
+std::string plainRoff(std::string_view line) {
+  std::string plain;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'f') {
+      i += 2;
+    } else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+      plain += '-';
+      ++i;
+    } else {
+      plain += line[i];
+    }
+  }
+  return plain;
 }
 
 // The lines of a document from the one that starts with `heading` to the next heading.
@@ -96,11 +137,7 @@ Names manPageNames() {
   Names names;
   bool itemFollows = false;
   for (std::string line : section(sourceFile("doc/gapwarden.1"), ".SH OPTIONS", ".SH ")) {
-    if (itemFollows) {
-      line = std::regex_replace(line, std::regex(R"(\\f[BIRP])"), "");
-      line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
-      addOptionNames(line, names);
-    }
+    if (itemFollows) addOptionNames(plainRoff(line), names);
     itemFollows = line == ".TP";
   }
   return names;
@@ -131,7 +168,7 @@ Names zshNames() {
   Names names;
   for (std::string line : linesOf(sourceFile("completions/_gapwarden"))) {
     if (!line.starts_with("  '") && !line.starts_with("  {")) continue;
-    addOptionNames(std::regex_replace(line, std::regex(R"(\[[^\]]*\])"), ""), names);
+    addOptionNames(without(line, '[', ']'), names);
   }
   return names;
 }
@@ -139,13 +176,13 @@ Names zshNames() {
 // fish: the -s and -l of its "complete" lines.
 Names fishNames() {
   Names names;
-  static const std::regex option(R"( -([sl]) ([A-Za-z0-9-]+))");
   for (const std::string& line : linesOf(sourceFile("completions/gapwarden.fish"))) {
     if (!line.starts_with("complete -c gapwarden")) continue;
-    const std::string code = std::regex_replace(line, std::regex("'[^']*'"), "");
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), option);
-         it != std::sregex_iterator(); ++it) {
-      names.insert(((*it)[1] == "s" ? "-" : "--") + std::string((*it)[2]));
+    std::istringstream words(without(line, '\'', '\''));
+    for (std::string word, next; words >> word;) {
+      if ((word == "-s" || word == "-l") && words >> next) {
+        names.insert((word == "-s" ? "-" : "--") + next);
+      }
     }
   }
   return names;
@@ -230,6 +267,16 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
             "2024.06.01 Wedding/,shots/\n"
             "--all,--color,--help,--html,--html-page,--version,-V,-a,-h\n");
 
-  const CommandRun zsh = runCommand("zsh -n '" + completions + "/_gapwarden' 2>&1");
-  EXPECT_EQ(zsh.exitCode, 0) << zsh.output;
+  // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
+  const CommandRun zsh = runCommand(
+      inFolder + "timeout 60 zsh -f '" + sourceDir + "/tests/support/zsh_completions.zsh' '" +
+      completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
+      "'gapwarden shots -' 'gapwarden -- -'");
+  EXPECT_EQ(zsh.output,
+            "--all,--color,--help,--html,--html-page,--version\n"
+            "always,auto,never\n"
+            "2024.06.01 Wedding/,shots/\n"
+            "--color,--help,--html,--html-page,--version,-V,-h\n"
+            "\n"
+            "\n");
 }
