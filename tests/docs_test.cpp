@@ -235,18 +235,18 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
 
   // bash, given the line and its words as readline splits it (at "=" too); the answers
   // sorted, one line each.
-  const CommandRun bash = runCommand(
-      inFolder + "bash --norc -c 'source " + bashCompletion + "; source " + completions +
-      "/gapwarden.bash\n"
-      "answers() { COMP_LINE=$1; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1));\n"
-      "  COMP_POINT=${#COMP_LINE}; COMPREPLY=(); _gapwarden 2>/dev/null;\n"
-      "  printf \"%s\\n\" \"${COMPREPLY[@]}\" | sort | paste -sd \",\"; }\n"
-      "answers \"gapwarden --\" gapwarden --\n"
-      "answers \"gapwarden --color \" gapwarden --color \"\"\n"
-      "answers \"gapwarden --color=al\" gapwarden --color = al\n"
-      "answers \"gapwarden -a \" gapwarden -a \"\"\n"
-      "answers \"gapwarden shots -\" gapwarden shots -\n"
-      "answers \"gapwarden -- -\" gapwarden -- -\n'");
+  const CommandRun bash =
+      runCommand(inFolder + "bash --norc -c 'source " + bashCompletion + "; source " + completions +
+                 "/gapwarden.bash\n"
+                 "answers() { COMP_LINE=$1; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1));\n"
+                 "  COMP_POINT=${#COMP_LINE}; COMPREPLY=(); _gapwarden 2>/dev/null;\n"
+                 "  printf \"%s\\n\" \"${COMPREPLY[@]}\" | sort | paste -sd \",\"; }\n"
+                 "answers \"gapwarden --\" gapwarden --\n"
+                 "answers \"gapwarden --color \" gapwarden --color \"\"\n"
+                 "answers \"gapwarden --color=al\" gapwarden --color = al\n"
+                 "answers \"gapwarden -a \" gapwarden -a \"\"\n"
+                 "answers \"gapwarden shots -\" gapwarden shots -\n"
+                 "answers \"gapwarden -- -\" gapwarden -- -\n'");
   EXPECT_EQ(bash.output,
             "--,--all,--color=,--help,--html,--html-page,--version\n"
             "always,auto,never\n"
@@ -258,7 +258,8 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   // fish, through its own completion of a command line.
   const CommandRun fish = runCommand(
       inFolder + "fish --no-config -c 'set -g fish_complete_path; source " + completions +
-      "/gapwarden.fish; for line in \"gapwarden --\" \"gapwarden --color=\" \"gapwarden \" \"gapwarden -\"\n"
+      "/gapwarden.fish; for line in \"gapwarden --\" \"gapwarden --color=\" \"gapwarden \" "
+      "\"gapwarden -\"\n"
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
       "end'");
   EXPECT_EQ(fish.output,

@@ -44,8 +44,8 @@ TEST(HtmlPage, ShowsEveryColourOfTheReportWithEnoughContrast) {
                                     [&](const PageColour& c) { return c.spanStyle == style; });
     ASSERT_NE(shown, colours.end()) << "the page doesn't say how to show it";
     EXPECT_GE(contrastRatio(rgbFromHex(shown->colour), background), 4.5) << shown->colour;
-    const std::string rule = "span[style='" + style + "']{color:" +
-                             std::string(shown->colour) + "!important}";
+    const std::string rule =
+        "span[style='" + style + "']{color:" + std::string(shown->colour) + "!important}";
     EXPECT_NE(page.find(rule), std::string::npos) << page;
   }
   EXPECT_EQ(styles, 5u);

@@ -1,4 +1,6 @@
 // The SGR sequences of the terminal colours, read as common terminal themes show them.
+#include "console/terminal_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminal_colours.h"
 #include "support/contrast.h"
 
 namespace {
@@ -107,8 +108,7 @@ TEST(TerminalColours, ReadOnLightAndDarkThemes) {
   for (const Theme& theme : themes) {
     for (const bool boldIsBright : {false, true}) {
       for (const auto& [colour, role] : colours) {
-        SCOPED_TRACE(std::string(theme.name) + (boldIsBright ? ", bold is bright: " : ": ") +
-                     role);
+        SCOPED_TRACE(std::string(theme.name) + (boldIsBright ? ", bold is bright: " : ": ") + role);
         const Rgb shown = shownColour(sgrFor(colour), theme, boldIsBright);
         EXPECT_GE(contrastRatio(shown, rgbFromHex(theme.background)), enough);
       }

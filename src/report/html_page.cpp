@@ -11,10 +11,10 @@ namespace {
 // shades with at least 4.5:1 contrast on the white page (red has 4.0 there, orange 2.0).
 constexpr PageColour colours[] = {
     {"color:black;font-weight:bold", "#000000"},  // present numbers
-    {"color:black", "#000000"},                    // plain text
-    {"color:red", "#c00000"},                      // missing numbers
-    {"color:green", "#008000"},                    // a complete sequence's count
-    {"color:orange", "#a14a00"},                   // a count of missing numbers
+    {"color:black", "#000000"},                   // plain text
+    {"color:red", "#c00000"},                     // missing numbers
+    {"color:green", "#008000"},                   // a complete sequence's count
+    {"color:orange", "#a14a00"},                  // a count of missing numbers
 };
 
 // The report reads as on the terminal: a monospace font, spaces and line ends kept. A line

@@ -161,16 +161,15 @@ struct StartedOnTerminal {
 // Starts the binary on a new pseudo-terminal that is its controlling terminal and its
 // standard streams (standard output may go to a file instead).
 StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
-                                  const std::string& keysBeforeStart,
-                                  const std::string& outputFile,
+                                  const std::string& keysBeforeStart, const std::string& outputFile,
                                   const std::vector<std::string>& environment,
                                   std::size_t addressSpaceLimit) {
   StartedOnTerminal started;
   if (openpty(&started.master, &started.slave, nullptr, nullptr, nullptr) != 0) return started;
   tcgetattr(started.slave, &started.before);
   if (!keysBeforeStart.empty()) {
-    [[maybe_unused]] ssize_t typed = write(started.master, keysBeforeStart.data(),
-                                           keysBeforeStart.size());
+    [[maybe_unused]] ssize_t typed =
+        write(started.master, keysBeforeStart.data(), keysBeforeStart.size());
   }
   std::vector<char*> argv = argvFor(arguments);
   started.child = fork();
@@ -218,9 +217,8 @@ int millisecondsSince(Clock::time_point start) {
 
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
   TerminalRun run;
-  StartedOnTerminal started =
-      startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile, setup.environment,
-                      setup.addressSpaceLimit);
+  StartedOnTerminal started = startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile,
+                                              setup.environment, setup.addressSpaceLimit);
   if (started.child < 0) return run;
   const int master = started.master;
   if (setup.pauseMilliseconds > 0) usleep(static_cast<useconds_t>(setup.pauseMilliseconds) * 1000);
