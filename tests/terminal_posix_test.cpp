@@ -26,13 +26,19 @@ std::string lastBytes(const std::string& text) {
   return text.substr(text.size() - std::min<std::size_t>(200, text.size()));
 }
 
+// A folder whose path is about 3,000 bytes long: it starts every line of its report.
+std::filesystem::path deepFolder(const TempFolder& root) {
+  std::filesystem::path deep = root.path();
+  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  return deep;
+}
+
 // A folder whose report outgrows the terminal's buffer at its first depth: lines thousands of
 // bytes long (the folder part starts every line), 208 sequences. The tool then waits on the
 // terminal until it is read, and a key or a signal comes in the middle of the report.
 std::filesystem::path longReportFolder(const TempFolder& root) {
-  std::filesystem::path deep = root.path();
-  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
-  std::filesystem::create_directories(deep);
+  const std::filesystem::path deep = deepFolder(root);
   for (char first = 'a'; first <= 'z'; ++first) {
     for (char second = 'a'; second <= 'h'; ++second) {
       const std::string prefix = std::string(1, first) + second;
@@ -43,12 +49,10 @@ std::filesystem::path longReportFolder(const TempFolder& root) {
   return deep;
 }
 
-// A folder whose report is about `megabytes` long: every line starts with the folder's path,
-// about 3,000 bytes, and each of its sequences has a gap.
+// A folder whose report is about `megabytes` long: every line starts with the folder's long
+// path, and each of its sequences has a gap.
 std::filesystem::path folderWithALongReport(const TempFolder& root, int megabytes) {
-  std::filesystem::path deep = root.path();
-  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
-  std::filesystem::create_directories(deep);
+  const std::filesystem::path deep = deepFolder(root);
   const int sequences = megabytes * 1024 * 1024 / 3000 + 1;
   for (int i = 0; i < sequences; ++i) {
     std::string prefix = "s";
@@ -196,11 +200,13 @@ TEST(Terminal, StopsPromptlyAtAKeyOnASlowTerminal) {
   TempFolder root;
   const std::filesystem::path folder = folderWithALongReport(root, 8);
   struct Case {
+    const char* name;
     const char* key;
     int atMilliseconds;
   };
-  for (const Case& c : {Case{"x", 1000}, Case{"\x03", 400}, Case{"\x1b[A", 1000}}) {
-    SCOPED_TRACE(c.key + 1);
+  for (const Case& c : {Case{"x", "x", 1000}, Case{"Ctrl+C", "\x03", 400},
+                        Case{"arrow up", "\x1b[A", 1000}}) {
+    SCOPED_TRACE(c.name);
     SlowTerminalSetup slow;
     slow.key = c.key;
     slow.keyAfterMilliseconds = c.atMilliseconds;
