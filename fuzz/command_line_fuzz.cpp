@@ -54,21 +54,24 @@ void checkCommandTail(std::u16string_view line) {
 }
 
 void checkArguments(std::string_view argumentText, const HostStyle& host) {
+  const Request request = readCommandTail(argumentText, host);
+  // A text that names nothing, asks for help or is refused has no search path.
+  if (request.action != Request::Action::report) {
+    require(argumentText.empty() || argumentText.find("--") != std::string_view::npos);
+    return;
+  }
+  require(request.paths.size() == 1);
   const Invocation invocation = readArguments(argumentText, host);
   const std::string& searchPath = invocation.searchPath;
   const std::string& folderPart = invocation.folderPart;
   const char separator = host.separator;
 
-  // Long options ("--all", "--color never") may stand before and between the short ones, and
-  // on their own they name no path; the flags' rule below is that of texts without them.
-  if (argumentText.find("--") != std::string_view::npos) {
-    if (searchPath.empty()) return;
-  } else {
-    // Options are taken from the front only, "-h " before "-a " in each of two passes: the
-    // flags follow from how the text starts.
+  // Options are taken from the front only, "-h " before "-a " in each of two passes: the
+  // flags follow from how the text starts. Long options may stand between them; where a
+  // text holds none, the option scan alone decides.
+  if (argumentText.find("--") == std::string_view::npos) {
     const bool html = argumentText.starts_with("-h ") || argumentText.starts_with("-a -h ");
-    const bool listAll = argumentText.starts_with("-a ") ||
-                         argumentText.starts_with("-h -a ") ||
+    const bool listAll = argumentText.starts_with("-a ") || argumentText.starts_with("-h -a ") ||
                          argumentText.starts_with("-h -h -a ");
     require(invocation.options.htmlOutput == html);
     require(invocation.options.listAll == listAll);

@@ -399,7 +399,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
   require(maxDepth == deepest);
   if (maxDepth == 0) {
-    require(written.report.bytes.empty());  // the message is the caller's
+    require(written.report.bytes.empty());  // the caller writes the message
     return;
   }
 

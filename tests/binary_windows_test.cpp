@@ -229,3 +229,35 @@ TEST(WindowsBinary, ReadsAFolderRelativeToTheCurrentOne) {
                         "- 1 sequence:   [red]=missing\r\n"
                         "pics\\img1..2[3]4.jpg  (1/4 missing)\r\n\r\n");
 }
+
+TEST(WindowsBinary, EndsWhenItsOutputFails) {
+  // Wine can't make a listing fail: it takes a directory read that fails for the end of the
+  // folder, and as root (as the suite runs) every folder can be read. Output it can fail.
+  // Long lines, one per name: more report than the pipe and the tool's buffer hold, so that
+  // the tool writes on after its reader has gone.
+  const TempFolder folder(testFolderBase());
+  const std::string stem(190, 'x');
+  for (int i = 0; i < 2000; ++i) {
+    std::string name(1, static_cast<char>('a' + i / 676));
+    name += static_cast<char>('a' + i / 26 % 26);
+    name += static_cast<char>('a' + i % 26);
+    std::ofstream{folder.path() / (name + stem + "1.jpg")};
+  }
+  const std::wstring commandLine = commandLineWith(L"-a " + widen(folder.path().string()));
+  const ExeRun reference = runCommandLine(commandLine);
+  ASSERT_EQ(reference.exitCode, 0u);
+  ASSERT_GT(reference.output.size(), 400000u);
+
+  // The reader went away: the run ends there, quietly.
+  const ExeRun closed = runIntoClosingPipe(commandLine, 10);
+  EXPECT_EQ(closed.exitCode, 0u);
+  EXPECT_EQ(closed.output, reference.output.substr(0, 10));
+  EXPECT_EQ(closed.errors, "");
+
+  // Wine reaches the full device of its Unix host through drive Z:.
+  const ExeRun full = runIntoFile(commandLine, L"Z:\\dev\\full");
+  if (full.exitCode == 0xFFFFFFFF) GTEST_SKIP() << "no full device";
+  EXPECT_EQ(full.exitCode, 4u);
+  EXPECT_TRUE(full.errors.starts_with("Gapwarden: Error: can't write the report: ")) << full.errors;
+  EXPECT_TRUE(full.errors.ends_with("\r\n")) << full.errors;
+}

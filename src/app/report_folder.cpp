@@ -77,6 +77,11 @@ FolderOutcome outcomeOfStop(const Run& run) {
 }
 
 FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder) {
+  if (names.size() > mostNames) {
+    writeFailure(run.host, "Error: can't report folder ", quoted(shownFolder),
+                 ": more than " + std::to_string(mostNames) + " files");
+    return {EXIT_FAILED, false};
+  }
   const int maxDepth = buildNameSet(names, run.host.folding);
   if (maxDepth == 0) {
     writeMessage(run, "Files do not belong to any sequence", "", "");

@@ -76,11 +76,11 @@ int runRequest(const Request& request, const HostStyle& host) {
   return reportPaths(request, host);
 }
 
-}  // namespace
-
-int runTool(const Request& request, const HostStyle& host) {
+// Runs the action and ends a run that runs out of memory, wherever it does, with a message.
+template <class Action>
+int unlessOutOfMemory(const HostStyle& host, Action action) {
   try {
-    return runRequest(request, host);
+    return action();
   } catch (const std::bad_alloc&) {
     // What was buffered goes out first; the message needs no memory of its own.
     useStream(OutputStream::messages);
@@ -92,6 +92,20 @@ int runTool(const Request& request, const HostStyle& host) {
   }
 }
 
+}  // namespace
+
+int runTool(const Request& request, const HostStyle& host) {
+  return unlessOutOfMemory(host, [&] { return runRequest(request, host); });
+}
+
 int runTool(std::string_view argumentText, const HostStyle& host) {
-  return runTool(readCommandTail(argumentText, host), host);
+  return unlessOutOfMemory(host,
+                           [&] { return runRequest(readCommandTail(argumentText, host), host); });
+}
+
+int runTool(std::span<char* const> arguments, const HostStyle& host) {
+  return unlessOutOfMemory(host, [&] {
+    const std::vector<std::string> list(arguments.begin(), arguments.end());
+    return runRequest(readArgumentList(list), host);
+  });
 }

@@ -1,0 +1,214 @@
+#include "listing/tree_walk.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+
+#include "analysis/analysis.h"
+
+// A folder of the walk. Its place in path order is the list of child indices from the top:
+// the children of every folder are made in name order, so comparing those lists compares
+// paths, and the earliest folder known is the one to list first.
+struct TreeWalk::Node {
+  enum class State { waiting, listing, listed, handedOver };
+
+  std::string path;
+  int level = 0;
+  Node* parent = nullptr;
+  std::vector<std::uint32_t> position;
+  State state = State::waiting;
+  std::uint64_t device = 0;  // kept apart from `folder`, which is handed over
+  std::uint64_t inode = 0;
+  WalkedFolder folder;
+  std::vector<std::unique_ptr<Node>> children;
+  std::size_t nextChild = 0;  // the first child not handed over yet
+};
+
+bool TreeWalk::LaterInOrder::operator()(const Node* a, const Node* b) const {
+  return a->position > b->position;  // a max-heap of "later" keeps the earliest on top
+}
+
+TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
+    : setup_(std::move(setup)), top_(std::make_unique<Node>()) {
+  top_->state = Node::State::handedOver;
+  top_->level = -1;
+  for (std::uint32_t i = 0; i < roots.size(); ++i) {
+    auto root = std::make_unique<Node>();
+    root->path = roots[i];
+    root->parent = top_.get();
+    root->position = {i};
+    waiting_.push_back(root.get());
+    top_->children.push_back(std::move(root));
+  }
+  std::make_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
+  trail_.push_back(top_.get());
+  listsInline_ = setup_.threads <= 1;
+  if (listsInline_) {
+    waiting_.clear();
+    return;
+  }
+  threads_.reserve(setup_.threads);
+  try {
+    for (unsigned t = 0; t < setup_.threads; ++t) threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // Where the system gives fewer threads than asked for, the ones there are do the work;
+    // with none the consumer lists each folder itself.
+  }
+  if (threads_.empty()) {
+    listsInline_ = true;  // no thread reads it: none was started
+    waiting_.clear();
+  }
+}
+
+TreeWalk::~TreeWalk() {
+  cancel();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void TreeWalk::cancel() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_ = true;
+  listed_.notify_all();
+  room_.notify_all();
+}
+
+TreeWalk::Progress TreeWalk::progress() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return {foldersListed_, namesListed_, waiting_.size() + listing_};
+}
+
+bool TreeWalk::mayList(const Node& node) const {
+  return held_ < setup_.heldBytes || &node == wanted_;
+}
+
+void TreeWalk::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    room_.wait(lock, [this] {
+      return cancelled_ || (waiting_.empty() && listing_ == 0) ||
+             (!waiting_.empty() && mayList(*waiting_.front()));
+    });
+    if (cancelled_ || waiting_.empty()) return;  // nothing left that could make more work
+    std::pop_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
+    Node* node = waiting_.back();
+    waiting_.pop_back();
+    list(*node, lock);
+  }
+}
+
+void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
+  node.state = Node::State::listing;
+  ++listing_;
+  lock.unlock();
+
+  WalkedFolder& folder = node.folder;
+  folder.path = node.path;
+  folder.level = node.level;
+  std::vector<std::string> subfolders;
+  try {
+    setup_.lister(node.path, folder.listed);
+    // The folders above this one are listed already, and their identities are set.
+    if (folder.listed.device != 0 || folder.listed.inode != 0) {
+      for (const Node* above = node.parent; above != nullptr; above = above->parent) {
+        if (above->device == folder.listed.device && above->inode == folder.listed.inode) {
+          folder.isLoop = true;
+        }
+      }
+    }
+    if (!folder.isLoop && folder.listed.status.complete &&
+        (setup_.maxLevel < 0 || node.level < setup_.maxLevel)) {
+      subfolders = std::move(folder.listed.subfolders);
+      std::sort(subfolders.begin(), subfolders.end(),
+                [this](const std::string& a, const std::string& b) {
+                  return nameOrderLess(a, b, setup_.folding);
+                });
+    }
+    folder.listed.subfolders.clear();
+    if (setup_.prepare) setup_.prepare(folder);
+  } catch (const std::bad_alloc&) {
+    folder.listed = ListedFolder{};
+    folder.outOfMemory = true;
+    subfolders.clear();
+  }
+
+  lock.lock();
+  node.device = folder.listed.device;
+  node.inode = folder.listed.inode;
+  try {
+    addChildren(node, std::move(subfolders));
+  } catch (const std::bad_alloc&) {
+    folder.outOfMemory = true;
+  }
+  node.state = Node::State::listed;
+  held_ += folder.listed.names.byteCount();
+  --listing_;
+  ++foldersListed_;
+  namesListed_ += folder.listed.names.size();
+  listed_.notify_all();
+  room_.notify_all();
+}
+
+void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
+  node.children.reserve(names.size());
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    auto child = std::make_unique<Node>();
+    child->path = node.path + names[i] + setup_.separator;
+    child->level = node.level + 1;
+    child->parent = &node;
+    child->position = node.position;
+    child->position.push_back(i);
+    if (!listsInline_) {
+      waiting_.push_back(child.get());
+      std::push_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
+    }
+    node.children.push_back(std::move(child));
+  }
+}
+
+// The folder after the last one handed over, in path order; nullptr at the end of the walk.
+// Folders whose subfolders are all handed over leave the trail and give back their memory.
+TreeWalk::Node* TreeWalk::nextInOrder() {
+  while (!trail_.empty()) {
+    Node* last = trail_.back();
+    if (last->nextChild < last->children.size()) return last->children[last->nextChild].get();
+    trail_.pop_back();
+    release(last);
+  }
+  return nullptr;
+}
+
+void TreeWalk::release(Node* node) {
+  node->children.clear();
+  node->children.shrink_to_fit();
+  node->folder = WalkedFolder{};
+}
+
+TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (cancelled_) return Next::finished;
+    Node* node = nextInOrder();
+    if (node == nullptr) return Next::finished;
+    if (node->state == Node::State::listed) {
+      folder = std::move(node->folder);
+      node->folder = WalkedFolder{};
+      node->state = Node::State::handedOver;
+      held_ -= folder.listed.names.byteCount();
+      ++node->parent->nextChild;
+      trail_.push_back(node);
+      wanted_ = nullptr;
+      room_.notify_all();
+      return Next::folder;
+    }
+    if (listsInline_) {
+      list(*node, lock);
+      continue;
+    }
+    wanted_ = node;
+    room_.notify_all();
+    const bool ready = listed_.wait_for(lock, wait, [this, node] {
+      return cancelled_ || node->state == Node::State::listed;
+    });
+    if (!ready) return Next::notYet;
+  }
+}

@@ -1,0 +1,113 @@
+// Walks trees of folders on several threads and hands the folders to one consumer in path
+// order: a folder before the folders in it, the folders in one folder in name order, the trees
+// in the order of their roots. Listing runs ahead of the consumer only as far as a budget of
+// held name bytes allows, so that a tree of any size needs the memory of what is held at once,
+// not of the tree; the folder the consumer waits for is always listed, whatever the budget.
+// Platform-free: the platform's listing is passed in.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/name_list.h"
+#include "analysis/prefix_fold.h"
+#include "listing/listing.h"
+
+// What listing one folder found.
+struct ListedFolder {
+  NameList names;                       // its files (those that match the pattern)
+  std::vector<std::string> subfolders;  // the names of the folders in it, in any order
+  // Which folder this is, whatever path led to it (device and inode on POSIX); 0 and 0 when
+  // the platform can't tell. Compared to the folders above it, it tells a loop of links.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  ListingStatus status;  // a folder that can't be read has neither names nor subfolders
+};
+
+// Lists the files of `folder` (a path that ends with a separator) that match the pattern, and
+// its subfolders. Runs on the walk's threads, several at a time.
+using FolderLister = std::function<void(const std::string& folder, ListedFolder& listed)>;
+
+// One folder as the walk hands it over.
+struct WalkedFolder {
+  std::string path;  // the root as given with a separator, or the path of a folder below it
+  int level = 0;     // 0 for a root
+  ListedFolder listed;
+  bool isLoop = false;   // reached again by a followed link from below itself: not walked into
+  bool outOfMemory = false;  // the listing or its preparation ran out of memory
+};
+
+struct TreeWalkSetup {
+  FolderLister lister;
+  // Runs on the walk's threads after a folder is listed (to prepare its names for the
+  // consumer, say); may be empty.
+  std::function<void(WalkedFolder&)> prepare;
+  unsigned threads = 1;          // 1: the consumer lists each folder itself, when it needs it
+  int maxLevel = -1;             // the deepest level walked into; -1: no limit
+  std::size_t heldBytes = std::size_t{64} << 20;  // the budget of listed, unconsumed names
+  char separator = '/';
+  PrefixFolding folding = PrefixFolding::utf8;  // for the name order of subfolders
+};
+
+class TreeWalk {
+ public:
+  // `roots` are folders, each ending with a separator.
+  TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots);
+  ~TreeWalk();
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+
+  enum class Next { folder, notYet, finished };
+
+  // The next folder in path order, waiting for it at most `wait`: folder (filled in), notYet
+  // (the wait ran out; ask again), or finished.
+  Next next(WalkedFolder& folder, std::chrono::milliseconds wait);
+
+  // Stops the threads at the next folder; next() answers finished from then on.
+  void cancel();
+
+  struct Progress {
+    std::size_t foldersListed = 0;
+    std::size_t namesListed = 0;
+    std::size_t foldersWaiting = 0;  // known and not listed yet
+  };
+  Progress progress() const;
+
+ private:
+  struct Node;
+  struct LaterInOrder {
+    bool operator()(const Node* a, const Node* b) const;
+  };
+
+  void work();
+  void list(Node& node, std::unique_lock<std::mutex>& lock);
+  bool mayList(const Node& node) const;
+  Node* nextInOrder();
+  void addChildren(Node& node, std::vector<std::string> names);
+  void release(Node* node);
+
+  TreeWalkSetup setup_;
+  std::unique_ptr<Node> top_;  // the roots are its children; it is never listed
+  mutable std::mutex mutex_;
+  std::condition_variable listed_;  // a folder was listed, or the walk was cancelled
+  std::condition_variable room_;    // work was added, room was made, or the walk was cancelled
+  std::vector<Node*> waiting_;      // a heap of the folders known and not listed, earliest first
+  std::vector<Node*> trail_;        // the consumer's way down: the folders handed over above it
+  Node* wanted_ = nullptr;          // the folder the consumer waits for
+  std::size_t held_ = 0;            // name bytes listed and not handed over
+  std::size_t listing_ = 0;         // folders being listed now
+  bool cancelled_ = false;
+  bool listsInline_ = false;  // the consumer lists each folder itself: no threads
+  std::size_t foldersListed_ = 0;
+  std::size_t namesListed_ = 0;
+  std::vector<std::thread> threads_;
+};

@@ -1,0 +1,184 @@
+#include "listing/tree_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <random>
+#include <thread>
+
+namespace {
+
+struct FakeFolder {
+  std::vector<std::string> files;
+  std::vector<std::string> subfolders;
+  std::uint64_t inode = 0;
+  bool unreadable = false;
+};
+
+// A tree in memory, listed with a little delay of random length, so that folders finish in
+// another order than they are asked for.
+class FakeTree {
+ public:
+  void add(const std::string& path, FakeFolder folder) { folders_[path] = std::move(folder); }
+
+  FolderLister lister() {
+    return [this](const std::string& path, ListedFolder& listed) {
+      ++listings_;
+      const auto found = folders_.find(path);
+      ASSERT_NE(found, folders_.end()) << path;
+      const FakeFolder& folder = found->second;
+      thread_local std::mt19937 random(
+          static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+      listed.device = 1;
+      listed.inode = folder.inode;
+      if (folder.unreadable) {
+        listed.status = {false, "Permission denied"};
+        return;
+      }
+      for (const std::string& name : folder.files) listed.names.add(name);
+      listed.subfolders = folder.subfolders;
+    };
+  }
+
+  int listings() const { return listings_; }
+
+ private:
+  std::map<std::string, FakeFolder> folders_;
+  std::atomic<int> listings_{0};
+};
+
+struct Seen {
+  std::string path;
+  int level;
+  std::vector<std::string> names;
+  bool loop;
+  bool complete;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> walkAll(TreeWalkSetup setup, const std::vector<std::string>& roots) {
+  TreeWalk walk(std::move(setup), roots);
+  std::vector<Seen> seen;
+  WalkedFolder folder;
+  for (;;) {
+    const TreeWalk::Next next = walk.next(folder, std::chrono::milliseconds(10));
+    if (next == TreeWalk::Next::finished) break;
+    if (next == TreeWalk::Next::notYet) continue;
+    Seen one{folder.path, folder.level, {}, folder.isLoop, folder.listed.status.complete};
+    for (std::size_t i = 0; i < folder.listed.names.size(); ++i) {
+      one.names.emplace_back(folder.listed.names[i]);
+    }
+    seen.push_back(std::move(one));
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST(TreeWalk, HandsFoldersOverInPathOrderWithAnyNumberOfThreads) {
+  FakeTree tree;
+  // Subfolders listed in another order than the name order, one of them a link back up.
+  tree.add("r/", {{"a1"}, {"b", "A", "c"}, 1});
+  tree.add("r/A/", {{"x1"}, {"deep"}, 2});
+  tree.add("r/A/deep/", {{"y1", "y2"}, {}, 3});
+  tree.add("r/b/", {{}, {"up"}, 4});
+  tree.add("r/b/up/", {{"z9"}, {"b"}, 1});  // the root again: a loop
+  tree.add("r/c/", {{}, {}, 5, true});
+  tree.add("s/", {{"s1"}, {}, 6});
+  const std::vector<Seen> expected = {
+      {"r/", 0, {"a1"}, false, true},       {"r/A/", 1, {"x1"}, false, true},
+      {"r/A/deep/", 2, {"y1", "y2"}, false, true}, {"r/b/", 1, {}, false, true},
+      {"r/b/up/", 2, {"z9"}, true, true},  {"r/c/", 1, {}, false, false},
+      {"s/", 0, {"s1"}, false, true},
+  };
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(threads);
+    for (int round = 0; round < 5; ++round) {
+      TreeWalkSetup setup;
+      setup.lister = tree.lister();
+      setup.threads = threads;
+      EXPECT_EQ(walkAll(setup, {"r/", "s/"}), expected);
+    }
+  }
+}
+
+TEST(TreeWalk, StopsAtTheDeepestLevelAsked) {
+  FakeTree tree;
+  tree.add("r/", {{"a1"}, {"b"}, 1});
+  tree.add("r/b/", {{"b1"}, {"c"}, 2});
+  tree.add("r/b/c/", {{"c1"}, {}, 3});
+  for (int maxLevel : {0, 1}) {
+    SCOPED_TRACE(maxLevel);
+    TreeWalkSetup setup;
+    setup.lister = tree.lister();
+    setup.threads = 4;
+    setup.maxLevel = maxLevel;
+    const std::vector<Seen> seen = walkAll(setup, {"r/"});
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(maxLevel + 1));
+    EXPECT_EQ(seen.back().level, maxLevel);
+  }
+}
+
+TEST(TreeWalk, ListsAheadOnlyAsFarAsItsBudget) {
+  // A wide tree of folders of 1000 name bytes each, with a budget of one such folder: the
+  // threads may run ahead by the folders they hold at once, never by the tree.
+  FakeTree tree;
+  std::vector<std::string> sub;
+  for (int i = 0; i < 200; ++i) sub.push_back(std::to_string(1000 + i).insert(0, 1, 'f'));
+  const auto folderOf = [](const std::string& name) {
+    std::string path = "r/";
+    path += name;
+    path += '/';
+    return path;
+  };
+  tree.add("r/", {{}, sub, 1});
+  std::vector<std::string> files;
+  for (int i = 0; i < 100; ++i) files.push_back(std::to_string(10000 + i).insert(0, "name_"));
+  for (std::size_t i = 0; i < sub.size(); ++i) tree.add(folderOf(sub[i]), {files, {}, 2 + i});
+
+  constexpr unsigned threads = 6;
+  TreeWalkSetup setup;
+  setup.lister = tree.lister();
+  setup.threads = threads;
+  setup.heldBytes = 1000;
+  TreeWalk walk(setup, {"r/"});
+  WalkedFolder folder;
+  int handedOver = 0;
+  int farthestAhead = 0;
+  for (;;) {
+    const TreeWalk::Next next = walk.next(folder, std::chrono::milliseconds(10));
+    if (next == TreeWalk::Next::finished) break;
+    if (next == TreeWalk::Next::notYet) continue;
+    ++handedOver;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow consumer
+    farthestAhead = std::max(farthestAhead, tree.listings() - handedOver);
+  }
+  EXPECT_EQ(handedOver, 201);
+  EXPECT_LE(farthestAhead, static_cast<int>(threads) + 1);
+}
+
+TEST(TreeWalk, EndsWhenCancelled) {
+  FakeTree tree;
+  std::vector<std::string> sub;
+  for (int i = 0; i < 500; ++i) sub.push_back(std::to_string(i).insert(0, 1, 'f'));
+  tree.add("r/", {{}, sub, 1});
+  for (const std::string& name : sub) {
+    std::string path = "r/";
+    path += name;
+    path += '/';
+    tree.add(path, {{"a1"}, {}, 2});
+  }
+  TreeWalkSetup setup;
+  setup.lister = tree.lister();
+  setup.threads = 8;
+  TreeWalk walk(setup, {"r/"});
+  WalkedFolder folder;
+  int handedOver = 0;
+  while (handedOver < 3) {
+    if (walk.next(folder, std::chrono::milliseconds(10)) == TreeWalk::Next::folder) ++handedOver;
+  }
+  walk.cancel();
+  EXPECT_EQ(walk.next(folder, std::chrono::milliseconds(10)), TreeWalk::Next::finished);
+}
