@@ -77,8 +77,6 @@ std::array<unsigned char, 0x10000> codePageByteOf{};
 bool codePageOrderInUse = false;
 constexpr unsigned char codePageKeyLead = 0xC1;
 
-bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // ü é ä å ç ö ñ as their capitals, any other character as it is.
 char32_t foldedLetter(char32_t code) {
   constexpr char32_t smallLetters[] = {0xFC, 0xE9, 0xE4, 0xE5, 0xE7, 0xF6, 0xF1};
@@ -92,7 +90,7 @@ char32_t foldedLetter(char32_t code) {
 // not one of the code page's.
 int codePageKeyByte(std::string_view text, std::size_t i) {
   std::size_t start = i;
-  while (start > 0 && i - start < 3 && isContinuationByte(static_cast<unsigned char>(text[start]))) {
+  while (start > 0 && i - start < 3 && isUtf8Continuation(static_cast<unsigned char>(text[start]))) {
     --start;
   }
   const Utf8Character character = utf8CharacterAt(text, start);

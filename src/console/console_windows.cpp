@@ -196,6 +196,7 @@ void appendInCodePage(std::u16string_view text, std::string& out) {
   WideCharToMultiByte(CP_ACP, flags, wide, length, out.data() + start, size, lacking, nullptr);
 }
 
+// Whether the ANSI code page holds the character, so that HTML can give it as it is.
 bool codePageHas(char32_t code) {
   if (code < 0x80 || state.codePageHasAll) return true;
   if (code >= 0x10000) return false;  // no ANSI code page but UTF-8 has these

@@ -113,11 +113,11 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
   if (searchPath.empty()) return {};
   // The folder takes the long form; the pattern after it stays as it was typed, so that the
   // system's wildcards keep their meaning ("*.*" also matches names without a dot).
-  const std::size_t patternStart = searchPath.find_last_of("\\/") + 1;
-  const std::wstring pattern = patternStart == 0
+  const std::size_t lastSeparator = searchPath.find_last_of("\\/");
+  const std::wstring pattern = lastSeparator == std::string_view::npos
                                    ? wideFromUtf8(searchPath)
-                                   : systemPath(searchPath.substr(0, patternStart)) +
-                                         wideFromUtf8(searchPath.substr(patternStart));
+                                   : systemPath(searchPath.substr(0, lastSeparator + 1)) +
+                                         wideFromUtf8(searchPath.substr(lastSeparator + 1));
   WIN32_FIND_DATAW entry{};
   const HANDLE search = findFirst(pattern, entry);
   if (search == INVALID_HANDLE_VALUE) {

@@ -2,8 +2,6 @@
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 void appendUtf8(char32_t code, std::string& out) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -69,7 +67,7 @@ Utf8Character utf8CharacterAt(std::string_view text, std::size_t at) {
   if (text.size() - at < length) return {REPLACEMENT_CHARACTER, 1};
   for (std::size_t k = 1; k < length; ++k) {
     const auto byte = static_cast<unsigned char>(text[at + k]);
-    if (!isContinuation(byte)) return {REPLACEMENT_CHARACTER, 1};
+    if (!isUtf8Continuation(byte)) return {REPLACEMENT_CHARACTER, 1};
     code = (code << 6) | (byte & 0x3F);
   }
   // Overlong forms and codes past U+10FFFF are not characters.

@@ -15,6 +15,8 @@
 // byte below 128 that the UTF-16 text didn't hold as a unit of the same value.
 std::string utf8FromUtf16(std::u16string_view text);
 
+inline bool isUtf8Continuation(unsigned char value) { return (value & 0xC0) == 0x80; }
+
 // One character of UTF-8 text: its code and how many bytes it took.
 struct Utf8Character {
   char32_t code;
