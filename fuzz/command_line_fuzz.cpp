@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "listing/utf8_text.h"
 #include "listing/wildcard.h"
-#include "text/wide_text.h"
+#include "console/wide_text.h"
 
 namespace {
 

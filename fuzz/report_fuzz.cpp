@@ -20,7 +20,7 @@
 #include "report/options.h"
 #include "support/code_page_1252.h"
 #include "support/recording_console.h"
-#include "text/wide_text.h"
+#include "console/wide_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/wide_text.h"
+#include "console/wide_text.h"
 
 #include <gtest/gtest.h>
 

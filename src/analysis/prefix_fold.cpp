@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text/wide_text.h"
+#include "console/wide_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "analysis/prefix_fold.h"
 #include "app/run_tool.h"
 #include "console/console.h"
-#include "text/wide_text.h"
+#include "console/wide_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/key_event.h"
 #include "console/key_poll_throttle.h"
-#include "text/wide_text.h"
+#include "console/wide_text.h"
 
 namespace {
 

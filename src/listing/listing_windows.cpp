@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "listing/listing.h"
-#include "text/wide_text.h"
+#include "console/wide_text.h"
 
 namespace {
 
