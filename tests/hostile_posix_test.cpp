@@ -1,18 +1,16 @@
 // The real binary on folders and standard streams that anyone can make hostile: names with
 // every byte, the longest names, deep and long numbers, huge folders, folders it may not
-// read or that vanish, and output that goes nowhere.
+// read, and output that goes nowhere (faults_linux_test.cpp makes the system fail it).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/run_binary.h"
@@ -118,6 +116,36 @@ TEST(Hostile, ShowsNamesHoldingEveryByte) {
                 "[123456790]" + bold + "123456791" + plain + escaped(rest) + orange +
                 "  (1/3 missing)\n" + plain + "\n</span></pre>\n</body>\n</html>\n");
   EXPECT_EQ(html.errors, "");
+}
+
+TEST(Hostile, MasksTheC1ControlsOfNames) {
+  // A terminal that honours C1 controls would take CSI (9B) and OSC (9D, ended by ST, 9C)
+  // as commands: in UTF-8 as C2 9B, on their own in a name that is not UTF-8.
+  TempFolder folder;
+  const std::vector<std::string> stems = {"a\xC2\x9BJ", "b\xC2\x9Dtitle\xC2\x9C", "c\x9BJ",
+                                          "d\xC2\xA0\xC3\xA9"};
+  for (const std::string& stem : stems) {
+    createFiles(folder.path(), {stem + "1.jpg", stem + "3.jpg"});
+  }
+  const std::string base = folder.withSeparator();
+  const std::vector<std::string> shownStems = {"a?J", "b?title?", "c?J", "d\xC2\xA0\xC3\xA9"};
+  std::string expected =
+      "8 FILES BELONGING TO ONE OR MORE SEQUENCES\n- 4 sequences:   [red]=missing\n";
+  for (const std::string& stem : shownStems) expected += base + stem + "1[2]3.jpg  (1/3 missing)\n";
+  expected += "\n";
+
+  const BinaryRun piped = runBinary({folder.path().string()});
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_EQ(piped.output, expected);
+
+  const TerminalRun shown = runOnTerminal({folder.path().string()}, {});
+  EXPECT_EQ(shown.exitCode, 0);
+  for (const std::string& stem : shownStems) {
+    EXPECT_NE(shown.screen.find(base + stem + "\x1b["), std::string::npos) << stem;
+  }
+  for (const char control : {'\x9B', '\x9C', '\x9D'}) {
+    EXPECT_EQ(shown.screen.find(control), std::string::npos) << shown.screen;
+  }
 }
 
 TEST(Hostile, ReportsTheLongestNamesAndNumbers) {
@@ -243,58 +271,6 @@ TEST(Hostile, TellsFoldersItMayNotReadFromEmptyOnes) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.errors, c.error.empty() ? "" : "gapwarden: Error: " + c.error);
-  }
-}
-
-TEST(Hostile, GoesOnWhenTheFolderVanishesWhileListed) {
-  // The files and the folder are removed while the tool lists them: whatever part of the
-  // listing it saw, it ends with a report or with the message for an empty or missing folder.
-  constexpr std::size_t count = 20000;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    SCOPED_TRACE(attempt);
-    TempFolder root;
-    const fs::path folder = root.path() / "vanishing";
-    fs::create_directory(folder);
-    std::vector<std::string> names;
-    for (std::size_t i = 1; i <= count; ++i) {
-      std::string name = "f";
-      name += std::to_string(i);
-      name += ".jpg";
-      names.push_back(name);
-    }
-    createFiles(folder, names);
-
-    std::thread remover([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
-      std::error_code error;
-      fs::remove_all(folder, error);
-    });
-    const BinaryRun run = runBinary({folder.string()});
-    remover.join();
-
-    const std::string shownFolder = '"' + folder.string() + "/\"";
-    if (run.exitCode != 0) {
-      EXPECT_EQ(run.output, "");
-      EXPECT_TRUE(run.errors == "gapwarden: No files found in " + shownFolder + "\n" ||
-                  run.errors == "gapwarden: Error: folder " + shownFolder + " doesn't exist\n" ||
-                  run.errors.starts_with("gapwarden: Error: can't read folder " + shownFolder))
-          << run.errors;
-      continue;
-    }
-    EXPECT_EQ(run.errors, "");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::size_t totalsEnd = run.output.find(" FILES BELONGING TO ONE OR MORE SEQUENCES\n");
-    ASSERT_NE(totalsEnd, std::string::npos) << run.output;
-    const std::size_t listed = std::stoul(run.output.substr(0, totalsEnd));
-    EXPECT_GE(listed, 1u);
-    EXPECT_LE(listed, count);
-    const std::string rest = run.output.substr(run.output.find("\n") + 1);
-    // One sequence: complete (nothing shown) or one line with its gaps.
-    if (!rest.empty()) {
-      EXPECT_TRUE(rest.starts_with("- 1 sequence:   [red]=missing\n" + folder.string() + "/f"))
-          << rest.substr(0, 200);
-      EXPECT_TRUE(rest.ends_with(" missing)\n\n")) << rest.substr(rest.size() - 200);
-    }
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "analysis/name_list.h"
@@ -44,8 +45,12 @@ std::string_view textBeforeRun(std::string_view name, int n);
 // The number of digit runs in the name.
 int depthCount(std::string_view name);
 
+// The most names a name set holds: the sort numbers them with 32 bits.
+inline constexpr std::uint64_t mostNames = std::uint64_t{1} << 32;
+
 // Drops the names without digits, pads every number of a depth to that depth's width and
-// sorts. Returns the largest depth count; 0 when no name is left. Pure.
+// sorts. Returns the largest depth count; 0 when no name is left. Pure. At most mostNames
+// names.
 int buildNameSet(NameList& names, PrefixFolding folding = PrefixFolding::codePage437);
 
 // The name order: bytes compared with a to z taken as A to Z, and the letters the sequence

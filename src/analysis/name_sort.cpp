@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -234,7 +236,8 @@ void splitIntoPieces(SortItem* begin, SortItem* end, int k, std::ptrdiff_t large
 }
 
 // Runs work(i) for every i below `count` on up to `threads` threads, this one included.
-// Where the system gives fewer threads than asked for, the ones there are do all the work.
+// Where the system gives fewer threads than asked for, or no memory for them, the ones there
+// are do all the work. The work must not throw.
 template <class Work>
 void runOnThreads(unsigned threads, std::size_t count, Work work) {
   std::atomic<std::size_t> next{0};
@@ -243,8 +246,12 @@ void runOnThreads(unsigned threads, std::size_t count, Work work) {
   };
   std::vector<std::thread> helpers;
   try {
+    // Room first: a failure to grow the vector once threads run would leave them unjoined,
+    // which ends the process.
+    helpers.reserve(threads - 1);
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
   } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
   worker();
   for (std::thread& helper : helpers) helper.join();

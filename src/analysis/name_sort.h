@@ -9,5 +9,5 @@
 
 // The indices of the names in the name order (nameOrderLess): folded as sequence prefixes
 // fold, the shorter first where one is the beginning of the other, names equal under that by
-// their raw bytes.
+// their raw bytes. Its indices are 32 bits: at most mostNames names (analysis.h).
 std::vector<std::uint32_t> nameOrder(const NameList& names, PrefixFolding folding);

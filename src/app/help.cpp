@@ -59,20 +59,29 @@ constexpr std::string_view windowsPatterns =
 constexpr std::string_view reading =
     "Reading a report line:\n"
     "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
-    "01..03 is a run of present numbers, [04] a missing number, [07-08] missing numbers;\n"
-    "the count is (missing/expected missing), or (N elements) for a complete sequence,\n"
-    "shown with -a. A sequence is the names with the same text before a number (letters\n"
-    "compared without regard to case); each number position of a name, a depth, is\n"
-    "reported on its own, and its numbers are shown at the width of its widest number.\n";
+    "01..03 is a run of present numbers, [04] a missing number, [07-08] a run of\n"
+    "missing numbers; the count is (missing/expected missing), or (N elements) for a\n"
+    "complete sequence, shown with -a. Every run of digits in a name is a number, one\n"
+    "in an extension (.mp4) too, and each number position of a name, a depth, is\n"
+    "reported on its own. A sequence is the names with the same text before a number\n"
+    "(letters compared without regard to case), whatever follows the number. The\n"
+    "numbers of a depth are shown at the width of its widest number. A depth where\n"
+    "every name holds the same number is not reported, not even with -a.\n";
+
+constexpr std::string_view posixTerminal =
+    "On a terminal, any key stops the report (it writes ^C, exit status 0); keys\n"
+    "typed before the start don't count. Colours show on a terminal only, and not\n"
+    "when NO_COLOR is set or TERM is dumb, unless --color=always asks for them.\n";
 
 constexpr std::string_view answers =
-    "Answers for scripts. A series is the files whose names differ only in their frame\n"
-    "number, the last number before the extension (0017 in IMG_0017.CR2): IMG_*.JPG and\n"
-    "IMG_*.CR2 are two series. --missing writes the name of each missing file, --json a\n"
-    "folder object and one object per series (the README describes them); both replace\n"
-    "the report. --expect 1001-1100 also counts the numbers missing before a series'\n"
-    "first file and after its last; --empty-missing counts files of zero bytes as\n"
-    "missing; --check, with any answer or the report, makes the exit status 3 for a gap:\n"
+    "Answers for scripts. A series is the files whose names differ only in their\n"
+    "frame number, the last number before the extension (0017 in IMG_0017.CR2), so\n"
+    "IMG_*.JPG and IMG_*.CR2 are two series. --missing writes the name of each\n"
+    "missing file, --json a folder object and one object per series (the README\n"
+    "describes them); both replace the report. --expect 1001-1100 also counts the\n"
+    "numbers missing before a series' first file and after its last; --empty-missing\n"
+    "counts files of zero bytes as missing; --check, with the report or an answer,\n"
+    "makes the exit status 3 for a gap:\n"
     "  gapwarden --check --missing --expect 1001-1100 renders/ > rerender.txt\n";
 
 constexpr std::string_view exitCodes =
@@ -82,8 +91,8 @@ constexpr std::string_view exitCodes =
     "  2  nothing to report: no such folder, no matching file, no name with a number\n"
     "     (or for the answers no series, none with a number of the expected range)\n"
     "  3  with --check: a series misses a file\n"
-    "  4  the run failed: a folder could not be read, the report could not be written,\n"
-    "     or memory ran out\n";
+    "  4  the run failed: a folder could not be read, the report could not be\n"
+    "     written, or memory ran out\n";
 
 }  // namespace
 
@@ -98,6 +107,7 @@ void writeHelp(const HostStyle& host) {
   text += "\n";
   text += reading;
   text += "\n";
+  if (posix) text += std::string(posixTerminal) + "\n";
   text += answers;
   text += "\n";
   text += exitCodes;

@@ -69,13 +69,18 @@ FolderOutcome outcomeOfStop(const Run& run) {
 
 FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
                           const std::vector<std::size_t>& emptyNames) {
+  const std::string shownFolder = shownPath(run.host, folderPart);
+  if (names.size() > mostNames) {
+    writeFailure(run.host, "Error: can't report folder ", quoted(shownFolder),
+                 ": more than " + std::to_string(mostNames) + " files");
+    return {EXIT_FAILED, false};
+  }
   if (run.answers.form != Answers::Form::report) {
     return answerNames(run, names, folderPart, emptyNames);
   }
   // The series are read before the name set pads the numbers.
   const std::string unchecked =
       run.answers.check ? checkSeries(run, names, emptyNames) : std::string();
-  const std::string shownFolder = shownPath(run.host, folderPart);
   const int maxDepth = buildNameSet(names, run.host.folding);
   if (maxDepth == 0) {
     writeMessage(run, "Files do not belong to any sequence", "", "");

@@ -25,6 +25,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false, request.answers};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
+  if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   const std::vector<FolderJob> jobs = planFolders(request.paths, host);
   run.pageTitle = pageTitleFor(host, jobs);
   int exitCode = EXIT_DONE;
@@ -81,11 +82,11 @@ int runRequest(const Request& request, const HostStyle& host) {
   return reportPaths(request, host);
 }
 
-}  // namespace
-
-int runTool(const Request& request, const HostStyle& host) {
+// Runs the action and ends a run that runs out of memory, wherever it does, with a message.
+template <class Action>
+int unlessOutOfMemory(const HostStyle& host, Action action) {
   try {
-    return runRequest(request, host);
+    return action();
   } catch (const std::bad_alloc&) {
     // What was buffered goes out first; the message needs no memory of its own.
     useStream(OutputStream::messages);
@@ -97,6 +98,20 @@ int runTool(const Request& request, const HostStyle& host) {
   }
 }
 
+}  // namespace
+
+int runTool(const Request& request, const HostStyle& host) {
+  return unlessOutOfMemory(host, [&] { return runRequest(request, host); });
+}
+
 int runTool(std::string_view argumentText, const HostStyle& host) {
-  return runTool(readCommandTail(argumentText, host), host);
+  return unlessOutOfMemory(host,
+                           [&] { return runRequest(readCommandTail(argumentText, host), host); });
+}
+
+int runTool(std::span<char* const> arguments, const HostStyle& host) {
+  return unlessOutOfMemory(host, [&] {
+    const std::vector<std::string> list(arguments.begin(), arguments.end());
+    return runRequest(readArgumentList(list), host);
+  });
 }

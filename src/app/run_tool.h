@@ -1,6 +1,7 @@
 // The tool's own logic from the command line to the exit code.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "app/command_line.h"
@@ -14,9 +15,13 @@ inline constexpr int EXIT_GAPS = 3;               // --check: a series misses a 
 inline constexpr int EXIT_FAILED = 4;             // a read, a write or memory failed
 
 // Runs what the request asks and returns the exit code: with several paths, the highest code
-// any of them gave. Writes only through the console channel.
+// any of them gave. Writes only through the console channel. A run that runs out of memory
+// ends with a message and EXIT_FAILED.
 int runTool(const Request& request, const HostStyle& host);
 
 // Runs the tool on a command tail read by the Windows grammar (trimmed of spaces and in the
 // names' byte encoding).
 int runTool(std::string_view argumentText, const HostStyle& host);
+
+// Runs the tool on the arguments after the program's name, read by the POSIX grammar.
+int runTool(std::span<char* const> arguments, const HostStyle& host);

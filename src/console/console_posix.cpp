@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -256,7 +257,11 @@ void initConsole() {
   installSignalHandlers();
   setUp(state.report, STDOUT_FILENO);
   setUp(state.messages, STDERR_FILENO);
-  state.report.buffer.reserve(outputCapacity);
+  try {
+    state.report.buffer.reserve(outputCapacity);
+  } catch (const std::bad_alloc&) {
+    // The buffer grows as it is filled; running out of memory then ends the run with a message.
+  }
   openKeyboard();
 }
 
@@ -268,13 +273,17 @@ void chooseColours(ColourChoice choice) {
 void chooseOutputForm(OutputForm) {}  // the bytes go out as they are
 
 void closeConsole() {
+  // What a key cut off stays unwritten, but the terminal gets its own colours back.
+  if (state.keySeenWhileWriting) {
+    state.report.buffer.clear();
+    state.keySeenWhileWriting = false;
+  }
   for (StreamState* stream : {&state.report, &state.messages}) {
     if (stream->colourSent) {
       stream->buffer.append(SGR_RESET);
       stream->colourSent = false;
     }
   }
-  // Bytes dropped after a key press stay dropped; what came after the key is written.
   flush(state.report);
   flush(state.messages);
   restoreTerminalMode();

@@ -161,6 +161,14 @@ void reserveForFolder(NameList& names, off_t folderBytes) {
   }
 }
 
+// Whether the open folder has been removed. A folder removed while it is read may still
+// deliver the entries read ahead of its removal: its report would show files that are gone,
+// and the ones removed before they were read as gaps.
+bool wasRemoved(int folderFd) {
+  struct stat info {};
+  return fstat(folderFd, &info) == 0 && info.st_nlink == 0;
+}
+
 ListingStatus failedWith(int error) { return {false, std::strerror(error)}; }
 
 }  // namespace
@@ -221,7 +229,8 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDe
     if (size == 0) detail->emptyNames.push_back(names.size() - 1);
     if (size < 0) emptyFiles.ask(names.size() - 1, name);
   }
-  const int error = errno;
+  int error = errno;
+  if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
   if (error == 0 && sizes) emptyFiles.finish(detail->emptyNames);
   closedir(directory);
   return error == 0 ? ListingStatus{} : failedWith(error);

@@ -10,6 +10,7 @@ struct BinaryRun {
   int exitCode = -1;   // -1 when it did not exit normally
   std::string output;  // standard output
   std::string errors;  // standard error
+  int signal = 0;      // the signal that ended it, 0 when it exited
 };
 
 // Standard input is /dev/null, standard output and standard error are pipes. Unprivileged,
@@ -31,6 +32,8 @@ struct BinarySetup {
   bool unprivileged = false;
   std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
   std::string workingFolder;             // when set, the binary starts there
+  // Faults: see also support/fault_shim.h for failing reads and writes.
+  std::size_t addressSpaceLimit = 0;  // bytes of address space the binary may map; 0: any
 };
 
 // Runs the binary with its standard streams as the setup says. Pipes are read to their ends
@@ -41,6 +44,7 @@ struct TerminalRun {
   int exitCode = -1;
   std::string screen;      // what reached the terminal
   bool modeKept = false;   // the terminal's mode is the same after the run as before
+  int signal = 0;          // the signal that ended it, 0 when it exited
 };
 
 struct TerminalSetup {
@@ -49,7 +53,32 @@ struct TerminalSetup {
   int pauseMilliseconds = 0;    // how long the terminal is not read after the start
   std::string keysAfterPause;   // typed when the pause ends
   std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
+  // Faults: see also support/fault_shim.h for failing reads and writes.
+  std::size_t addressSpaceLimit = 0;  // bytes of address space the binary may map; 0: any
+  int signalAfterPause = 0;           // sent to the binary when the pause ends
 };
 
-// Runs the binary on a new pseudo-terminal that is its controlling terminal.
+// Runs the binary on a new pseudo-terminal that is its controlling terminal. The terminal is
+// an xterm (TERM=xterm-256color, NO_COLOR unset) unless the setup's environment says otherwise.
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup);
+
+struct SlowTerminalSetup {
+  int bytesPerSecond = 100'000;     // how fast the terminal takes what the tool writes
+  int keyAfterMilliseconds = 1000;  // when the key is typed, counted from the first byte the
+                                    // terminal receives
+  std::string key = "x";
+  int giveUpAfterMilliseconds = 60'000;  // the tool is killed if it runs longer
+};
+
+struct SlowTerminalRun {
+  int exitCode = -1;
+  bool modeKept = false;
+  bool killed = false;             // it was still running when the setup gave up
+  std::size_t bytesBeforeKey = 0;  // read from the terminal before the key was typed
+  std::string afterKey;            // what reached the terminal after the key was typed
+};
+
+// Runs the binary on a pseudo-terminal that is read at a slow line's speed, and types a key
+// while the tool writes.
+SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
+                                  const SlowTerminalSetup& setup);

@@ -2,11 +2,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 
 #include "support/run_binary.h"
@@ -22,6 +25,18 @@ std::vector<char*> argvFor(const std::vector<std::string>& arguments) {
 }
 
 int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int signalOf(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+
+// In the child about to start the binary: the limits of the setup, and no core file from a
+// signal that ends it.
+void setLimits(std::size_t addressSpaceLimit) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (addressSpaceLimit > 0) {
+    const rlimit addressSpace{addressSpaceLimit, addressSpaceLimit};
+    setrlimit(RLIMIT_AS, &addressSpace);
+  }
+}
 
 // Reads both pipes to their ends; the output pipe is closed once `readLimit` bytes came.
 void drain(int outFd, int errFd, std::size_t readLimit, BinaryRun& run) {
@@ -115,6 +130,7 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
     connect(2, setup.errors, err[1]);
     if (setup.nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     setEnvironment(setup.environment);
+    setLimits(setup.addressSpaceLimit);
     if (!setup.workingFolder.empty() && chdir(setup.workingFolder.c_str()) != 0) _exit(126);
     constexpr uid_t nobody = 65534;
     if (setup.unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
@@ -129,42 +145,88 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
   int status = 0;
   waitpid(child, &status, 0);
   run.exitCode = exitCodeOf(status);
+  run.signal = signalOf(status);
   return run;
 }
 
-TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
-  TerminalRun run;
+namespace {
+
+struct StartedOnTerminal {
+  pid_t child = -1;
   int master = -1;
   int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
   termios before{};
-  tcgetattr(slave, &before);
-  if (!setup.keysBeforeStart.empty()) {
+};
+
+// Starts the binary on a new pseudo-terminal that is its controlling terminal and its
+// standard streams (standard output may go to a file instead).
+StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
+                                  const std::string& keysBeforeStart, const std::string& outputFile,
+                                  const std::vector<std::string>& environment,
+                                  std::size_t addressSpaceLimit) {
+  StartedOnTerminal started;
+  if (openpty(&started.master, &started.slave, nullptr, nullptr, nullptr) != 0) return started;
+  tcgetattr(started.slave, &started.before);
+  if (!keysBeforeStart.empty()) {
     [[maybe_unused]] ssize_t typed =
-        write(master, setup.keysBeforeStart.data(), setup.keysBeforeStart.size());
+        write(started.master, keysBeforeStart.data(), keysBeforeStart.size());
   }
   std::vector<char*> argv = argvFor(arguments);
-  const pid_t child = fork();
-  if (child == 0) {
+  started.child = fork();
+  if (started.child == 0) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (!setup.outputFile.empty()) {
-      const int file = open(setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ioctl(started.slave, TIOCSCTTY, 0);
+    dup2(started.slave, 0);
+    dup2(started.slave, 1);
+    dup2(started.slave, 2);
+    if (!outputFile.empty()) {
+      const int file = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(file, 1);
     }
-    close(master);
-    setEnvironment(setup.environment);
+    close(started.master);
+    setEnvironment({"TERM=xterm-256color", "NO_COLOR"});
+    setEnvironment(environment);
+    setLimits(addressSpaceLimit);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return started;
+}
+
+// Ends the run: the exit code, the signal that ended it, and whether the terminal's mode is
+// as it was.
+void finishOnTerminal(StartedOnTerminal& started, int status, int& exitCode, int& signal,
+                      bool& modeKept) {
+  exitCode = exitCodeOf(status);
+  signal = signalOf(status);
+  termios after{};
+  tcgetattr(started.slave, &after);
+  modeKept = sameMode(started.before, after);
+  close(started.slave);
+  close(started.master);
+}
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsSince(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+}  // namespace
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
+  TerminalRun run;
+  StartedOnTerminal started = startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile,
+                                              setup.environment, setup.addressSpaceLimit);
+  if (started.child < 0) return run;
+  const int master = started.master;
   if (setup.pauseMilliseconds > 0) usleep(static_cast<useconds_t>(setup.pauseMilliseconds) * 1000);
   if (!setup.keysAfterPause.empty()) {
     [[maybe_unused]] ssize_t typed =
         write(master, setup.keysAfterPause.data(), setup.keysAfterPause.size());
   }
+  if (setup.signalAfterPause != 0) kill(started.child, setup.signalAfterPause);
   // Read the terminal until the tool has ended and nothing more is waiting.
   int status = 0;
   bool ended = false;
@@ -180,13 +242,59 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
       }
     }
     if (ended) break;
-    ended = waitpid(child, &status, WNOHANG) == child;
+    ended = waitpid(started.child, &status, WNOHANG) == started.child;
   }
-  run.exitCode = exitCodeOf(status);
-  termios after{};
-  tcgetattr(slave, &after);
-  run.modeKept = sameMode(before, after);
-  close(slave);
-  close(master);
+  finishOnTerminal(started, status, run.exitCode, run.signal, run.modeKept);
+  return run;
+}
+
+SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
+                                  const SlowTerminalSetup& setup) {
+  SlowTerminalRun run;
+  StartedOnTerminal started = startOnTerminal(arguments, "", "", {}, 0);
+  if (started.child < 0) return run;
+  const Clock::time_point start = Clock::now();
+  // From the first byte on, reads in small pieces, each when the line's speed allows it,
+  // until the tool has ended; what is still waiting then is read at once.
+  constexpr std::size_t piece = 1024;
+  char buffer[65536];
+  std::size_t readSoFar = 0;
+  Clock::time_point firstByte;
+  bool keyTyped = false;
+  bool ended = false;
+  int status = 0;
+  for (;;) {
+    const int sinceFirstByte = readSoFar == 0 ? 0 : millisecondsSince(firstByte);
+    if (!keyTyped && readSoFar > 0 && sinceFirstByte >= setup.keyAfterMilliseconds) {
+      [[maybe_unused]] ssize_t typed = write(started.master, setup.key.data(), setup.key.size());
+      keyTyped = true;
+      run.bytesBeforeKey = readSoFar;
+    }
+    if (!ended && !run.killed && millisecondsSince(start) >= setup.giveUpAfterMilliseconds) {
+      kill(started.child, SIGKILL);
+      run.killed = true;
+    }
+    const std::size_t allowed =
+        piece + static_cast<std::size_t>(static_cast<long long>(sinceFirstByte) *
+                                         setup.bytesPerSecond / 1000);
+    const std::size_t wanted =
+        ended ? sizeof buffer : std::min(piece, allowed - std::min(allowed, readSoFar));
+    pollfd fd = {started.master, POLLIN, 0};
+    if (wanted > 0 && poll(&fd, 1, ended ? 0 : 5) > 0 && (fd.revents & POLLIN) != 0) {
+      const ssize_t got = read(started.master, buffer, wanted);
+      if (got > 0) {
+        if (readSoFar == 0) firstByte = Clock::now();
+        readSoFar += static_cast<std::size_t>(got);
+        if (keyTyped) run.afterKey.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+    }
+    if (ended) break;
+    if (wanted == 0) usleep(2000);
+    ended = waitpid(started.child, &status, WNOHANG) == started.child;
+  }
+  if (!keyTyped) run.bytesBeforeKey = readSoFar;
+  int signal = 0;
+  finishOnTerminal(started, status, run.exitCode, signal, run.modeKept);
   return run;
 }

@@ -2,6 +2,7 @@
 // and collects what it writes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -28,3 +29,11 @@ std::wstring commandLineWith(const std::wstring& tail);
 // current folder is the test's own unless one is given.
 ExeRun runCommandLine(const std::wstring& commandLine,
                       const std::filesystem::path& currentFolder = {});
+
+// Standard output into a pipe that is read up to `readLimit` bytes and then closed, as a
+// reader that goes away does; standard error to a file.
+ExeRun runIntoClosingPipe(const std::wstring& commandLine, std::size_t readLimit);
+
+// Standard output into an existing file or device (a full one, say); its bytes are not
+// collected. The exit code stays unset when it can't be opened.
+ExeRun runIntoFile(const std::wstring& commandLine, const std::filesystem::path& outputPath);

@@ -1,0 +1,15 @@
+# fish completion for gapwarden(1): its options, the values of --color, and folder names.
+# tests/docs_test.cpp holds the options below against the tool's option table.
+
+complete -c gapwarden -f -a '(__fish_complete_directories)'
+complete -c gapwarden -s a -l all -d 'List all sequences, complete ones too'
+complete -c gapwarden -s h -l html -d 'Write the report as an HTML page'
+complete -c gapwarden -l html-page -d 'Write the report as a complete HTML page'
+complete -c gapwarden -l missing -d 'Write the names of the missing files'
+complete -c gapwarden -l json -d 'Write the series and their gaps as JSON Lines'
+complete -c gapwarden -l check -d 'Exit with 3 when a series misses a file'
+complete -c gapwarden -l expect -x -d 'The numbers every series should hold (FIRST-LAST)'
+complete -c gapwarden -l empty-missing -d 'Count files of zero bytes as missing'
+complete -c gapwarden -l color -x -a 'auto always never' -d 'When to colour the report'
+complete -c gapwarden -l help -d 'Show the help text and exit'
+complete -c gapwarden -s V -l version -d 'Show the version and exit'

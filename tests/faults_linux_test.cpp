@@ -1,0 +1,179 @@
+// The real binary when the system fails it: directory reads and writes that fail part way
+// (through the fault library, support/fault_shim_linux.cpp), memory that runs out, a folder
+// removed while it is read. A failure is never a report.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/fault_shim.h"
+#include "support/run_binary.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The end of a long text, for a failure's message.
+std::string lastBytes(const std::string& text) {
+  return text.substr(text.size() - std::min<std::size_t>(200, text.size()));
+}
+
+// The terminal shows line ends as CR LF.
+std::string onTerminal(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+}  // namespace
+
+TEST(Faults, EndTheRunWithTheirMessageAndCode) {
+  // 30000 long names, every other number: 6 MB of names and a report line of 360 KB, more
+  // than the tool's output buffer.
+  constexpr int count = 30000;
+  TempFolder folder;
+  const std::string stem(190, 'x');
+  for (int i = 1; i <= count; ++i) {
+    const std::string name = stem + "_" + std::to_string(2 * i) + ".jpg";
+    const int fd = ::open((folder.path() / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  const std::string target = folder.path().string();
+  const BinaryRun reference = runBinary({target}, BinarySetup{});
+  ASSERT_EQ(reference.exitCode, 0);
+  ASSERT_GT(reference.output.size(), 300000u);
+  const std::string& report = reference.output;
+
+  const std::string readFolder = "GAPWARDEN_FAULT_READ_FOLDER=" + target;
+  const std::string cantRead = "gapwarden: Error: can't read folder \"" + target + "/\": ";
+  const std::string cantWrite = "gapwarden: Error: can't write the report: ";
+  constexpr std::size_t anyPart = SIZE_MAX;  // the output is some beginning of the report
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+    std::size_t addressSpaceLimit;
+    int exitCode;
+    std::size_t outputBytes;  // the report's first bytes that reach standard output
+    std::string errors;
+  };
+  // "." and ".." are entries too: the folder has count + 2.
+  const Case cases[] = {
+      {"EIO at the first read", {readFolder, "GAPWARDEN_FAULT_READ_AFTER=0"}, 0, 4, 0,
+       cantRead + "Input/output error\n"},
+      {"EIO after 25 entries", {readFolder, "GAPWARDEN_FAULT_READ_AFTER=25"}, 0, 4, 0,
+       cantRead + "Input/output error\n"},
+      {"EACCES halfway",
+       {readFolder, "GAPWARDEN_FAULT_READ_AFTER=15001", "GAPWARDEN_FAULT_READ_ERROR=EACCES"}, 0,
+       4, 0, cantRead + "Permission denied\n"},
+      {"EIO at the end of the folder",
+       {readFolder, "GAPWARDEN_FAULT_READ_AFTER=" + std::to_string(count + 2)}, 0, 4, 0,
+       cantRead + "Input/output error\n"},
+      {"ENOSPC at the first byte", {"GAPWARDEN_FAULT_WRITE_AFTER=0"}, 0, 4, 0,
+       cantWrite + "No space left on device\n"},
+      {"ENOSPC after 100 bytes", {"GAPWARDEN_FAULT_WRITE_AFTER=100"}, 0, 4, 100,
+       cantWrite + "No space left on device\n"},
+      {"ENOSPC after 300000 bytes", {"GAPWARDEN_FAULT_WRITE_AFTER=300000"}, 0, 4, 300000,
+       cantWrite + "No space left on device\n"},
+      {"EIO after 100 bytes",
+       {"GAPWARDEN_FAULT_WRITE_AFTER=100", "GAPWARDEN_FAULT_WRITE_ERROR=EIO"}, 0, 4, 100,
+       cantWrite + "Input/output error\n"},
+      // The reader went away: the run ends there, quietly.
+      {"EPIPE after 100 bytes",
+       {"GAPWARDEN_FAULT_WRITE_AFTER=100", "GAPWARDEN_FAULT_WRITE_ERROR=EPIPE"}, 0, 0, 100, ""},
+      {"EPIPE after 300000 bytes",
+       {"GAPWARDEN_FAULT_WRITE_AFTER=300000", "GAPWARDEN_FAULT_WRITE_ERROR=EPIPE"}, 0, 0, 300000,
+       ""},
+      // 12 MB: room for the tool (about 6 MB of libraries), not for its names.
+      {"out of memory", {}, 12 << 20, 4, anyPart, "gapwarden: Error: out of memory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer maps terabytes of shadow memory: it can't run under a limit.
+    if (c.addressSpaceLimit > 0) continue;
+#endif
+    BinarySetup setup;
+    setup.environment = faultEnvironment(c.faults);
+    setup.addressSpaceLimit = c.addressSpaceLimit;
+    const BinaryRun run = runBinary({target}, setup);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.signal, 0);
+    if (c.outputBytes == anyPart) {
+      EXPECT_TRUE(report.starts_with(run.output)) << run.output.substr(0, 200);
+    } else {
+      EXPECT_TRUE(run.output == report.substr(0, c.outputBytes))
+          << run.output.size() << " bytes, not " << c.outputBytes;
+    }
+    EXPECT_EQ(run.errors, c.errors);
+
+    // On a terminal: the same end, and the terminal given back as it was.
+    TerminalSetup terminal;
+    terminal.environment = setup.environment;
+    terminal.addressSpaceLimit = c.addressSpaceLimit;
+    const TerminalRun shown = runOnTerminal({target}, terminal);
+    EXPECT_EQ(shown.exitCode, c.exitCode);
+    EXPECT_EQ(shown.signal, 0);
+    EXPECT_TRUE(shown.modeKept);
+    if (c.errors.empty()) {
+      EXPECT_EQ(shown.screen.find("gapwarden:"), std::string::npos);
+    } else {
+      EXPECT_TRUE(shown.screen.ends_with(onTerminal(c.errors))) << lastBytes(shown.screen);
+    }
+  }
+}
+
+TEST(Faults, NeverReportAFolderRemovedWhileItIsRead) {
+  // The folder and its files go when the listing has read some of its entries; the entries
+  // read ahead of the removal still come, but the report would show files that are gone.
+  constexpr int count = 40;
+  struct Case {
+    long removedAfter;  // entries, "." and ".." included
+    bool folderGoes;
+  };
+  const Case cases[] = {{0, true}, {1, true}, {20, true}, {count + 2, true}, {20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.removedAfter) +
+                 (c.folderGoes ? " entries, the folder" : " entries, its files"));
+    TempFolder root;
+    const fs::path folder = root.path() / "vanishing";
+    fs::create_directory(folder);
+    for (int i = 1; i <= count; ++i) {
+      std::string name = "f";  // not "f" + ...: GCC 12 warns wrongly of overlapping copies
+      name += std::to_string(i);
+      std::ofstream{folder / (name + ".jpg")};
+    }
+    const std::string removal = c.folderGoes ? "rm -rf '" + folder.string() + "'"
+                                             : "rm -f '" + folder.string() + "'/f1*.jpg";
+    BinarySetup setup;
+    setup.environment =
+        faultEnvironment({"GAPWARDEN_FAULT_READ_FOLDER=" + folder.string(),
+                          "GAPWARDEN_FAULT_READ_AFTER=" + std::to_string(c.removedAfter),
+                          "GAPWARDEN_FAULT_READ_RUN=" + removal});
+    const BinaryRun run = runBinary({folder.string()}, setup);
+    EXPECT_EQ(fs::exists(folder), !c.folderGoes);
+    if (c.folderGoes) {
+      EXPECT_EQ(run.exitCode, 4);
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.errors, "gapwarden: Error: can't read folder \"" + folder.string() +
+                                "/\": No such file or directory\n");
+    } else {
+      // A folder that stays is reported as it was read.
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_NE(run.output.find(" FILES BELONGING TO ONE OR MORE SEQUENCES\n"), std::string::npos)
+          << run.output;
+      EXPECT_EQ(run.errors, "");
+    }
+  }
+}
