@@ -136,28 +136,47 @@ TEST(Binary, WritesAnHtmlPage) {
   const std::string b = "</span><span style='color:black;font-weight:bold'>";
   const std::string k = "</span><span style='color:black'>";
   const std::string r = "</span><span style='color:red'>";
+  const std::string svg = "<svg class=\"strip\" width=\"720\" height=\"10\" "
+                          "viewBox=\"0 0 720 10\" preserveAspectRatio=\"none\" "
+                          "aria-hidden=\"true\">";
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-ah", folder.path().string()},
         std::vector<std::string>{"-a", "--html-page", folder.path().string()}}) {
     const BinaryRun html = runBinary(arguments);
     EXPECT_EQ(html.exitCode, 0);
-    const std::size_t bodyStart = html.output.find("<pre>");
+    const std::size_t bodyStart = html.output.find("<body>");
     ASSERT_NE(bodyStart, std::string::npos) << html.output;
     const std::string head = html.output.substr(0, bodyStart);
     EXPECT_TRUE(head.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
                                  "<meta charset=\"utf-8\">\n"))
         << head;
     EXPECT_NE(head.find("<title>gapwarden: " + base + "</title>"), std::string::npos) << head;
-    // The report reads as on the terminal: its own line ends, no "<br>", spans as always.
+    // The report reads as on the terminal: its own line ends, no "<br>", spans as always. A
+    // strip follows each line, the lines with the largest gaps have ids, and the summary at
+    // the end links to them.
     EXPECT_EQ(html.output.substr(bodyStart),
+              "<body>\n<nav><a href=\"#summary\">Summary</a> at the end of the page</nav>\n"
               "<pre>12 FILES BELONGING TO ONE OR MORE SEQUENCES\n<span style='color:black'>"
-              "- 3 sequences:   " + r + "[red]" + k + "=missing\n" +
+              "- 3 sequences:   " + r + "[red]" + k + "=missing\n<a id=\"f1d1s0\"></a>" +
                   base + "a&amp;b" + b + "01" + r + "[02]" + b + "03" + k + ".gif" +
-                  "</span><span style='color:orange'>  (1/3 missing)\n" + k + base + "cap" + b +
-                  "02..03" + k + ".png</span><span style='color:green'>  (2 elements)\n" + k +
-                  base + "img" + b + "01..03" + r + "[04]" + b + "05..06" + r + "[07-08]" + b +
-                  "09..11" + k + ".jpg</span><span style='color:orange'>  (3/11 missing)\n" + k +
-                  "\n</span></pre>\n</body>\n</html>\n");
+                  "</span><span style='color:orange'>  (1/3 missing)\n" + svg +
+                  "<rect x=\"240\" width=\"240\"><title>02</title></rect></svg>" + k + base +
+                  "cap" + b + "02..03" + k + ".png</span><span style='color:green'>"
+                  "  (2 elements)\n" + svg + "</svg><a id=\"f1d1s2\"></a>" + k + base + "img" +
+                  b + "01..03" + r + "[04]" + b + "05..06" + r + "[07-08]" + b + "09..11" + k +
+                  ".jpg</span><span style='color:orange'>  (3/11 missing)\n" + svg +
+                  "<rect x=\"196\" width=\"65\"><title>04</title></rect>"
+                  "<rect x=\"392\" width=\"131\"><title>07-08</title></rect></svg>" + k +
+                  "\n</span></pre>\n<section id=\"summary\">\n<h2>Summary</h2>\n<table>\n"
+                  "<caption>" + base + ": 12 files</caption>\n"
+                  "<thead><tr><th>depth</th><th>sequences</th><th>with gaps</th>"
+                  "<th>missing numbers</th><th>largest gaps</th></tr></thead>\n<tbody>\n"
+                  "<tr><td class=\"n\">1</td><td class=\"n\">3</td><td class=\"n\">2</td>"
+                  "<td class=\"n\">4</td><td><ol>"
+                  "<li><a href=\"#f1d1s2\">" + base + "img[07-08].jpg</a> (2 missing)</li>"
+                  "<li><a href=\"#f1d1s0\">" + base + "a&amp;b[02].gif</a> (1 missing)</li>"
+                  "<li><a href=\"#f1d1s2\">" + base + "img[04].jpg</a> (1 missing)</li>"
+                  "</ol></td></tr>\n</tbody>\n</table>\n</section>\n</body>\n</html>\n");
     EXPECT_EQ(html.errors, "");
   }
   // A message goes to standard error, and no page is begun for it.

@@ -11,6 +11,8 @@
 #include "analysis/prefix_fold.h"
 #include "report/options.h"
 
+struct FolderFigures;
+
 // Where the nth digit run of a name lies: [begin, end). begin == end when there is none.
 struct RunPosition {
   std::size_t begin = 0;
@@ -73,6 +75,9 @@ struct DepthContext {
   std::string_view folderPart;  // as shown to the user
   Options options;
   PrefixFolding folding = PrefixFolding::codePage437;
+  // On an HTML page: the figures of the folder for the summary. The depth's lines then get
+  // their strips and the anchors that the summary links to.
+  FolderFigures* page = nullptr;
 };
 
 enum class DepthOutcome { goOn, stopped };

@@ -88,7 +88,9 @@ FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart
   }
   startReport(run);
   writeTotalsLine(names.size(), maxDepth, run.options);
-  const DepthContext context{maxDepth, shownFolder, run.options, run.host.folding};
+  FolderFigures* figures =
+      run.options.htmlPage ? &run.summary.addFolder(shownFolder, names.size()) : nullptr;
+  const DepthContext context{maxDepth, shownFolder, run.options, run.host.folding, figures};
   for (int depth = 1; depth <= maxDepth; ++depth) {
     if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
   }

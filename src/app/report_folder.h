@@ -12,9 +12,10 @@
 #include "app/folder_jobs.h"
 #include "app/request.h"
 #include "report/options.h"
+#include "report/page_summary.h"
 
 // What the run shares between its folders: the options, the host, whether the page's frame
-// has been written, and whether a series missed a number.
+// has been written and the figures of its summary, and whether a series missed a number.
 struct Run {
   Options options;
   const HostStyle& host;
@@ -22,6 +23,7 @@ struct Run {
   bool pageStarted = false;
   Answers answers;
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
+  PageSummary summary;
 };
 
 struct FolderOutcome {

@@ -23,7 +23,7 @@ std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jo
 
 int reportPaths(const Request& request, const HostStyle& host) {
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false, request.answers};
+  Run run{request.options, host, {}, false, request.answers, false, {}};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   const std::vector<FolderJob> jobs = planFolders(request.paths, host);
@@ -35,7 +35,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
     if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return exitCode;
   }
-  if (run.pageStarted) writePageEnd();
+  if (run.pageStarted) writePageEnd(run.summary);
   // The last bytes go out here, so that a failure to write them is still reported.
   useStream(OutputStream::messages);
   useStream(OutputStream::report);

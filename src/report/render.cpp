@@ -1,11 +1,13 @@
 #include "report/render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "console/console.h"
 #include "report/html_text.h"
+#include "report/page_depth.h"
 
 namespace {
 
@@ -16,10 +18,10 @@ struct MarkerStyle {
 
 constexpr MarkerStyle markerStyles[] = {
     {COLOUR_BRIGHT_WHITE, "</span><span style='color:black;font-weight:bold'>"},  // MARK_NUMBER
-    {COLOUR_LIGHT_GREY, "</span><span style='color:black'>"},                      // MARK_PLAIN
-    {COLOUR_BRIGHT_RED, "</span><span style='color:red'>"},                        // MARK_MISSING
-    {COLOUR_BRIGHT_GREEN, "</span><span style='color:green'>"},                    // MARK_COMPLETE
-    {COLOUR_YELLOW, "</span><span style='color:orange'>"},  // MARK_INCOMPLETE
+    {COLOUR_LIGHT_GREY, "</span><span style='color:black'>"},                     // MARK_PLAIN
+    {COLOUR_BRIGHT_RED, "</span><span style='color:red'>"},                       // MARK_MISSING
+    {COLOUR_BRIGHT_GREEN, "</span><span style='color:green'>"},                   // MARK_COMPLETE
+    {COLOUR_YELLOW, "</span><span style='color:orange'>"},                        // MARK_INCOMPLETE
 };
 
 bool isMarkerByte(char c) { return static_cast<unsigned char>(c) == MARKER_BYTE; }
@@ -72,6 +74,15 @@ void applyMarker(unsigned char code, const Options& options) {
   }
 }
 
+// The HTML that opens a marker's span, without the end of the span before it; plain text's
+// for a code that is no colour.
+std::string_view spanOpening(unsigned char code) {
+  const bool colour = code >= MARK_NUMBER && code <= MARK_INCOMPLETE;
+  const unsigned char shown = colour ? code : static_cast<unsigned char>(MARK_PLAIN);
+  const std::string_view html = markerStyles[shown - MARK_NUMBER].htmlText;
+  return html.substr(html.find('<', 1));
+}
+
 // Writes one line's text pieces and markers. A doubled byte 255 is one byte of text.
 void writeMarkedLine(std::string_view line, const Options& options) {
   size_t pieceStart = 0;
@@ -98,11 +109,105 @@ void writeMarkedLine(std::string_view line, const Options& options) {
   writeOutsideText(line.substr(pieceStart), options.htmlOutput);
 }
 
+// A browser takes seconds to lay out a line of ten thousand spans, and minutes for a million,
+// but next to nothing for plain text in blocks that it lays out only as they come into view.
+// On a page, a line of more entries than it colours keeps its first ones in the flow of the
+// report; the rest go into a box of a few rows that scrolls, coloured up to the limit, then as
+// plain text in blocks. The line's rest and count follow the box, so that its strip shows on
+// the same screen as its beginning.
+constexpr std::size_t flowingMarkers = 100;
+constexpr std::size_t colouredMarkers = 1000;
+constexpr std::size_t blockBytes = 4096;
+
+struct LineShape {
+  std::size_t markers = 0;
+  std::size_t boxStart = std::string_view::npos;  // the first marker after the flowing ones
+  std::size_t boxEnd = std::string_view::npos;    // the last MARK_PLAIN: the line's rest
+  bool boxed() const {
+    return markers > colouredMarkers && boxEnd != std::string_view::npos && boxStart < boxEnd;
+  }
+};
+
+LineShape shapeOf(std::string_view line) {
+  LineShape shape;
+  std::size_t i = 0;
+  while (i + 1 < line.size()) {
+    const void* found = std::memchr(line.data() + i, MARKER_BYTE, line.size() - i - 1);
+    if (found == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+    const auto code = static_cast<unsigned char>(line[i + 1]);
+    if (code != LITERAL_MARKER_BYTE) {
+      if (++shape.markers == flowingMarkers + 1) shape.boxStart = i;
+      if (code == MARK_PLAIN) shape.boxEnd = i;
+    }
+    i += 2;
+  }
+  return shape;
+}
+
+void writeBoxedLine(std::string_view line, const LineShape& shape, const Options& options) {
+  std::size_t markers = 0;
+  bool inBlocks = false;
+  std::size_t blockSize = 0;
+  std::size_t pieceStart = 0;
+  std::size_t i = 0;
+  const auto writePieceTo = [&](std::size_t end) {
+    const std::string_view piece = line.substr(pieceStart, end - pieceStart);
+    writeOutsideText(piece, true);
+    blockSize += piece.size();
+  };
+  while (i < line.size()) {
+    const void* found = std::memchr(line.data() + i, MARKER_BYTE, line.size() - i);
+    if (found == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+    writePieceTo(i);
+    if (i + 1 >= line.size()) {
+      pieceStart = line.size();
+      break;
+    }
+    const auto code = static_cast<unsigned char>(line[i + 1]);
+    if (code == LITERAL_MARKER_BYTE) {
+      pieceStart = i + 1;  // the second byte 255 is the text's own
+      i += 2;
+      continue;
+    }
+    ++markers;
+    if (i == shape.boxStart) {
+      // The box holds spans of its own, which the markers inside it close and open.
+      writeText("</span><span class=\"box\">");
+      writeText(spanOpening(code));
+    } else if (i == shape.boxEnd) {
+      writeText("</span>");  // the marker closes the box
+      applyMarker(code, options);
+    } else if (markers > colouredMarkers && i < shape.boxEnd) {
+      if (!inBlocks || blockSize >= blockBytes) {
+        writeText("</span><span class=\"part\">");
+        inBlocks = true;
+        blockSize = 0;
+      }
+    } else {
+      applyMarker(code, options);
+    }
+    pieceStart = i + 2;
+    i += 2;
+  }
+  writePieceTo(line.size());
+}
+
+void writePageLine(std::string_view line, const Options& options) {
+  const LineShape shape = shapeOf(line);
+  if (shape.boxed()) {
+    writeBoxedLine(line, shape, options);
+  } else {
+    writeMarkedLine(line, options);
+  }
+}
+
 bool keepsLine(bool complete, const Options& options) { return options.listAll || !complete; }
 
 }  // namespace
 
-void renderDepthReport(const DepthReport& report, const Options& options) {
+void renderDepthReport(const DepthReport& report, const Options& options, const PageDepth* page) {
   const std::string_view text = report.encoded();
 
   // Empty lines at the end are dropped; a report left with exactly two lines (a header and
@@ -120,15 +225,29 @@ void renderDepthReport(const DepthReport& report, const Options& options) {
 
   size_t written = 0;
   LineScanner writer(text);
-  for (std::string_view line; written < shownLines && writer.next(line, complete);) {
+  // The lines of the page's sequences follow the header; each strip follows its line's end.
+  constexpr std::size_t noStrip = SIZE_MAX;
+  std::size_t strip = noStrip;
+  std::size_t index = 0;
+  for (std::string_view line; written < shownLines && writer.next(line, complete); ++index) {
     if (!keepsLine(complete, options)) continue;
     // A report that can't go on (a key, a closed output) is not written to its end.
     if (outputStopped()) return;
-    writeMarkedLine(line, options);
+    const bool sequenceLine = page != nullptr && index >= 1 && index <= page->sequences();
+    strip = sequenceLine ? index - 1 : noStrip;
+    if (sequenceLine) page->writeLineStart(strip);
+    if (options.htmlPage) {
+      writePageLine(line, options);
+    } else {
+      writeMarkedLine(line, options);
+    }
     if (++written < shownLines) {
       if (options.htmlOutput && !options.htmlPage) writeText("<br>");
       writeLineEnd();
+      if (strip != noStrip) page->writeStripOf(strip);
+      strip = noStrip;
     }
   }
   writeLineEnd();
+  if (strip != noStrip) page->writeStripOf(strip);
 }
