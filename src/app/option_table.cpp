@@ -33,6 +33,38 @@ std::string setColours(Request& request, std::string_view value) {
   return {};
 }
 
+std::string readFrom(Request& request, std::string_view value) {
+  if (value.empty()) return "--from needs a file, or - for standard input";
+  request.list.given = true;
+  request.list.file = value;
+  return {};
+}
+
+std::string setNullSeparated(Request& request, std::string_view) {
+  request.list.nullSeparated = true;
+  return {};
+}
+
+std::string setListFormat(Request& request, std::string_view value) {
+  if (value == "plain") {
+    request.list.format = ListFormat::plain;
+  } else if (value == "s3ls") {
+    request.list.format = ListFormat::s3ls;
+  } else if (value == "url") {
+    request.list.format = ListFormat::url;
+  } else {
+    return "--from-format takes plain, s3ls or url, not \"" + std::string(value) + "\"";
+  }
+  return {};
+}
+
+// The command-line grammar checks the pattern for the host's separators.
+std::string setMatch(Request& request, std::string_view value) {
+  if (value.empty()) return "--match needs a pattern";
+  request.list.pattern = value;
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -48,6 +80,12 @@ constexpr OptionDefinition options[] = {
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
+    {'\0', "from", "FILE", "check the paths listed in FILE (- for standard input)", readFrom},
+    {'0', "null", "", "the list's paths end with NUL, as find -print0 writes them",
+     setNullSeparated},
+    {'\0', "from-format", "FORMAT", "the list's lines: plain (a path), s3ls (aws s3 ls), url",
+     setListFormat},
+    {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
 };

@@ -7,11 +7,6 @@
 #include "report/html_page.h"
 #include "report/html_text.h"
 
-namespace {
-
-// A message of the tool: on standard error with the program's name in front where the host
-// says so, else (Windows) on standard output like the report, its folder HTML-escaped in HTML
-// mode.
 void writeMessage(const Run& run, std::string_view before, std::string_view folder,
                   std::string_view after) {
   if (run.host.messagesOnStandardError) {
@@ -39,6 +34,8 @@ std::string quoted(std::string_view text) {
   shown += '"';
   return shown;
 }
+
+namespace {
 
 // Before the first byte of the first folder's report.
 void startReport(Run& run) {

@@ -34,9 +34,18 @@ FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolde
 // and a failure when the system refused the bytes.
 FolderOutcome outcomeOfStop(const Run& run);
 
+// A message of the tool: on standard error with the program's name in front where the host
+// says so, else (Windows) on standard output like the report, its folder HTML-escaped in HTML
+// mode.
+void writeMessage(const Run& run, std::string_view before, std::string_view folder,
+                  std::string_view after);
+
 // A failure of the system, on standard error on every platform, after the program's name.
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after);
+
+// The text in double quotes.
+std::string quoted(std::string_view text);
 
 // The path as messages and reports show it: control characters masked where the host does.
 std::string shownPath(const HostStyle& host, std::string_view path);

@@ -6,6 +6,7 @@
 
 #include "app/folder_jobs.h"
 #include "app/report_folder.h"
+#include "app/report_list.h"
 #include "console/console.h"
 #include "report/html_page.h"
 
@@ -25,13 +26,19 @@ int reportPaths(const Request& request, const HostStyle& host) {
   setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
-  const std::vector<FolderJob> jobs = planFolders(request.paths, host);
-  run.pageTitle = pageTitleFor(host, jobs);
   int exitCode = EXIT_DONE;
-  for (const FolderJob& job : jobs) {
-    const FolderOutcome outcome = reportFolder(run, job);
-    exitCode = std::max(exitCode, outcome.exitCode);
+  if (request.list.given) {
+    const FolderOutcome outcome = reportList(run, request.list);
+    exitCode = outcome.exitCode;
     if (outcome.stopsRun) return exitCode;
+  } else {
+    const std::vector<FolderJob> jobs = planFolders(request.paths, host);
+    run.pageTitle = pageTitleFor(host, jobs);
+    for (const FolderJob& job : jobs) {
+      const FolderOutcome outcome = reportFolder(run, job);
+      exitCode = std::max(exitCode, outcome.exitCode);
+      if (outcome.stopsRun) return exitCode;
+    }
   }
   if (run.pageStarted) writePageEnd();
   // The last bytes go out here, so that a failure to write them is still reported.

@@ -1,0 +1,190 @@
+// The list of --from on Windows. A named file is read as UTF-8, standard input in the console's
+// input code page (what the programs of a console write into a pipe); both become the ANSI
+// code page that names travel in inside the tool. A pipe is read on a thread of its own, since
+// a read from a pipe can't wait for a while and then give up, and the tool must look at the
+// keyboard while a slow writer keeps it waiting.
+#include <windows.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "listing/list_input.h"
+
+namespace {
+
+std::string systemReason(DWORD error) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "system error " + std::to_string(error);
+  return std::string(text, length);
+}
+
+std::wstring wideFromCodePage(UINT codePage, std::string_view text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  const int units = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), units);
+  return wide;
+}
+
+// The text in the ANSI code page. No flags: a character the code page lacks becomes its
+// best-fit look-alike or "?", as a listed name does.
+std::string_view toAnsiCodePage(UINT codePage, std::string_view text, std::string& buffer) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return text;
+  std::wstring wide = wideFromCodePage(codePage, text);
+  // A byte order mark (Notepad writes one before UTF-8 text) is no part of a name.
+  if (!wide.empty() && wide.front() == 0xFEFF) wide.erase(0, 1);
+  buffer.clear();
+  if (wide.empty()) return buffer;
+  const int units = static_cast<int>(wide.size());
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return buffer;
+  buffer.resize(static_cast<std::size_t>(size));
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), units, buffer.data(), size, nullptr, nullptr);
+  return buffer;
+}
+
+// Reads a pipe on its own thread, one read at a time when asked. It shares this state with
+// the thread, which may still wait in a read when the tool is done with the list.
+struct PipeReader {
+  static constexpr std::size_t chunk = std::size_t{256} << 10;
+
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool wanted = false;  // a read is asked for
+  bool done = false;    // a read is over: its bytes wait from `taken` to `count`
+  std::vector<char> bytes = std::vector<char>(chunk);
+  std::size_t count = 0;
+  std::size_t taken = 0;
+  DWORD error = 0;
+
+  void run() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return wanted; });
+        wanted = false;
+      }
+      DWORD got = 0;
+      BOOL ok;
+      do {  // a writer's empty write reads as no bytes: the pipe goes on
+        ok = ReadFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+      } while (ok && got == 0);
+      const DWORD failure = ok ? 0 : GetLastError();
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        count = got;
+        taken = 0;
+        error = failure;
+        done = true;
+      }
+      changed.notify_all();
+      if (!ok) return;
+    }
+  }
+};
+
+}  // namespace
+
+struct ListInput::State {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool owned = false;
+  UINT codePage = CP_UTF8;
+  std::shared_ptr<PipeReader> pipe;
+};
+
+ListInput::ListInput() : state_(std::make_unique<State>()) {}
+
+ListInput::~ListInput() {
+  // A pipe's thread may still wait in a read of it: the handle stays open until the process ends.
+  if (state_->owned && !state_->pipe) CloseHandle(state_->handle);
+}
+
+ListInput::Opening ListInput::open(std::string_view file, std::string& reason) {
+  State& state = *state_;
+  if (file == "-") {
+    state.handle = GetStdHandle(STD_INPUT_HANDLE);
+    if (state.handle == nullptr || state.handle == INVALID_HANDLE_VALUE) {
+      reason = systemReason(ERROR_INVALID_HANDLE);
+      return Opening::failed;
+    }
+    DWORD mode = 0;
+    if (GetConsoleMode(state.handle, &mode) != 0) return Opening::terminal;
+    const UINT consoleCodePage = GetConsoleCP();
+    state.codePage = consoleCodePage != 0 ? consoleCodePage : CP_OEMCP;
+  } else {
+    const std::wstring path = wideFromCodePage(CP_ACP, file);
+    state.handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (state.handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Opening::missing;
+      reason = systemReason(error);
+      return Opening::failed;
+    }
+    state.owned = true;
+  }
+  if (GetFileType(state.handle) == FILE_TYPE_PIPE) {
+    state.pipe = std::make_shared<PipeReader>();
+    state.pipe->pipe = state.handle;
+    std::thread([reader = state.pipe] { reader->run(); }).detach();
+  }
+  return Opening::opened;
+}
+
+ListInput::Read ListInput::read(std::span<char> room, std::chrono::milliseconds wait) {
+  State& state = *state_;
+  if (!state.pipe) {
+    DWORD got = 0;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(room.size(), 1u << 30));
+    if (ReadFile(state.handle, room.data(), size, &got, nullptr) == 0) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return {};
+      return {Read::Kind::failed, 0, systemReason(error)};
+    }
+    if (got == 0) return {};
+    return {Read::Kind::bytes, got, {}};
+  }
+  PipeReader& pipe = *state.pipe;
+  std::unique_lock<std::mutex> lock(pipe.mutex);
+  if (!pipe.done && !pipe.wanted) {
+    pipe.wanted = true;
+    pipe.changed.notify_all();
+  }
+  if (!pipe.changed.wait_for(lock, wait, [&pipe] { return pipe.done; })) {
+    return {Read::Kind::waiting, 0, {}};
+  }
+  if (pipe.error != 0) {
+    // The writer closed its end: the end of the list. The error stays for later calls.
+    if (pipe.error == ERROR_BROKEN_PIPE) return {};
+    return {Read::Kind::failed, 0, systemReason(pipe.error)};
+  }
+  const std::size_t count = std::min(room.size(), pipe.count - pipe.taken);
+  std::memcpy(room.data(), pipe.bytes.data() + pipe.taken, count);
+  pipe.taken += count;
+  if (pipe.taken == pipe.count) pipe.done = false;
+  return {Read::Kind::bytes, count, {}};
+}
+
+ListTextConversion ListInput::conversion() const {
+  const UINT codePage = state_->codePage;
+  return [codePage](std::string_view text, std::string& buffer) {
+    return toAnsiCodePage(codePage, text, buffer);
+  };
+}
