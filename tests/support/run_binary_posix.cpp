@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "support/run_binary.h"
 
@@ -112,15 +113,18 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, bool unprivileged
 }
 
 BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup& setup) {
+  int in[2];
   int out[2];
   int err[2];
   BinaryRun run;
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    return run;
+  }
   std::vector<char*> argv = argvFor(arguments);
   const pid_t child = fork();
   if (child == 0) {
     if (setup.newSession) setsid();
-    connect(0, setup.input, -1);
+    connect(0, setup.input, in[0]);
     if (!setup.outputFile.empty()) {
       openAs(1, setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     } else {
@@ -138,9 +142,25 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
     execv(argv[0], argv.data());
     _exit(127);
   }
+  close(in[0]);
   close(out[1]);
   close(err[1]);
+  // The input is written while the output is read: either may fill its pipe.
+  std::thread writer([&setup, fd = in[1]] {
+    // A binary that closes its end makes the writes fail, without a SIGPIPE for the tests.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    for (std::size_t at = 0; at < setup.inputText.size();) {
+      const ssize_t wrote = write(fd, setup.inputText.data() + at, setup.inputText.size() - at);
+      if (wrote <= 0) break;  // the binary closed its end
+      at += static_cast<std::size_t>(wrote);
+    }
+    close(fd);
+  });
   drain(out[0], err[0], setup.readLimit, run);
+  writer.join();
   int status = 0;
   waitpid(child, &status, 0);
   run.exitCode = exitCodeOf(status);
@@ -159,12 +179,14 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     [[maybe_unused]] ssize_t typed =
         write(master, setup.keysBeforeStart.data(), setup.keysBeforeStart.size());
   }
+  int idle[2] = {-1, -1};
+  if (setup.inputFromIdlePipe && pipe2(idle, O_CLOEXEC) != 0) return run;
   std::vector<char*> argv = argvFor(arguments);
   const pid_t child = fork();
   if (child == 0) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
+    dup2(setup.inputFromIdlePipe ? idle[0] : slave, 0);
     dup2(slave, 1);
     dup2(slave, 2);
     if (!setup.outputFile.empty()) {
@@ -199,6 +221,10 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     }
     if (ended) break;
     ended = waitpid(child, &status, WNOHANG) == child;
+  }
+  if (setup.inputFromIdlePipe) {
+    close(idle[0]);
+    close(idle[1]);
   }
   run.exitCode = exitCodeOf(status);
   run.signal = signalOf(status);
