@@ -19,7 +19,7 @@ void writeLines(std::string_view text) {
 }
 
 std::string optionLines() {
-  constexpr std::size_t summaryColumn = 22;
+  constexpr std::size_t summaryColumn = 28;
   std::string lines;
   for (const OptionDefinition& option : optionTable()) {
     std::string line = option.shortName != '\0' ? std::string("  -") + option.shortName + ", "
@@ -34,7 +34,7 @@ std::string optionLines() {
     line += option.summary;
     lines += line + '\n';
   }
-  lines += "  --                  end the options: what follows are paths\n";
+  lines += "  --                        end the options: what follows are paths\n";
   return lines;
 }
 
@@ -56,6 +56,21 @@ constexpr std::string_view windowsPatterns =
     "Patterns: \"*\" matches any run of characters, \"?\" exactly one; case is ignored,\n"
     "and \"*.*\" also matches names without a dot.\n";
 
+constexpr std::string_view posixLists =
+    "Lists: --from checks the paths of a list (one a line, or NUL-separated with -0)\n"
+    "instead of listing folders, and reports each of its folders as a listing would,\n"
+    "in path order. Hidden names and lines that end with \"/\" are left out.\n"
+    "  find /renders -type f -print0 | gapwarden --from - -0\n"
+    "  aws s3 ls --recursive s3://bucket/renders/ | gapwarden --from - --from-format s3ls\n";
+
+constexpr std::string_view windowsLists =
+    "Lists: --from checks the paths of a list (one a line, or NUL-separated with\n"
+    "--null) instead of listing folders, and reports each of its folders as a listing\n"
+    "would, in path order. \"\\\" and \"/\" separate folders. A named list is read as\n"
+    "UTF-8, standard input in the console's code page.\n"
+    "  dir /s /b /a-d C:\\renders | Gapwarden --from -\n"
+    "  aws s3 ls --recursive s3://bucket/renders/ | Gapwarden --from - --from-format s3ls\n";
+
 constexpr std::string_view reading =
     "Reading a report line:\n"
     "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
@@ -69,9 +84,10 @@ constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
     "  1  a bad command line, or nothing to check: the usage text\n"
-    "  2  nothing to report: no such folder, no matching file, no name with a number\n"
-    "  4  the run failed: a folder could not be read, the report could not be written,\n"
-    "     or memory ran out\n";
+    "  2  nothing to report: no such folder or list, no matching file, no name with\n"
+    "     a number\n"
+    "  4  the run failed: a folder or the list could not be read, a line of the list\n"
+    "     was bad, the report could not be written, or memory ran out\n";
 
 }  // namespace
 
@@ -83,6 +99,8 @@ void writeHelp(const HostStyle& host) {
   text += posix ? posixPaths : windowsPaths;
   text += "\nOptions:\n" + optionLines() + "\n";
   text += posix ? posixPatterns : windowsPatterns;
+  text += "\n";
+  text += posix ? posixLists : windowsLists;
   text += "\n";
   text += reading;
   text += "\n";
