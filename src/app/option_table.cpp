@@ -80,7 +80,7 @@ constexpr OptionDefinition options[] = {
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
-    {'\0', "from", "FILE", "check the paths listed in FILE (- for standard input)", readFrom},
+    {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
     {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
     {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls) or url",
      setListFormat},

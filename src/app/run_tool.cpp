@@ -26,6 +26,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
+  if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   int exitCode = EXIT_DONE;
   if (request.list.given) {
     const FolderOutcome outcome = reportList(run, request.list);

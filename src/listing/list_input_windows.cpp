@@ -1,8 +1,8 @@
-// The list of --from on Windows. A named file is read as UTF-8, standard input in the console's
-// input code page (what the programs of a console write into a pipe); both become the ANSI
-// code page that names travel in inside the tool. A pipe is read on a thread of its own, since
-// a read from a pipe can't wait for a while and then give up, and the tool must look at the
-// keyboard while a slow writer keeps it waiting.
+// The list of --from on Windows. A named file is read as UTF-8, the tool's own text; standard
+// input in the console's input code page (what the programs of a console write into a pipe),
+// converted to UTF-8. A pipe is read on a thread of its own, since a read from a pipe can't
+// wait for a while and then give up, and the tool must look at the keyboard while a slow
+// writer keeps it waiting.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/wide_text.h"
 #include "listing/list_input.h"
 
 namespace {
@@ -30,33 +31,31 @@ std::string systemReason(DWORD error) {
   return std::string(text, length);
 }
 
-std::wstring wideFromCodePage(UINT codePage, std::string_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), units);
-  return wide;
+std::wstring wideFromUtf8(std::string_view text) {
+  const std::u16string wide = utf16FromUtf8(text);
+  return std::wstring(wide.begin(), wide.end());
 }
 
-// The text in the ANSI code page. No flags: a character the code page lacks becomes its
-// best-fit look-alike or "?", as a listed name does.
-std::string_view toAnsiCodePage(UINT codePage, std::string_view text, std::string& buffer) {
+// The text without the byte order mark that Notepad writes before UTF-8 text: no part of a name.
+std::string_view withoutByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
+// Text of the code page in UTF-8. No flags: bytes the code page gives no character become the
+// system's replacement character.
+std::string_view utf8FromCodePage(UINT codePage, std::string_view text, std::string& buffer) {
   const bool ascii = std::all_of(text.begin(), text.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) return text;
-  std::wstring wide = wideFromCodePage(codePage, text);
-  // A byte order mark (Notepad writes one before UTF-8 text) is no part of a name.
-  if (!wide.empty() && wide.front() == 0xFEFF) wide.erase(0, 1);
   buffer.clear();
-  if (wide.empty()) return buffer;
-  const int units = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return buffer;
-  buffer.resize(static_cast<std::size_t>(size));
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), units, buffer.data(), size, nullptr, nullptr);
-  return buffer;
+  const int length = static_cast<int>(text.size());
+  const int units = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+  if (units <= 0) return buffer;
+  std::u16string wide(static_cast<std::size_t>(units), u'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), length, reinterpret_cast<wchar_t*>(wide.data()),
+                      units);
+  buffer = utf8FromUtf16(wide);
+  return withoutByteOrderMark(buffer);
 }
 
 // Reads a pipe on its own thread, one read at a time when asked. It shares this state with
@@ -129,7 +128,7 @@ ListInput::Opening ListInput::open(std::string_view file, std::string& reason) {
     const UINT consoleCodePage = GetConsoleCP();
     state.codePage = consoleCodePage != 0 ? consoleCodePage : CP_OEMCP;
   } else {
-    const std::wstring path = wideFromCodePage(CP_ACP, file);
+    const std::wstring path = wideFromUtf8(file);
     state.handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (state.handle == INVALID_HANDLE_VALUE) {
@@ -184,7 +183,10 @@ ListInput::Read ListInput::read(std::span<char> room, std::chrono::milliseconds 
 
 ListTextConversion ListInput::conversion() const {
   const UINT codePage = state_->codePage;
+  if (codePage == CP_UTF8) {
+    return [](std::string_view text, std::string&) { return withoutByteOrderMark(text); };
+  }
   return [codePage](std::string_view text, std::string& buffer) {
-    return toAnsiCodePage(codePage, text, buffer);
+    return utf8FromCodePage(codePage, text, buffer);
   };
 }
