@@ -1,4 +1,5 @@
-# bash completion for gapwarden(1): its options, the values of --color, and folder names.
+# bash completion for gapwarden(1): its options, the values of --color and --from-format, the
+# files of --from, and folder names.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -10,23 +11,33 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color) ((i++)) ;;
+      --color | --from | --from-format | --match) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
     esac
   done
 
-  if [[ $prev == --color ]]; then
-    COMPREPLY=($(compgen -W 'auto always never' -- "$cur"))
-    return
-  fi
+  case $prev in
+    --color) COMPREPLY=($(compgen -W 'auto always never' -- "$cur")); return ;;
+    --from-format) COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur")); return ;;
+    --from) _filedir; return ;;
+    --match) return ;;
+  esac
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
       ;;
+    --from-format=*)
+      COMPREPLY=($(compgen -W 'plain s3ls url' -- "${cur#*=}"))
+      ;;
+    --from=*)
+      cur=${cur#*=}
+      _filedir
+      ;;
+    --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page --color= --help -V --version --)
+      local options=(-a --all -h --html --html-page --color= --from= -0 --null --from-format= --match= --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

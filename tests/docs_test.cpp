@@ -248,27 +248,34 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden --color=al\" gapwarden --color = al\n"
                  "answers \"gapwarden -a \" gapwarden -a \"\"\n"
                  "answers \"gapwarden shots -\" gapwarden shots -\n"
-                 "answers \"gapwarden -- -\" gapwarden -- -\n'");
+                 "answers \"gapwarden -- -\" gapwarden -- -\n"
+                 "answers \"gapwarden --from-format=s\" gapwarden --from-format = s\n"
+                 "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
-            "--,--all,--color=,--help,--html,--html-page,--version\n"
+            "--,--all,--color=,--from-format=,--from=,--help,--html,--html-page,--match=,--null,"
+            "--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
             "\n"
-            "\n");
+            "\n"
+            "s3ls\n"
+            "2024.06.01 Wedding,notes.txt,shots\n");
 
   // fish, through its own completion of a command line.
   const CommandRun fish = runCommand(
       inFolder + "fish --no-config -c 'set -g fish_complete_path; source " + completions +
       "/gapwarden.fish; for line in \"gapwarden --\" \"gapwarden --color=\" \"gapwarden \" "
-      "\"gapwarden -\"\n"
+      "\"gapwarden -\" \"gapwarden --from-format=\"\n"
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
       "end'");
   EXPECT_EQ(fish.output,
-            "--all,--color,--help,--html,--html-page,--version\n"
+            "--all,--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--all,--color,--help,--html,--html-page,--version,-V,-a,-h\n");
+            "--all,--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version,"
+            "-0,-V,-a,-h\n"
+            "--from-format=plain,--from-format=s3ls,--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
   const CommandRun zsh = runCommand(
@@ -276,10 +283,11 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
-            "--all,--color,--help,--html,--html-page,--version\n"
+            "--all,--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--color,--help,--html,--html-page,--version,-V,-h\n"
+            "--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version,-0,"
+            "-V,-h\n"
             "\n"
             "\n");
 }
