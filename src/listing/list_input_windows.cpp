@@ -81,11 +81,9 @@ struct PipeReader {
         wanted = false;
       }
       DWORD got = 0;
-      BOOL ok;
-      do {  // a writer's empty write reads as no bytes: the pipe goes on
-        ok = ReadFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-      } while (ok && got == 0);
-      const DWORD failure = ok ? 0 : GetLastError();
+      const BOOL ok = ReadFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+      // No bytes are the end, as the C runtime takes them: Wine ends a POSIX pipe so.
+      const DWORD failure = !ok ? GetLastError() : got == 0 ? ERROR_HANDLE_EOF : 0;
       {
         const std::lock_guard<std::mutex> lock(mutex);
         count = got;
@@ -94,7 +92,7 @@ struct PipeReader {
         done = true;
       }
       changed.notify_all();
-      if (!ok) return;
+      if (failure != 0) return;
     }
   }
 };
@@ -171,7 +169,7 @@ ListInput::Read ListInput::read(std::span<char> room, std::chrono::milliseconds 
   }
   if (pipe.error != 0) {
     // The writer closed its end: the end of the list. The error stays for later calls.
-    if (pipe.error == ERROR_BROKEN_PIPE) return {};
+    if (pipe.error == ERROR_BROKEN_PIPE || pipe.error == ERROR_HANDLE_EOF) return {};
     return {Read::Kind::failed, 0, systemReason(pipe.error)};
   }
   const std::size_t count = std::min(room.size(), pipe.count - pipe.taken);
