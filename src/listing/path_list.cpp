@@ -10,6 +10,7 @@ namespace {
 
 // The bytes read at once; a line that isn't finished when they end waits in front of them.
 constexpr std::size_t chunkBytes = std::size_t{1} << 20;
+constexpr std::size_t bufferBytes = chunkBytes + longestListLine + 1;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -130,14 +131,14 @@ bool pathOrderLess(std::string_view a, std::string_view b, std::string_view sepa
 }
 
 PathListReader::PathListReader(PathListSetup setup)
-    : setup_(std::move(setup)), buffer_(chunkBytes + longestListLine + 1) {}
+    : setup_(std::move(setup)), buffer_(std::make_unique_for_overwrite<char[]>(bufferBytes)) {}
 
 std::span<char> PathListReader::room() {
-  return {buffer_.data() + carried_, buffer_.size() - carried_};
+  return {buffer_.get() + carried_, bufferBytes - carried_};
 }
 
 void PathListReader::add(std::size_t count) {
-  char* const begin = buffer_.data();
+  char* const begin = buffer_.get();
   const char* const end = begin + carried_ + count;
   const char* line = begin;
   const char* searchFrom = begin + carried_;  // the carried bytes hold no line end
@@ -168,7 +169,7 @@ void PathListReader::add(std::size_t count) {
 }
 
 void PathListReader::finish() {
-  if (!droppingLongLine_ && carried_ > 0) readLine(std::string_view(buffer_.data(), carried_));
+  if (!droppingLongLine_ && carried_ > 0) readLine(std::string_view(buffer_.get(), carried_));
   carried_ = 0;
   droppingLongLine_ = false;
 }

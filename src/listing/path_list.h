@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,7 +91,7 @@ class PathListReader {
   void skip(LineProblem problem) { badLines_.push_back({lineNumber_, problem}); }
 
   PathListSetup setup_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t carried_ = 0;         // the unfinished line at the start of buffer_
   bool droppingLongLine_ = false;   // within a line too long to keep: skipped up to its end
   std::uint64_t lineNumber_ = 1;    // of the line being read
