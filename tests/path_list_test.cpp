@@ -251,6 +251,26 @@ TEST(PathList, SplitsWindowsPathsAtBothSeparators) {
   EXPECT_EQ(read.order, (std::vector<std::string>{".\\", "C:\\r/", "C:\\r\\", "C:/r/b\\"}));
 }
 
+TEST(PathList, SplitsEachPathAtItsLastSeparatorWhereverItStands) {
+  for (const PathRules& rules : {posixRules, windowsRules}) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after = 0; after <= 17; ++after) {
+        std::string folder = "p";
+        folder += rules.separators.front();
+        folder.append(before, 'a');
+        folder += '/';
+        std::string name(after, 'n');
+        name += '1';
+        SCOPED_TRACE(folder + name);
+        PathListSetup setup = plainSetup();
+        setup.rules = rules;
+        EXPECT_EQ(readList(folder + name + "\n", setup).folders,
+                  (Folders{{folder, {name}}}));
+      }
+    }
+  }
+}
+
 TEST(PathList, ConvertsEachPathIntoTheToolsText) {
   PathListSetup setup = plainSetup();
   setup.conversion = [](std::string_view text, std::string& buffer) -> std::string_view {

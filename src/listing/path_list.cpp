@@ -1,6 +1,8 @@
 #include "listing/path_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -92,8 +94,34 @@ bool pathOfUrlLine(std::string_view line, std::string_view& path) {
   return true;
 }
 
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
+
+// The high bit of each byte of the word that is zero, and of no other: no carry leaves a byte.
+std::uint64_t zeroBytes(std::uint64_t w) { return ~(((w & lowBits) + lowBits) | w | lowBits); }
+
+// Where the last separator of the path is, npos when it has none. Eight bytes at a time from
+// the end: the list asks this of every path.
 std::size_t lastSeparator(std::string_view path, std::string_view separators) {
-  return separators.size() == 1 ? path.rfind(separators.front()) : path.find_last_of(separators);
+  std::size_t end = path.size();
+  for (; end >= 8; end -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, path.data() + end - 8, 8);
+    std::uint64_t found = 0;
+    for (const char separator : separators) {
+      found |= zeroBytes(w ^ (static_cast<unsigned char>(separator) * everyByte));
+    }
+    if (found == 0) continue;
+    // The last byte of the eight is the word's most significant on a little-endian machine.
+    const auto lastFound = std::endian::native == std::endian::little
+                               ? static_cast<std::size_t>(63 - std::countl_zero(found)) / 8
+                               : 7 - static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    return end - 8 + lastFound;
+  }
+  for (; end > 0; --end) {
+    if (separators.find(path[end - 1]) != std::string_view::npos) return end - 1;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -142,6 +170,9 @@ void PathListReader::add(std::size_t count) {
   const char* const end = begin + carried_ + count;
   const char* line = begin;
   const char* searchFrom = begin + carried_;  // the carried bytes hold no line end
+  // A NUL in a line is rare: one look at all the bytes spares one at each line.
+  bytesHoldNul_ = setup_.lineEnd != '\0' &&
+                  std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)) != nullptr;
   for (;;) {
     const void* found =
         std::memchr(searchFrom, setup_.lineEnd, static_cast<std::size_t>(end - searchFrom));
@@ -169,9 +200,14 @@ void PathListReader::add(std::size_t count) {
 }
 
 void PathListReader::finish() {
+  bytesHoldNul_ = setup_.lineEnd != '\0' && std::memchr(buffer_.get(), '\0', carried_) != nullptr;
   if (!droppingLongLine_ && carried_ > 0) readLine(std::string_view(buffer_.get(), carried_));
   carried_ = 0;
   droppingLongLine_ = false;
+  // What only the reading needed goes before the folders are reported.
+  buffer_.reset();
+  byPath_ = {};
+  lastFolder_ = nullptr;
 }
 
 std::vector<BadLine> PathListReader::takeBadLines() {
@@ -183,7 +219,9 @@ std::vector<BadLine> PathListReader::takeBadLines() {
 void PathListReader::readLine(std::string_view line) {
   if (setup_.lineEnd == '\n') {
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (std::memchr(line.data(), '\0', line.size()) != nullptr) return skip(LineProblem::holdsNul);
+    if (bytesHoldNul_ && std::memchr(line.data(), '\0', line.size()) != nullptr) {
+      return skip(LineProblem::holdsNul);
+    }
   }
   if (line.size() > longestListLine) return skip(LineProblem::tooLong);
   if (line.empty()) return;

@@ -74,7 +74,8 @@ class PathListReader {
   std::span<char> room();
   // Takes the `count` bytes read into room().
   void add(std::size_t count);
-  // The end of the list: a last line without its line end is a line too.
+  // The end of the list: a last line without its line end is a line too. No bytes are taken
+  // after it.
   void finish();
 
   // The bad lines found since the last call, in order.
@@ -94,6 +95,7 @@ class PathListReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t carried_ = 0;         // the unfinished line at the start of buffer_
   bool droppingLongLine_ = false;   // within a line too long to keep: skipped up to its end
+  bool bytesHoldNul_ = false;       // a NUL is among the bytes being read: lines are looked at
   std::uint64_t lineNumber_ = 1;    // of the line being read
   std::vector<BadLine> badLines_;
   std::string converted_;
