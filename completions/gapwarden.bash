@@ -11,7 +11,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --from | --from-format | --match) ((i++)) ;;
+      --color | --expect | --from | --from-format | --match) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -22,8 +22,10 @@ _gapwarden() {
     --color) COMPREPLY=($(compgen -W 'auto always never' -- "$cur")); return ;;
     --from-format) COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur")); return ;;
     --from) _filedir; return ;;
-    --match) return ;;
+    # A range such as 1001-1100 and a pattern have nothing to complete.
+    --expect | --match) return ;;
   esac
+  [[ $cur == --expect=* ]] && return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
@@ -37,7 +39,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page --color= --from= -0 --null --from-format= --match= --help -V --version --)
+      local options=(-a --all -h --html --html-page --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

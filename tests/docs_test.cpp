@@ -252,8 +252,8 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden --from-format=s\" gapwarden --from-format = s\n"
                  "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
-            "--,--all,--color=,--from-format=,--from=,--help,--html,--html-page,--match=,--null,"
-            "--version\n"
+            "--,--all,--check,--color=,--empty-missing,--expect=,--from-format=,--from=,--help,"
+            "--html,--html-page,--json,--match=,--missing,--null,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
@@ -270,11 +270,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
       "end'");
   EXPECT_EQ(fish.output,
-            "--all,--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
+            "--html-page,--json,--match,--missing,--null,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--all,--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version,"
-            "-0,-V,-a,-h\n"
+            "--all,--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
+            "--html-page,--json,--match,--missing,--null,--version,-0,-V,-a,-h\n"
             "--from-format=plain,--from-format=s3ls,--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
@@ -283,11 +284,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
-            "--all,--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
+            "--html-page,--json,--match,--missing,--null,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--color,--from,--from-format,--help,--html,--html-page,--match,--null,--version,-0,"
-            "-V,-h\n"
+            "--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
+            "--html-page,--json,--match,--missing,--null,--version,-0,-V,-h\n"
             "\n"
             "\n");
 }

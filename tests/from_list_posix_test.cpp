@@ -67,13 +67,14 @@ TEST(ListBinary, GivesTheBytesOfTheFoldersItWasMadeFrom) {
                                             shots + "esc\x1b[1m/"};
   const std::vector<std::string> paths = pathsUnder(shots);
   for (const std::vector<std::string>& options :
-       {std::vector<std::string>{}, {"-a"}, {"-h"}, {"-a", "-h"}}) {
+       {std::vector<std::string>{}, {"-a"}, {"-h"}, {"-a", "-h"}, {"--missing"}, {"--json"},
+        {"--check", "-a"}, {"--check", "--missing", "--expect", "1-12"}}) {
     std::vector<std::string> folderRun = options;
     folderRun.insert(folderRun.end(), folders.begin(), folders.end());
     const BinaryRun expected = runBinary(folderRun);
-    ASSERT_EQ(expected.exitCode, 2) << expected.errors;  // docs/ holds no sequence
-    ASSERT_NE(expected.output.find(shots + "esc?[1m/z"), std::string::npos)
-        << expected.output;
+    // docs/ holds no sequence; --check finds gaps.
+    ASSERT_EQ(expected.exitCode, !options.empty() && options.front() == "--check" ? 3 : 2) << expected.errors;
+    ASSERT_NE(expected.output.find(shots + "esc"), std::string::npos) << expected.output;
 
     std::vector<std::string> listRun = options;
     listRun.insert(listRun.end(), {"--from", "-"});

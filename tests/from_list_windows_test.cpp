@@ -87,7 +87,7 @@ TEST(WindowsList, GivesTheBytesOfTheFoldersItWasMadeFrom) {
   std::erase_if(asciiPaths, [](const std::string& path) {
     return std::any_of(path.begin(), path.end(), [](char c) { return c < 0; });
   });
-  for (const std::string options : {"", "-a ", "-h ", "-a -h "}) {
+  for (const std::string options : {"", "-a ", "-h ", "-a -h ", "--missing ", "--json "}) {
     SCOPED_TRACE(options);
     const ExeRun expected = runsOfFolders(options, all);
     ASSERT_EQ(expected.exitCode, 0u) << expected.output;

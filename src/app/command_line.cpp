@@ -87,6 +87,12 @@ class OptionReader {
   bool refused() const { return request_.action == Request::Action::refuse; }
 
   bool given(std::string_view longName) const { return values_.contains(longName); }
+  // Refuses options that can't go together, once all are read; true when it did.
+  bool refuseConflicts() {
+    std::string conflict = conflictOf(request_);
+    if (conflict.empty()) return false;
+    return !refuse(std::move(conflict));
+  }
 
  private:
   Request& request_;
@@ -272,6 +278,7 @@ Request readCommandTail(std::string_view argumentText, const HostStyle& host) {
   }
   checkListOptions(request, reader, host.lists.separators);
   if (reader.refused() || request.action != Request::Action::report) return request;
+  if (reader.refuseConflicts()) return request;
   if (request.list.given) {
     if (!text.empty()) reader.refuse(std::string(pathsWithList));
     return request;
@@ -308,6 +315,7 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
   }
   checkListOptions(request, reader, posixHost.lists.separators);
   if (reader.refused() || request.action != Request::Action::report) return request;
+  if (reader.refuseConflicts()) return request;
   request.paths.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
   if (request.list.given) {
     if (!request.paths.empty()) reader.refuse(std::string(pathsWithList));

@@ -65,6 +65,50 @@ std::string setMatch(Request& request, std::string_view value) {
   return {};
 }
 
+constexpr std::string_view twoAnswers = "--missing and --json can't be combined: choose one answer";
+
+std::string setMissingNames(Request& request, std::string_view) {
+  if (request.answers.form == Answers::Form::json) return std::string(twoAnswers);
+  request.answers.form = Answers::Form::missingNames;
+  return {};
+}
+
+std::string setJson(Request& request, std::string_view) {
+  if (request.answers.form == Answers::Form::missingNames) return std::string(twoAnswers);
+  request.answers.form = Answers::Form::json;
+  return {};
+}
+
+std::string setCheck(Request& request, std::string_view) {
+  request.answers.check = true;
+  return {};
+}
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string setExpect(Request& request, std::string_view value) {
+  const std::size_t dash = value.find('-');
+  const std::string_view first = value.substr(0, dash);
+  const std::string_view last = dash == std::string_view::npos ? "" : value.substr(dash + 1);
+  if (!isDigits(first) || !isDigits(last)) {
+    return "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"" +
+           std::string(value) + "\"";
+  }
+  ExpectedRange range{Number::fromDigits(first), Number::fromDigits(last)};
+  if (range.first > range.last) {
+    return "--expect " + std::string(value) + ": the first number is larger than the last";
+  }
+  request.answers.expect = range;
+  return {};
+}
+
+std::string setEmptyMissing(Request& request, std::string_view) {
+  request.answers.emptyMissing = true;
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -79,6 +123,11 @@ constexpr OptionDefinition options[] = {
     {'a', "all", "", "list all sequences, complete ones too", setListAll},
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
+    {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
+    {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
+    {'\0', "check", "", "exit with 3 when a series misses a file", setCheck},
+    {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
+    {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
     {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
@@ -90,6 +139,27 @@ constexpr OptionDefinition options[] = {
 };
 
 }  // namespace
+
+std::string conflictOf(const Request& request) {
+  const Answers& answers = request.answers;
+  if (answers.form != Answers::Form::report) {
+    const std::string replaces =
+        std::string(answers.form == Answers::Form::json ? "--json" : "--missing") +
+        " replaces the report: it can't be combined with ";
+    if (request.options.htmlOutput) return replaces + "-h";
+    if (request.options.listAll) return replaces + "-a";
+  }
+  // A list names files that may not be there to ask.
+  if (request.list.given && answers.emptyMissing) {
+    return "--empty-missing asks the files for their sizes: a list (--from) has none to ask";
+  }
+  if (!answers.readsSeries() && (answers.expect || answers.emptyMissing)) {
+    return std::string(answers.expect ? "--expect" : "--empty-missing") +
+           " changes what --missing, --json and --check answer; the report shows the files as "
+           "they are";
+  }
+  return {};
+}
 
 std::span<const OptionDefinition> optionTable() { return options; }
 

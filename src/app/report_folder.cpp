@@ -1,30 +1,12 @@
 #include "app/report_folder.h"
 
 #include "analysis/analysis.h"
+#include "app/answers.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/listing.h"
 #include "report/html_page.h"
 #include "report/html_text.h"
-
-void writeMessage(const Run& run, std::string_view before, std::string_view folder,
-                  std::string_view after) {
-  if (run.host.messagesOnStandardError) {
-    useStream(OutputStream::messages);
-    writeText(run.host.programName);
-    writeText(": ");
-    writeText(before);
-    writeText(folder);
-    writeText(after);
-    writeLineEnd();
-    useStream(OutputStream::report);
-    return;
-  }
-  writeText(before);
-  writeOutsideText(folder, run.options.htmlOutput);
-  writeText(after);
-  writeLineEnd();
-}
 
 std::string quoted(std::string_view text) {
   std::string shown;
@@ -45,6 +27,18 @@ void startReport(Run& run) {
 }
 
 }  // namespace
+
+void writeMessage(const Run& run, std::string_view before, std::string_view folder,
+                  std::string_view after) {
+  if (run.host.messagesOnStandardError || run.answers.form != Answers::Form::report) {
+    writeFailure(run.host, before, folder, after);
+    return;
+  }
+  writeText(before);
+  writeOutsideText(folder, run.options.htmlOutput);
+  writeText(after);
+  writeLineEnd();
+}
 
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after) {
@@ -73,12 +67,20 @@ FolderOutcome outcomeOfStop(const Run& run) {
   return {EXIT_DONE, true};
 }
 
-FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder) {
+FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
+                          const std::vector<std::size_t>& emptyNames) {
+  const std::string shownFolder = shownPath(run.host, folderPart);
   if (names.size() > mostNames) {
     writeFailure(run.host, "Error: can't report folder ", quoted(shownFolder),
                  ": more than " + std::to_string(mostNames) + " files");
     return {EXIT_FAILED, false};
   }
+  if (run.answers.form != Answers::Form::report) {
+    return answerNames(run, names, folderPart, emptyNames);
+  }
+  // The series are read before the name set pads the numbers.
+  const std::string unchecked =
+      run.answers.check ? checkSeries(run, names, emptyNames) : std::string();
   const int maxDepth = buildNameSet(names, run.host.folding);
   if (maxDepth == 0) {
     writeMessage(run, "Files do not belong to any sequence", "", "");
@@ -96,15 +98,28 @@ FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolde
     setTextColour(COLOUR_LIGHT_GREY);
   }
   if (outputStopped()) return outcomeOfStop(run);
+  if (!unchecked.empty()) {
+    writeMessage(run, unchecked, "", "");
+    return {EXIT_NOTHING_TO_REPORT, false};
+  }
   return {};
 }
 
 FolderOutcome reportFolder(Run& run, const FolderJob& job) {
   const std::string shownFolder = shownPath(run.host, job.folderPart);
+  // The answers name files as they are; the report masks control bytes where the host does.
+  ListingDetail detail;
+  detail.exactNames = run.answers.form != Answers::Form::report;
+  detail.sizes = run.answers.emptyMissing;
   NameList names;
   if (job.namedFiles) {
-    for (const std::string& name : job.names) names.add(shownPath(run.host, name));
-    return reportNames(run, names, shownFolder);
+    for (const std::string& name : job.names) {
+      names.add(detail.exactNames ? name : shownPath(run.host, name));
+      if (detail.sizes && isEmptyFile(job.folderPart + name)) {
+        detail.emptyNames.push_back(names.size() - 1);
+      }
+    }
+    return reportNames(run, names, job.folderPart, detail.emptyNames);
   }
 
   const FolderCheck check = checkFolder(job.folderPart);
@@ -122,7 +137,7 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
       return {EXIT_FAILED, false};
   }
 
-  const ListingStatus listing = listFolder(job.searchPath, names);
+  const ListingStatus listing = listFolder(job.searchPath, names, &detail);
   if (!listing.complete) {
     // A listing cut short would report the files it didn't reach as missing.
     writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + listing.reason);
@@ -132,5 +147,5 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
     writeMessage(run, "No files found in ", quoted(shownFolder), "");
     return {EXIT_NOTHING_TO_REPORT, false};
   }
-  return reportNames(run, names, shownFolder);
+  return reportNames(run, names, job.folderPart, detail.emptyNames);
 }

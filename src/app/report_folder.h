@@ -2,21 +2,26 @@
 // calls for each folder it reports, whatever found the folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/name_list.h"
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
+#include "app/request.h"
 #include "report/options.h"
 
-// What the run shares between its folders: the options, the host, and whether the page's
-// frame has been written.
+// What the run shares between its folders: the options, the host, whether the page's frame
+// has been written, and whether a series missed a number.
 struct Run {
   Options options;
   const HostStyle& host;
   std::string pageTitle;
   bool pageStarted = false;
+  Answers answers;
+  bool foundGap = false;  // in the sense of the answers' options; --check answers it
 };
 
 struct FolderOutcome {
@@ -27,18 +32,22 @@ struct FolderOutcome {
 // Tests and lists the job's folder (or takes its named files) and reports it.
 FolderOutcome reportFolder(Run& run, const FolderJob& job);
 
-// Reports the names of one folder, listed or given, as the folder part shows it.
-FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder);
+// Reports or answers the names of one folder, listed or given, whose folder part is
+// `folderPart` (as typed: the report masks its control bytes where the host does).
+// `emptyNames` holds the indices, rising, of the names of files of zero bytes, when the
+// answers ask for them (--empty-missing).
+FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
+                          const std::vector<std::size_t>& emptyNames = {});
+
+// A message of the tool about a folder: on standard error with the program's name in front
+// where the host says so or an answer fills standard output, else (the Windows report) on
+// standard output like the report, its folder HTML-escaped in HTML mode.
+void writeMessage(const Run& run, std::string_view before, std::string_view folder,
+                  std::string_view after);
 
 // The end of a run that output can't go on with: quiet when its reader went away, a message
 // and a failure when the system refused the bytes.
 FolderOutcome outcomeOfStop(const Run& run);
-
-// A message of the tool: on standard error with the program's name in front where the host
-// says so, else (Windows) on standard output like the report, its folder HTML-escaped in HTML
-// mode.
-void writeMessage(const Run& run, std::string_view before, std::string_view folder,
-                  std::string_view after);
 
 // A failure of the system, on standard error on every platform, after the program's name.
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,

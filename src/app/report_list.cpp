@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/request.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/list_input.h"
@@ -63,10 +64,18 @@ class BadLineMessages {
   std::uint64_t count_ = 0;
 };
 
-FolderOutcome stopByKey() {
-  setTextColour(COLOUR_LIGHT_GREY);
+// A key ends the run as it ends a report: "^C" where the report goes, or on standard error
+// beside an answer, whose standard output holds nothing but the answer.
+FolderOutcome stopByKey(const Run& run) {
+  const bool answers = run.answers.form != Answers::Form::report;
+  if (answers) {
+    useStream(OutputStream::messages);
+  } else {
+    setTextColour(COLOUR_LIGHT_GREY);
+  }
   writeText("^C");
   writeLineEnd();
+  useStream(OutputStream::report);
   return {EXIT_DONE, true};
 }
 
@@ -98,6 +107,8 @@ FolderOutcome reportList(Run& run, const ListRequest& list) {
   setup.format = list.format;
   setup.rules = run.host.lists;
   setup.pattern = list.pattern;
+  // The answers name files as they are; the report masks control bytes where the host does.
+  setup.masksControlBytes = run.host.masksControlBytes && run.answers.form == Answers::Form::report;
   setup.conversion = input.conversion();
   PathListReader reader(std::move(setup));
   BadLineMessages badLines(run, list, title);
@@ -113,7 +124,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list) {
     if (read.kind == ListInput::Read::Kind::end) reader.finish();
     badLines.write(reader.takeBadLines());
     if (read.kind == ListInput::Read::Kind::end) break;
-    if (pollKey()) return stopByKey();
+    if (pollKey()) return stopByKey(run);
   }
   badLines.writeCount();
 
@@ -127,13 +138,14 @@ FolderOutcome reportList(Run& run, const ListRequest& list) {
   run.pageTitle += ":";
   for (const PathListFolder* folder : folders) {
     run.pageTitle += ' ';
-    run.pageTitle += maskControlBytes(folder->path);
+    run.pageTitle += shownPath(run.host, folder->path);
   }
   int exitCode = listCode;
   for (PathListFolder* folder : folders) {
-    const FolderOutcome outcome = reportNames(run, folder->names, maskControlBytes(folder->path));
+    const FolderOutcome outcome = reportNames(run, folder->names, folder->path);
     folder->names = NameList();  // its memory is not needed any more
     exitCode = std::max(exitCode, outcome.exitCode);
+    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return {exitCode, true};
   }
   return {exitCode, false};

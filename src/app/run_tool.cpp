@@ -23,8 +23,8 @@ std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jo
 }
 
 int reportPaths(const Request& request, const HostStyle& host) {
-  setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false};
+  if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
+  Run run{request.options, host, {}, false, request.answers};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   int exitCode = EXIT_DONE;
@@ -38,6 +38,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
     for (const FolderJob& job : jobs) {
       const FolderOutcome outcome = reportFolder(run, job);
       exitCode = std::max(exitCode, outcome.exitCode);
+      if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
       if (outcome.stopsRun) return exitCode;
     }
   }
@@ -60,7 +61,12 @@ int refuse(const Request& request, const HostStyle& host) {
 }
 
 int runRequest(const Request& request, const HostStyle& host) {
-  if (request.action != Request::Action::refuse) chooseColours(request.colours);
+  if (request.action != Request::Action::refuse) {
+    // An answer is never coloured: standard output holds nothing but names or JSON.
+    const bool answers = request.answers.form != Answers::Form::report;
+    chooseColours(answers ? ColourChoice::never : request.colours);
+    if (request.answers.form == Answers::Form::json) chooseOutputForm(OutputForm::utf8);
+  }
   switch (request.action) {
     case Request::Action::usage:
       if (host.messagesOnStandardError) useStream(OutputStream::messages);

@@ -1,8 +1,10 @@
 // The folder test and the folder listing: the only places that ask the file system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/name_list.h"
 
@@ -33,11 +35,23 @@ struct ListingStatus {
   std::string reason;
 };
 
+// What a listing gathers besides the names, for the answers a script reads.
+struct ListingDetail {
+  bool exactNames = false;  // names as the file system has them, control bytes not masked
+  bool sizes = false;       // note the files of zero bytes (on POSIX a stat per listed name)
+  std::vector<std::size_t> emptyNames;  // their indices in the list, rising
+};
+
 // Adds the names of the files that match the search path to the list, in the file system's
 // order. Directories, hidden entries and entries that are not ordinary files are left out. A
 // search that finds no folder or no match adds nothing and is complete; a folder that can't be
-// read, or a read that fails part way, is not.
-ListingStatus listFolder(std::string_view searchPath, NameList& names);
+// read, or a read that fails part way, is not. Without `detail`, control bytes in names are
+// masked where the platform masks them.
+ListingStatus listFolder(std::string_view searchPath, NameList& names,
+                         ListingDetail* detail = nullptr);
+
+// Whether the path names an ordinary file of zero bytes.
+bool isEmptyFile(std::string_view path);
 
 // What a path names, for reading the paths of a command line.
 enum class PathKind { missing, folder, file, other };

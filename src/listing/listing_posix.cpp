@@ -5,9 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "listing/listing.h"
 #include "listing/wildcard.h"
@@ -16,20 +22,127 @@ namespace {
 
 // Only ordinary files are listed: directories, devices, sockets, fifos and broken links are
 // not. The entry type the directory reports decides; only links and entries of unknown type
-// cost a stat.
-bool isListedFile(int folderFd, const dirent& entry) {
+// cost a stat, which also tells their `size`.
+bool isListedFile(int folderFd, const dirent& entry, off_t& size) {
   switch (entry.d_type) {
     case DT_REG:
       return true;
     case DT_LNK:
     case DT_UNKNOWN: {
       struct stat info {};
-      return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+      if (fstatat(folderFd, entry.d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return false;
+      size = info.st_size;
+      return true;
     }
     default:
       return false;
   }
 }
+
+// Whether the file is of zero bytes; a file that vanished since it was listed isn't.
+bool isEmptyAt(int folderFd, const char* name) {
+  struct stat info {};
+  return fstatat(folderFd, name, &info, 0) == 0 && info.st_size == 0;
+}
+
+// Finds the files of zero bytes among the listed ones, on helper threads while the listing
+// goes on: a stat waits on the file system, and a million of them one after the other take
+// seconds, several times the listing's own time. Names are handed over in batches; a folder
+// of fewer names than a batch starts no thread.
+class EmptyFileFinder {
+ public:
+  explicit EmptyFileFinder(int folderFd) : folderFd_(folderFd) {}
+  ~EmptyFileFinder() { stopHelpers(); }
+  EmptyFileFinder(const EmptyFileFinder&) = delete;
+  EmptyFileFinder& operator=(const EmptyFileFinder&) = delete;
+
+  void ask(std::size_t index, std::string_view name) {
+    filling_.names.append(name);
+    filling_.names.push_back('\0');
+    filling_.indices.push_back(index);
+    if (filling_.indices.size() == batchSize) handOver();
+  }
+
+  // Waits for every answer and adds the indices of the files of zero bytes, rising.
+  void finish(std::vector<std::size_t>& emptyNames) {
+    askBatch(filling_);
+    stopHelpers();
+    for (Batch& batch : queue_) askBatch(batch);  // what no helper took
+    emptyNames.insert(emptyNames.end(), found_.begin(), found_.end());
+    std::sort(emptyNames.begin(), emptyNames.end());
+  }
+
+ private:
+  static constexpr std::size_t batchSize = 1024;
+  static constexpr unsigned mostHelpers = 8;
+
+  struct Batch {
+    std::string names;  // each followed by a zero byte
+    std::vector<std::size_t> indices;
+  };
+
+  void handOver() {
+    if (helpers_.empty()) startHelpers();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(filling_));
+    }
+    ready_.notify_one();
+    filling_ = Batch{};
+  }
+
+  void startHelpers() {
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, mostHelpers);
+    try {
+      for (unsigned t = 0; t < count; ++t) helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+      // Where the system gives no thread, finish() asks for the batches itself.
+    }
+  }
+
+  void help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) return;
+      Batch batch = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      askBatch(batch);
+      lock.lock();
+    }
+  }
+
+  void stopHelpers() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+    helpers_.clear();
+  }
+
+  void askBatch(const Batch& batch) {
+    std::vector<std::size_t> empty;
+    const char* name = batch.names.data();
+    for (const std::size_t index : batch.indices) {
+      if (isEmptyAt(folderFd_, name)) empty.push_back(index);
+      name += std::strlen(name) + 1;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    found_.insert(found_.end(), empty.begin(), empty.end());
+  }
+
+  const int folderFd_;
+  Batch filling_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Batch> queue_;
+  bool stopping_ = false;
+  std::vector<std::size_t> found_;
+  std::vector<std::thread> helpers_;
+};
 
 // Room for the names of a folder whose directory data takes `folderBytes`. Most file
 // systems report a size that grows with the entries and is larger than their names'
@@ -80,7 +193,7 @@ FolderCheck checkFolder(std::string_view folderPart) {
   return {FolderCheck::Kind::unreadable, std::strerror(error)};
 }
 
-ListingStatus listFolder(std::string_view searchPath, NameList& names) {
+ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDetail* detail) {
   const std::size_t separator = searchPath.rfind('/');
   const std::string folder =
       separator == std::string_view::npos ? "." : std::string(searchPath.substr(0, separator + 1));
@@ -92,6 +205,9 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
   const int folderFd = dirfd(directory);
   struct stat folderInfo {};
   if (fstat(folderFd, &folderInfo) == 0) reserveForFolder(names, folderInfo.st_size);
+  const bool exactNames = detail != nullptr && detail->exactNames;
+  const bool sizes = detail != nullptr && detail->sizes;
+  EmptyFileFinder emptyFiles(folderFd);  // for the ordinary files, which the entry doesn't tell
   for (;;) {
     // readdir tells the end of the folder from a failed read only by errno.
     errno = 0;
@@ -99,15 +215,23 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
-    if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry)) continue;
-    if (hasControlBytes(name)) {
+    off_t size = -1;
+    if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry, size)) continue;
+    const bool masked = !exactNames && hasControlBytes(name);
+    if (masked) {
       names.add(maskControlBytes(name));
     } else {
       names.add(name);
     }
+    if (!sizes) continue;
+    // A masked name is asked now, by the name the folder has.
+    if (size < 0 && masked) size = isEmptyAt(folderFd, entry->d_name) ? 0 : 1;
+    if (size == 0) detail->emptyNames.push_back(names.size() - 1);
+    if (size < 0) emptyFiles.ask(names.size() - 1, name);
   }
   int error = errno;
   if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
+  if (error == 0 && sizes) emptyFiles.finish(detail->emptyNames);
   closedir(directory);
   return error == 0 ? ListingStatus{} : failedWith(error);
 }
@@ -117,4 +241,9 @@ PathKind pathKind(std::string_view path) {
   if (stat(std::string(path).c_str(), &info) != 0) return PathKind::missing;
   if (S_ISDIR(info.st_mode)) return PathKind::folder;
   return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
+}
+
+bool isEmptyFile(std::string_view path) {
+  struct stat info {};
+  return stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
 }

@@ -109,7 +109,7 @@ FolderCheck checkFolder(std::string_view folderPart) {
   return {FolderCheck::Kind::exists, {}};
 }
 
-ListingStatus listFolder(std::string_view searchPath, NameList& names) {
+ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDetail* detail) {
   if (searchPath.empty()) return {};
   // The folder takes the long form; the pattern after it stays as it was typed, so that the
   // system's wildcards keep their meaning ("*.*" also matches names without a dot).
@@ -128,7 +128,13 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
   }
   ListingStatus status;
   for (;;) {
-    if (isListedFile(entry)) names.add(utf8FromWide(entry.cFileName));
+    if (isListedFile(entry)) {
+      names.add(utf8FromWide(entry.cFileName));
+      // The find data holds the size: a file of zero bytes costs nothing more.
+      if (detail != nullptr && detail->sizes && entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0) {
+        detail->emptyNames.push_back(names.size() - 1);
+      }
+    }
     if (!findNext(search, entry)) {
       const DWORD error = GetLastError();
       if (error != ERROR_NO_MORE_FILES) status = {false, systemReason(error)};
@@ -144,4 +150,14 @@ PathKind pathKind(std::string_view path) {
   const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
+}
+
+bool isEmptyFile(std::string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() ||
+      GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data) == 0) {
+    return false;
+  }
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
+         data.nFileSizeLow == 0;
 }

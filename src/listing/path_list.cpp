@@ -243,7 +243,7 @@ void PathListReader::addPath(std::string_view path) {
   PathListFolder& folder = folderFor(separator == std::string_view::npos
                                      ? rules.currentFolder
                                      : path.substr(0, separator + 1));
-  if (hasControlBytes(name)) {
+  if (setup_.masksControlBytes && hasControlBytes(name)) {
     folder.names.add(maskControlBytes(name));
   } else {
     folder.names.add(name);

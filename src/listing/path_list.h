@@ -47,7 +47,7 @@ struct BadLine {
 // The names of one folder of the list.
 struct PathListFolder {
   std::string path;  // as the list gives it, up to and including its last separator
-  NameList names;    // as a listing gives them: control characters shown as "?"
+  NameList names;    // as a listing gives them: control characters shown as "?" where masked
 };
 
 // Text of the list into the tool's own text (where the platform's differ), with `buffer` as
@@ -58,6 +58,7 @@ struct PathListSetup {
   char lineEnd = '\n';  // "\n", where a "\r" before it belongs to the line end, or "\0"
   ListFormat format = ListFormat::plain;
   PathRules rules;
+  bool masksControlBytes = true;  // names as the report shows them, or exactly
   std::string_view pattern;  // names must match it; empty: every name
   ListTextConversion conversion;  // empty: the list's text is the tool's
 };
