@@ -67,6 +67,19 @@ FolderOutcome outcomeOfStop(const Run& run) {
   return {EXIT_DONE, true};
 }
 
+FolderOutcome outcomeOfKey(const Run& run) {
+  const bool answers = run.answers.form != Answers::Form::report;
+  if (answers) {
+    useStream(OutputStream::messages);
+  } else {
+    setTextColour(COLOUR_LIGHT_GREY);
+  }
+  writeText("^C");
+  writeLineEnd();
+  useStream(OutputStream::report);
+  return {EXIT_DONE, true};
+}
+
 FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
                           const std::vector<std::size_t>& emptyNames) {
   const std::string shownFolder = shownPath(run.host, folderPart);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "app/request.h"
@@ -64,21 +65,6 @@ class BadLineMessages {
   std::uint64_t count_ = 0;
 };
 
-// A key ends the run as it ends a report: "^C" where the report goes, or on standard error
-// beside an answer, whose standard output holds nothing but the answer.
-FolderOutcome stopByKey(const Run& run) {
-  const bool answers = run.answers.form != Answers::Form::report;
-  if (answers) {
-    useStream(OutputStream::messages);
-  } else {
-    setTextColour(COLOUR_LIGHT_GREY);
-  }
-  writeText("^C");
-  writeLineEnd();
-  useStream(OutputStream::report);
-  return {EXIT_DONE, true};
-}
-
 }  // namespace
 
 FolderOutcome reportList(Run& run, const ListRequest& list) {
@@ -124,7 +110,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list) {
     if (read.kind == ListInput::Read::Kind::end) reader.finish();
     badLines.write(reader.takeBadLines());
     if (read.kind == ListInput::Read::Kind::end) break;
-    if (pollKey()) return stopByKey(run);
+    if (pollKey()) return outcomeOfKey(run);
   }
   badLines.writeCount();
 
