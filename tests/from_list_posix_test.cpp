@@ -62,18 +62,24 @@ TEST(ListBinary, GivesTheBytesOfTheFoldersItWasMadeFrom) {
                    "shots/esc\x1b[1m/z1.tif", "shots/esc\x1b[1m/z3.tif"});
   const std::string shots = folder.withSeparator() + "shots/";
   // The folders in path order: a folder before those in it, names without regard to case.
-  const std::vector<std::string> folders = {shots,          shots + "a/",    shots + "a&<b>/",
-                                            shots + "B/",   shots + "b2/",   shots + "docs/",
-                                            shots + "esc\x1b[1m/"};
+  const std::vector<std::string> folders = {
+      shots,         shots + "a/",    shots + "a&<b>/",     shots + "B/",
+      shots + "b2/", shots + "docs/", shots + "esc\x1b[1m/"};
   const std::vector<std::string> paths = pathsUnder(shots);
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{}, {"-a"}, {"-h"}, {"-a", "-h"}, {"--missing"}, {"--json"},
-        {"--check", "-a"}, {"--check", "--missing", "--expect", "1-12"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                  {"-a"},
+                                                  {"-h"},
+                                                  {"-a", "-h"},
+                                                  {"--missing"},
+                                                  {"--json"},
+                                                  {"--check", "-a"},
+                                                  {"--check", "--missing", "--expect", "1-12"}}) {
     std::vector<std::string> folderRun = options;
     folderRun.insert(folderRun.end(), folders.begin(), folders.end());
     const BinaryRun expected = runBinary(folderRun);
     // docs/ holds no sequence; --check finds gaps.
-    ASSERT_EQ(expected.exitCode, !options.empty() && options.front() == "--check" ? 3 : 2) << expected.errors;
+    ASSERT_EQ(expected.exitCode, !options.empty() && options.front() == "--check" ? 3 : 2)
+        << expected.errors;
     ASSERT_NE(expected.output.find(shots + "esc"), std::string::npos) << expected.output;
 
     std::vector<std::string> listRun = options;
@@ -110,8 +116,9 @@ TEST(ListBinary, ReadsTheListsOfTheUsualCommands) {
     std::string list;
     std::string output;
   };
-  const std::string header = "3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
-                             "- 1 sequence:   [red]=missing\n";
+  const std::string header =
+      "3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+      "- 1 sequence:   [red]=missing\n";
   const Case cases[] = {
       {{"--from", "-", "--from-format", "s3ls"},  // aws s3 ls --recursive s3://bucket/renders/
        "2024-06-01 12:00:01      10240 renders/sq010/frame_0001.exr\n"
@@ -147,9 +154,10 @@ TEST(ListBinary, NamesBadLinesAndReportsTheRest) {
                               std::string("a/f2\0.jpg", 9) + "\r\na/f4.jpg\n";
   const BinaryRun run = runWithList({"--from", "-"}, withNul);
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.output, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
-                        "- 1 sequence:   [red]=missing\n"
-                        "a/f1[2-3]4.jpg  (2/4 missing)\n\n");
+  EXPECT_EQ(run.output,
+            "2 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+            "- 1 sequence:   [red]=missing\n"
+            "a/f1[2-3]4.jpg  (2/4 missing)\n\n");
   EXPECT_EQ(run.errors,
             "gapwarden: Error: line 2 of standard input skipped: longer than 4096 bytes\n"
             "gapwarden: Error: line 3 of standard input skipped: it holds a NUL byte (--null "
@@ -166,8 +174,9 @@ TEST(ListBinary, NamesBadLinesAndReportsTheRest) {
     expected += "gapwarden: Error: line " + std::to_string(i) +
                 " of standard input skipped: not a line of aws s3 ls\n";
   }
-  expected += "gapwarden: Error: 2 more lines of standard input skipped\n"
-              "gapwarden: No files found in standard input\n";
+  expected +=
+      "gapwarden: Error: 2 more lines of standard input skipped\n"
+      "gapwarden: No files found in standard input\n";
   EXPECT_EQ(wrongFormat.errors, expected);
 }
 
@@ -175,9 +184,10 @@ TEST(ListBinary, TakesAnUnfinishedLastLineAndFailsWhereTheListCantBeRead) {
   // A writer that stops inside a line: what it wrote of the line is a path.
   const BinaryRun cut = runWithList({"--from", "-", "-a"}, "a/f1.jpg\na/f2.jpg\na/f4.jpg");
   EXPECT_EQ(cut.exitCode, 0);
-  EXPECT_EQ(cut.output, "3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
-                        "- 1 sequence:   [red]=missing\n"
-                        "a/f1..2[3]4.jpg  (1/4 missing)\n\n");
+  EXPECT_EQ(cut.output,
+            "3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+            "- 1 sequence:   [red]=missing\n"
+            "a/f1..2[3]4.jpg  (1/4 missing)\n\n");
 
   TempFolder folder;
   const std::string quotedFolder = "\"" + folder.path().string() + "\"";
@@ -188,12 +198,18 @@ TEST(ListBinary, TakesAnUnfinishedLastLineAndFailsWhereTheListCantBeRead) {
     std::string errors;
   };
   const Case cases[] = {
-      {{"--from", "-"}, Stream::closed, 4,
+      {{"--from", "-"},
+       Stream::closed,
+       4,
        "gapwarden: Error: can't read standard input: Bad file descriptor\n"},
       {{"--from", "-"}, Stream::devNull, 2, "gapwarden: No files found in standard input\n"},
-      {{"--from", folder.withSeparator() + "none.txt"}, Stream::devNull, 2,
+      {{"--from", folder.withSeparator() + "none.txt"},
+       Stream::devNull,
+       2,
        "gapwarden: Error: list \"" + folder.withSeparator() + "none.txt\" doesn't exist\n"},
-      {{"--from", folder.path().string()}, Stream::devNull, 4,
+      {{"--from", folder.path().string()},
+       Stream::devNull,
+       4,
        "gapwarden: Error: can't read list " + quotedFolder + ": Is a directory\n"},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,8 @@
 // The real Gapwarden.exe on lists of paths (--from): the same bytes as on the folders the list
 // was made from, from a UTF-8 file and from a pipe, and the line ends, formats and bad lines
 // of the POSIX tests, with Windows paths.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,9 +90,9 @@ TEST(WindowsList, GivesTheBytesOfTheFoldersItWasMadeFrom) {
     SCOPED_TRACE(options);
     const ExeRun expected = runsOfFolders(options, all);
     ASSERT_EQ(expected.exitCode, 0u) << expected.output;
-    expectSameRun(runCommandLine(commandLineWith(widen(options) + L"--from \"" +
-                                                 listFile.wstring() + L"\"")),
-                  expected);
+    expectSameRun(
+        runCommandLine(commandLineWith(widen(options) + L"--from \"" + listFile.wstring() + L"\"")),
+        expected);
     const ExeRun expectedAscii = runsOfFolders(options, ascii);
     const std::wstring fromInput = commandLineWith(widen(options) + L"--from -");
     expectSameRun(runWithInput(fromInput, joined(asciiPaths, "\n")), expectedAscii);
@@ -103,8 +102,9 @@ TEST(WindowsList, GivesTheBytesOfTheFoldersItWasMadeFrom) {
 }
 
 TEST(WindowsList, ReadsFormatsAndNamesBadLines) {
-  const std::string header = "3 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
-                             "- 1 sequence:   [red]=missing\r\n";
+  const std::string header =
+      "3 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
+      "- 1 sequence:   [red]=missing\r\n";
   struct Case {
     const wchar_t* options;
     std::string list;
@@ -126,8 +126,12 @@ TEST(WindowsList, ReadsFormatsAndNamesBadLines) {
       // Case is ignored and both separators split; a last line without its end is a line.
       {L"--match *.JPG", "C:\\s\\IMG1.jpg\r\nC:\\s\\IMG2.JPG\r\nC:\\s\\IMG2.CR2\r\nC:\\s\\img4.jpg",
        header + "C:\\s\\IMG1..2[3]4.jpg  (1/4 missing)\r\n\r\n", "", 0},
-      {L"", "a/f1.jpg\r\n" + std::string(5000, 'x') + "\r\n" + std::string("a/f\0" "2.jpg", 9) +
-                "\r\na/f4.jpg\r\n",
+      {L"",
+       "a/f1.jpg\r\n" + std::string(5000, 'x') + "\r\n" +
+           std::string("a/f\0"
+                       "2.jpg",
+                       9) +
+           "\r\na/f4.jpg\r\n",
        "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n"
        "a/f1[2-3]4.jpg  (2/4 missing)\r\n\r\n",
        "Gapwarden: Error: line 2 of standard input skipped: longer than 4096 bytes\r\n"

@@ -65,7 +65,7 @@ TEST(PathList, GroupsTheNamesByFolderWithTheListingsFilters) {
       "/r/b/\n"              // a folder's own line: no file
       "/r/a/.hidden3.exr\n"  // a hidden name, as the listing leaves it out
       "/r/a/..\n"
-      "top1.jpg\n"           // no folder: the current one
+      "top1.jpg\n"  // no folder: the current one
       "./top2.jpg\n"
       "/r/b/esc\x1b[31m4\n"  // control bytes shown as "?", as a listed name's
       "/r/a/f4.exr";         // the last line without its line end
@@ -86,11 +86,11 @@ TEST(PathList, GroupsTheNamesByFolderWithTheListingsFilters) {
 TEST(PathList, SkipsBadLinesAndNamesThem) {
   const std::string longest(longestListLine - 3, 'x');
   const std::string tooLong(longestListLine + 1, 'y');
-  const std::string list = "a/" + longest + "1\r\n" +  // 4096 bytes and a CR LF: kept
-                           "a/" + tooLong + "\n" +      // line 2
+  const std::string list = "a/" + longest + "1\r\n" +      // 4096 bytes and a CR LF: kept
+                           "a/" + tooLong + "\n" +         // line 2
                            std::string("a/n\0ul2\n", 8) +  // line 3: a NUL, and lines end with LF
-                           "a/ok3\n" +                 //
-                           "a/" + tooLong;             // line 5, unfinished: too long as well
+                           "a/ok3\n" +                     //
+                           "a/" + tooLong;                 // line 5, unfinished: too long as well
   const std::vector<std::pair<std::uint64_t, LineProblem>> expected = {
       {2, LineProblem::tooLong}, {3, LineProblem::holdsNul}, {5, LineProblem::tooLong}};
   for (std::size_t chunk : {std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
@@ -166,13 +166,15 @@ TEST(PathList, ReadsTheSampleListsOfTheUsualCommands) {
     Folders folders;
   };
   const Case cases[] = {
-      {"aws s3 ls --recursive", ListFormat::s3ls,
+      {"aws s3 ls --recursive",
+       ListFormat::s3ls,
        "2024-06-01 12:00:01      10240 renders/sq010/frame_0001.exr\n"
        "2024-06-01 12:00:02      10240 renders/sq010/frame_0003.exr\n"
        "2024-06-01 11:59:59          0 renders/sq010/\n"
        "2024-06-01 12:00:03       2048 renders/notes_1.txt\n",
        {{"renders/sq010/", {"frame_0001.exr", "frame_0003.exr"}}, {"renders/", {"notes_1.txt"}}}},
-      {"gsutil ls -r", ListFormat::url,
+      {"gsutil ls -r",
+       ListFormat::url,
        "gs://bucket/renders/:\n"
        "gs://bucket/renders/notes_1.txt\n"
        "\n"
@@ -181,7 +183,8 @@ TEST(PathList, ReadsTheSampleListsOfTheUsualCommands) {
        "gs://bucket/renders/sq010/frame_0003.exr\n",
        {{"gs://bucket/renders/", {"notes_1.txt"}},
         {"gs://bucket/renders/sq010/", {"frame_0001.exr", "frame_0003.exr"}}}},
-      {"rclone lsf -R", ListFormat::plain,
+      {"rclone lsf -R",
+       ListFormat::plain,
        "notes_1.txt\n"
        "sq010/\n"
        "sq010/frame_0001.exr\n"
@@ -226,7 +229,8 @@ TEST(PathList, FiltersNamesByThePattern) {
       // The Windows rule: case is ignored, ".*" at the end matches names without a dot too,
       // and names that start with a dot are not hidden.
       {windowsRules, "*.jpg", {{"a/", {"IMG_1.JPG", "img_2.jpg", ".img_5.jpg"}}}},
-      {windowsRules, "img_?.*",
+      {windowsRules,
+       "img_?.*",
        {{"a/", {"IMG_1.JPG", "img_2.jpg", "img_3"}}, {"b/", {"IMG_4.CR2"}}}},
   };
   for (const Case& c : cases) {
@@ -264,8 +268,7 @@ TEST(PathList, SplitsEachPathAtItsLastSeparatorWhereverItStands) {
         SCOPED_TRACE(folder + name);
         PathListSetup setup = plainSetup();
         setup.rules = rules;
-        EXPECT_EQ(readList(folder + name + "\n", setup).folders,
-                  (Folders{{folder, {name}}}));
+        EXPECT_EQ(readList(folder + name + "\n", setup).folders, (Folders{{folder, {name}}}));
       }
     }
   }

@@ -54,7 +54,8 @@ ListInput::Read ListInput::read(std::span<char> room, std::chrono::milliseconds 
   if (got == 0) return {};
   const int error = errno;
   // A descriptor another program made non-blocking has nothing yet; a signal cut the read.
-  if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return {Read::Kind::waiting, 0, {}};
+  if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+    return {Read::Kind::waiting, 0, {}};
   return {Read::Kind::failed, 0, std::strerror(error)};
 }
 

@@ -83,8 +83,8 @@ bool pathOfUrlLine(std::string_view line, std::string_view& path) {
   const std::size_t schemeEnd = line.find("://");
   if (schemeEnd == std::string_view::npos || schemeEnd == 0) return false;
   const auto isSchemeByte = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '+' ||
-           c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '+' || c == '-' ||
+           c == '.';
   };
   const std::string_view scheme = line.substr(0, schemeEnd);
   if (isDigit(scheme.front()) || !std::all_of(scheme.begin(), scheme.end(), isSchemeByte)) {
@@ -235,14 +235,14 @@ void PathListReader::readLine(std::string_view line) {
 void PathListReader::addPath(std::string_view path) {
   const PathRules& rules = setup_.rules;
   const std::size_t separator = lastSeparator(path, rules.separators);
-  const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+  const std::string_view name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
   // A folder's own line, or a name no file has.
   if (name.empty() || name == "." || name == "..") return;
   if (rules.dotNamesHidden && name.front() == '.') return;
   if (!setup_.pattern.empty() && !matchesWildcard(name, setup_.pattern, rules.wildcards)) return;
-  PathListFolder& folder = folderFor(separator == std::string_view::npos
-                                     ? rules.currentFolder
-                                     : path.substr(0, separator + 1));
+  PathListFolder& folder = folderFor(
+      separator == std::string_view::npos ? rules.currentFolder : path.substr(0, separator + 1));
   if (setup_.masksControlBytes && hasControlBytes(name)) {
     folder.names.add(maskControlBytes(name));
   } else {

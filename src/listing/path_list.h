@@ -59,7 +59,7 @@ struct PathListSetup {
   ListFormat format = ListFormat::plain;
   PathRules rules;
   bool masksControlBytes = true;  // names as the report shows them, or exactly
-  std::string_view pattern;  // names must match it; empty: every name
+  std::string_view pattern;       // names must match it; empty: every name
   ListTextConversion conversion;  // empty: the list's text is the tool's
 };
 
@@ -94,10 +94,10 @@ class PathListReader {
 
   PathListSetup setup_;
   std::unique_ptr<char[]> buffer_;
-  std::size_t carried_ = 0;         // the unfinished line at the start of buffer_
-  bool droppingLongLine_ = false;   // within a line too long to keep: skipped up to its end
-  bool bytesHoldNul_ = false;       // a NUL is among the bytes being read: lines are looked at
-  std::uint64_t lineNumber_ = 1;    // of the line being read
+  std::size_t carried_ = 0;        // the unfinished line at the start of buffer_
+  bool droppingLongLine_ = false;  // within a line too long to keep: skipped up to its end
+  bool bytesHoldNul_ = false;      // a NUL is among the bytes being read: lines are looked at
+  std::uint64_t lineNumber_ = 1;   // of the line being read
   std::vector<BadLine> badLines_;
   std::string converted_;
   std::deque<PathListFolder> folders_;  // a deque: the index below points into its elements
