@@ -23,7 +23,7 @@ class FakeTree {
   void add(const std::string& path, FakeFolder folder) { folders_[path] = std::move(folder); }
 
   FolderLister lister() {
-    return [this](const std::string& path, ListedFolder& listed) {
+    return [this](const std::string& path, std::size_t, ListedFolder& listed) {
       ++listings_;
       const auto found = folders_.find(path);
       ASSERT_NE(found, folders_.end()) << path;
@@ -52,7 +52,7 @@ struct Seen {
   std::string path;
   int level;
   std::vector<std::string> names;
-  bool loop;
+  std::string loopsTo;
   bool complete;
   bool operator==(const Seen&) const = default;
 };
@@ -65,7 +65,9 @@ std::vector<Seen> walkAll(TreeWalkSetup setup, const std::vector<std::string>& r
     const TreeWalk::Next next = walk.next(folder, std::chrono::milliseconds(10));
     if (next == TreeWalk::Next::finished) break;
     if (next == TreeWalk::Next::notYet) continue;
-    Seen one{folder.path, folder.level, {}, folder.isLoop, folder.listed.status.complete};
+    Seen one{folder.path, folder.level, {}, folder.loopsTo, folder.listed.status.complete};
+    EXPECT_EQ(folder.isLoop, !folder.loopsTo.empty());
+    EXPECT_EQ(folder.root, folder.path.starts_with("s/") ? 1u : 0u);
     for (std::size_t i = 0; i < folder.listed.names.size(); ++i) {
       one.names.emplace_back(folder.listed.names[i]);
     }
@@ -87,10 +89,10 @@ TEST(TreeWalk, HandsFoldersOverInPathOrderWithAnyNumberOfThreads) {
   tree.add("r/c/", {{}, {}, 5, true});
   tree.add("s/", {{"s1"}, {}, 6});
   const std::vector<Seen> expected = {
-      {"r/", 0, {"a1"}, false, true},       {"r/A/", 1, {"x1"}, false, true},
-      {"r/A/deep/", 2, {"y1", "y2"}, false, true}, {"r/b/", 1, {}, false, true},
-      {"r/b/up/", 2, {"z9"}, true, true},  {"r/c/", 1, {}, false, false},
-      {"s/", 0, {"s1"}, false, true},
+      {"r/", 0, {"a1"}, "", true},       {"r/A/", 1, {"x1"}, "", true},
+      {"r/A/deep/", 2, {"y1", "y2"}, "", true}, {"r/b/", 1, {}, "", true},
+      {"r/b/up/", 2, {"z9"}, "r/", true},  {"r/c/", 1, {}, "", false},
+      {"s/", 0, {"s1"}, "", true},
   };
   for (unsigned threads : {1u, 2u, 8u}) {
     SCOPED_TRACE(threads);

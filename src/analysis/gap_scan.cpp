@@ -108,6 +108,10 @@ class SequenceScan {
     body_.addMarker(MARK_PLAIN);
     body_.addText(last.rest);
     const Number span = expected - first;
+    if (context_.tally != nullptr) {
+      ++context_.tally->sequences;
+      context_.tally->missing += missing;
+    }
     if (missing > 0) {
       body_.addMarker(MARK_INCOMPLETE);
       body_.addText("  (");

@@ -56,6 +56,15 @@ constexpr std::string_view windowsPatterns =
     "Patterns: \"*\" matches any run of characters, \"?\" exactly one; case is ignored,\n"
     "and \"*.*\" also matches names without a dot.\n";
 
+constexpr std::string_view trees =
+    "Trees: with --recursive every folder below each folder is checked too, each on\n"
+    "its own, in path order; hidden folders are left out, and links to folders are\n"
+    "walked into only with --follow. A tree's report is its sequence lines alone,\n"
+    "each with its path (complete ones only with -a), then a line with the number of\n"
+    "folders read, sequences and missing numbers. A folder that can't be read is\n"
+    "named on standard error, the rest of the tree is still checked, and the exit\n"
+    "status is 4.\n";
+
 constexpr std::string_view reading =
     "Reading a report line:\n"
     "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
@@ -83,6 +92,8 @@ void writeHelp(const HostStyle& host) {
   text += posix ? posixPaths : windowsPaths;
   text += "\nOptions:\n" + optionLines() + "\n";
   text += posix ? posixPatterns : windowsPatterns;
+  text += "\n";
+  text += trees;
   text += "\n";
   text += reading;
   text += "\n";

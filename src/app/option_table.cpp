@@ -1,6 +1,9 @@
 #include "app/option_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -33,6 +36,43 @@ std::string setColours(Request& request, std::string_view value) {
   return {};
 }
 
+// The value as a whole number from `least` to `most`: decimal digits only, no sign.
+bool readWholeNumber(std::string_view text, int least, int most, int& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= least &&
+         value <= most;
+}
+
+std::string setRecursive(Request& request, std::string_view) {
+  request.tree.recursive = true;
+  return {};
+}
+
+std::string setFollow(Request& request, std::string_view) {
+  request.tree.followLinks = true;
+  return {};
+}
+
+std::string setMaxDepth(Request& request, std::string_view value) {
+  int levels = 0;
+  if (!readWholeNumber(value, 0, std::numeric_limits<int>::max(), levels)) {
+    return "--max-depth takes a number of levels from 0 up, not \"" + std::string(value) + "\"";
+  }
+  request.tree.maxDepth = levels;
+  return {};
+}
+
+std::string setJobs(Request& request, std::string_view value) {
+  int threads = 0;
+  if (!readWholeNumber(value, 1, static_cast<int>(TreeRequest::mostThreads), threads)) {
+    return "--jobs takes a number of threads from 1 to " + std::to_string(TreeRequest::mostThreads) +
+           ", not \"" + std::string(value) + "\"";
+  }
+  request.tree.threads = static_cast<unsigned>(threads);
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -47,6 +87,10 @@ constexpr OptionDefinition options[] = {
     {'a', "all", "", "list all sequences, complete ones too", setListAll},
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
+    {'r', "recursive", "", "check every folder below each folder too", setRecursive},
+    {'L', "follow", "", "with -r: walk into links to folders as well", setFollow},
+    {'\0', "max-depth", "N", "with -r: at most N levels below each folder", setMaxDepth},
+    {'j', "jobs", "N", "with -r: read folders on N threads (default: the cores)", setJobs},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},

@@ -7,22 +7,10 @@
 #include "report/html_page.h"
 #include "report/html_text.h"
 
-namespace {
-
-// A message of the tool: on standard error with the program's name in front where the host
-// says so, else (Windows) on standard output like the report, its folder HTML-escaped in HTML
-// mode.
 void writeMessage(const Run& run, std::string_view before, std::string_view folder,
                   std::string_view after) {
   if (run.host.messagesOnStandardError) {
-    useStream(OutputStream::messages);
-    writeText(run.host.programName);
-    writeText(": ");
-    writeText(before);
-    writeText(folder);
-    writeText(after);
-    writeLineEnd();
-    useStream(OutputStream::report);
+    writeFailure(run.host, before, folder, after);
     return;
   }
   writeText(before);
@@ -40,14 +28,11 @@ std::string quoted(std::string_view text) {
   return shown;
 }
 
-// Before the first byte of the first folder's report.
 void startReport(Run& run) {
   if (!run.options.htmlPage || run.pageStarted) return;
   writePageStart(run.pageTitle);
   run.pageStarted = true;
 }
-
-}  // namespace
 
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after) {
@@ -76,30 +61,64 @@ FolderOutcome outcomeOfStop(const Run& run) {
   return {EXIT_DONE, true};
 }
 
-FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder) {
-  if (names.size() > mostNames) {
+int prepareNameSet(NameList& names, const HostStyle& host) {
+  if (names.size() > mostNames) return -1;
+  return buildNameSet(names, host.folding);
+}
+
+FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
+                            std::string_view shownFolder) {
+  if (maxDepth < 0) {
     writeFailure(run.host, "Error: can't report folder ", quoted(shownFolder),
                  ": more than " + std::to_string(mostNames) + " files");
     return {EXIT_FAILED, false};
   }
-  const int maxDepth = buildNameSet(names, run.host.folding);
   if (maxDepth == 0) {
     writeMessage(run, "Files do not belong to any sequence", "", "");
     return {EXIT_NOTHING_TO_REPORT, false};
   }
   startReport(run);
-  writeTotalsLine(names.size(), maxDepth, run.options);
-  const DepthContext context{maxDepth, shownFolder, run.options, run.host.folding};
+  // A tree's folder shows its lines alone; the tree frames them and sets the colour back.
+  const bool framed = !run.options.linesOnly;
+  if (framed) writeTotalsLine(names.size(), maxDepth, run.options);
+  const DepthContext context{maxDepth, shownFolder, run.options, run.host.folding, &run.tally};
   for (int depth = 1; depth <= maxDepth; ++depth) {
     if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
   }
-  if (run.options.htmlOutput) {
+  if (framed && run.options.htmlOutput) {
     writeText("</span>");
-  } else {
+  } else if (framed) {
     setTextColour(COLOUR_LIGHT_GREY);
   }
   if (outputStopped()) return outcomeOfStop(run);
   return {};
+}
+
+FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder) {
+  const int maxDepth = prepareNameSet(names, run.host);
+  return reportNameSet(run, names, maxDepth, shownFolder);
+}
+
+bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome) {
+  const std::string shownFolder = shownPath(run.host, folderPart);
+  const FolderCheck check = checkFolder(folderPart);
+  switch (check.kind) {
+    case FolderCheck::Kind::exists:
+      return true;
+    case FolderCheck::Kind::missing:
+      writeMessage(run, "Error: folder ", quoted(shownFolder), " doesn't exist");
+      outcome = {EXIT_NOTHING_TO_REPORT, false};
+      break;
+    case FolderCheck::Kind::notAFolder:
+      writeMessage(run, "Error: ", quoted(shownFolder), " is not a folder");
+      outcome = {EXIT_NOTHING_TO_REPORT, false};
+      break;
+    case FolderCheck::Kind::unreadable:
+      writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + check.reason);
+      outcome = {EXIT_FAILED, false};
+      break;
+  }
+  return false;
 }
 
 FolderOutcome reportFolder(Run& run, const FolderJob& job) {
@@ -110,20 +129,8 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
     return reportNames(run, names, shownFolder);
   }
 
-  const FolderCheck check = checkFolder(job.folderPart);
-  switch (check.kind) {
-    case FolderCheck::Kind::exists:
-      break;
-    case FolderCheck::Kind::missing:
-      writeMessage(run, "Error: folder ", quoted(shownFolder), " doesn't exist");
-      return {EXIT_NOTHING_TO_REPORT, false};
-    case FolderCheck::Kind::notAFolder:
-      writeMessage(run, "Error: ", quoted(shownFolder), " is not a folder");
-      return {EXIT_NOTHING_TO_REPORT, false};
-    case FolderCheck::Kind::unreadable:
-      writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + check.reason);
-      return {EXIT_FAILED, false};
-  }
+  FolderOutcome outcome;
+  if (!testFolder(run, job.folderPart, outcome)) return outcome;
 
   const ListingStatus listing = listFolder(job.searchPath, names);
   if (!listing.complete) {

@@ -6,7 +6,9 @@
 
 #include "app/folder_jobs.h"
 #include "app/report_folder.h"
+#include "app/report_tree.h"
 #include "console/console.h"
+#include "listing/listing.h"
 #include "report/html_page.h"
 
 namespace {
@@ -21,17 +23,52 @@ std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jo
   return title;
 }
 
+int refuse(const HostStyle& host, std::string_view error) {
+  useStream(OutputStream::messages);
+  writeText(host.programName);
+  writeText(": ");
+  writeText(error);
+  writeLineEnd();
+  useStream(OutputStream::report);
+  return EXIT_USAGE;
+}
+
+// A tree is walked below folders: a path that names a file (as the shell's own glob gives)
+// is refused before anything is read. Answers the refusal, or the empty text.
+std::string fileInTree(const std::vector<std::string>& paths, const HostStyle& host) {
+  for (const std::string& path : paths) {
+    const std::size_t lastSeparator = path.rfind(host.separator);
+    const std::size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
+    if (path.find_first_of("*?", nameStart) != std::string::npos) continue;
+    if (pathKind(path) != PathKind::file) continue;
+    return "--recursive takes folders, not files: " + quoted(shownPath(host, path)) +
+           " (quote a pattern so that the tool applies it in every folder)";
+  }
+  return {};
+}
+
 int reportPaths(const Request& request, const HostStyle& host) {
+  const bool walksTrees = request.tree.recursive;
+  if (walksTrees) {
+    const std::string refusal = fileInTree(request.paths, host);
+    if (!refusal.empty()) return refuse(host, refusal);
+  }
   setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false};
+  Run run{request.options, host, {}, false, {}};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   const std::vector<FolderJob> jobs = planFolders(request.paths, host);
   run.pageTitle = pageTitleFor(host, jobs);
   int exitCode = EXIT_DONE;
-  for (const FolderJob& job : jobs) {
-    const FolderOutcome outcome = reportFolder(run, job);
-    exitCode = std::max(exitCode, outcome.exitCode);
+  if (walksTrees) {
+    const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
+    exitCode = outcome.exitCode;
     if (outcome.stopsRun) return exitCode;
+  } else {
+    for (const FolderJob& job : jobs) {
+      const FolderOutcome outcome = reportFolder(run, job);
+      exitCode = std::max(exitCode, outcome.exitCode);
+      if (outcome.stopsRun) return exitCode;
+    }
   }
   if (run.pageStarted) writePageEnd();
   // The last bytes go out here, so that a failure to write them is still reported.
@@ -39,16 +76,6 @@ int reportPaths(const Request& request, const HostStyle& host) {
   useStream(OutputStream::report);
   if (outputStopped()) exitCode = std::max(exitCode, outcomeOfStop(run).exitCode);
   return exitCode;
-}
-
-int refuse(const Request& request, const HostStyle& host) {
-  useStream(OutputStream::messages);
-  writeText(host.programName);
-  writeText(": ");
-  writeText(request.error);
-  writeLineEnd();
-  useStream(OutputStream::report);
-  return EXIT_USAGE;
 }
 
 int runRequest(const Request& request, const HostStyle& host) {
@@ -61,7 +88,7 @@ int runRequest(const Request& request, const HostStyle& host) {
       useStream(OutputStream::report);
       return EXIT_USAGE;
     case Request::Action::refuse:
-      return refuse(request, host);
+      return refuse(host, request.error);
     case Request::Action::help:
       writeHelp(host);
       return EXIT_DONE;

@@ -1,8 +1,10 @@
 // The folder test and the folder listing: the only places that ask the file system.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/name_list.h"
 
@@ -38,6 +40,28 @@ struct ListingStatus {
 // search that finds no folder or no match adds nothing and is complete; a folder that can't be
 // read, or a read that fails part way, is not.
 ListingStatus listFolder(std::string_view searchPath, NameList& names);
+
+// What listing one folder of a tree found.
+struct ListedFolder {
+  NameList names;                       // its files (those that match the pattern)
+  std::vector<std::string> subfolders;  // the names of the folders in it, in any order
+  // Which folder this is, whatever path led to it (device and inode on POSIX); 0 and 0 when
+  // the platform can't tell. Compared to the folders above it, it tells a loop of links.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  ListingStatus status;  // a folder that can't be read has neither names nor subfolders
+};
+
+// How the folders of a tree are listed.
+struct TreeListing {
+  std::string pattern;       // the files listed in every folder: the last part of a search path
+  bool followLinks = false;  // links to folders are folders too
+};
+
+// Lists the files of `folder` (a path that ends with a separator) as listFolder lists them,
+// and its subfolders: hidden ones left out, links to folders only where `how` follows links.
+// The folder's identity is set where the platform can tell it cheaply.
+void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed);
 
 // What a path names, for reading the paths of a command line.
 enum class PathKind { missing, folder, file, other };

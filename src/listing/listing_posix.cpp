@@ -5,30 +5,59 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "listing/listing.h"
 #include "listing/wildcard.h"
 
 namespace {
 
+// What a folder's entry is to a listing.
+enum class Entry { skipped, file, folder };
+
+// What the reading of a folder keeps besides the files that match.
+struct FolderRule {
+  bool subfolders = false;   // folders are kept too
+  bool followLinks = false;  // links to folders are folders
+};
+
 // Only ordinary files are listed: directories, devices, sockets, fifos and broken links are
-// not. The entry type the directory reports decides; only links and entries of unknown type
-// cost a stat.
-bool isListedFile(int folderFd, const dirent& entry) {
+// not; a link to a file is a file. The entry type the directory reports decides; only links
+// and entries of unknown type cost a stat, and only when they could be kept.
+Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRule& rule) {
+  bool mayBeFolder = rule.subfolders;
   switch (entry.d_type) {
     case DT_REG:
-      return true;
+      return matches ? Entry::file : Entry::skipped;
+    case DT_DIR:
+      return rule.subfolders ? Entry::folder : Entry::skipped;
     case DT_LNK:
-    case DT_UNKNOWN: {
-      struct stat info {};
-      return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-    }
+      mayBeFolder = rule.subfolders && rule.followLinks;
+      break;
+    case DT_UNKNOWN:
+      if (rule.subfolders && !rule.followLinks) {
+        // A link to a folder is not walked into: tell links apart first.
+        struct stat info {};
+        if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Entry::skipped;
+        if (S_ISDIR(info.st_mode)) return Entry::folder;
+        if (!S_ISLNK(info.st_mode)) {
+          return matches && S_ISREG(info.st_mode) ? Entry::file : Entry::skipped;
+        }
+        mayBeFolder = false;
+      }
+      break;
     default:
-      return false;
+      return Entry::skipped;
   }
+  if (!matches && !mayBeFolder) return Entry::skipped;
+  struct stat info {};
+  if (fstatat(folderFd, entry.d_name, &info, 0) != 0) return Entry::skipped;
+  if (S_ISREG(info.st_mode)) return matches ? Entry::file : Entry::skipped;
+  return mayBeFolder && S_ISDIR(info.st_mode) ? Entry::folder : Entry::skipped;
 }
 
 // Room for the names of a folder whose directory data takes `folderBytes`. Most file
@@ -58,6 +87,53 @@ bool wasRemoved(int folderFd) {
 
 ListingStatus failedWith(int error) { return {false, std::strerror(error)}; }
 
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// Reads the folder: the files that match the pattern into `names`, and the folders into
+// `subfolders` when the rule keeps them.
+ListingStatus readFolder(const std::string& folder, std::string_view pattern,
+                         const FolderRule& rule, NameList& names,
+                         std::vector<std::string>* subfolders, FolderIdentity& identity) {
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return failedWith(errno);
+  const int folderFd = dirfd(directory);
+  struct stat folderInfo {};
+  if (fstat(folderFd, &folderInfo) == 0) {
+    reserveForFolder(names, folderInfo.st_size);
+    identity = {static_cast<std::uint64_t>(folderInfo.st_dev),
+                static_cast<std::uint64_t>(folderInfo.st_ino)};
+  }
+  for (;;) {
+    // readdir tells the end of the folder from a failed read only by errno.
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name.front() == '.') continue;  // hidden, and "." and ".."
+    switch (entryKind(folderFd, *entry, matchesWildcard(name, pattern), rule)) {
+      case Entry::skipped:
+        break;
+      case Entry::file:
+        if (hasControlBytes(name)) {
+          names.add(maskControlBytes(name));
+        } else {
+          names.add(name);
+        }
+        break;
+      case Entry::folder:
+        subfolders->emplace_back(name);
+        break;
+    }
+  }
+  int error = errno;
+  if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
+  closedir(directory);
+  return error == 0 ? ListingStatus{} : failedWith(error);
+}
+
 }  // namespace
 
 FolderCheck checkFolder(std::string_view folderPart) {
@@ -86,30 +162,20 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
       separator == std::string_view::npos ? "." : std::string(searchPath.substr(0, separator + 1));
   const std::string_view pattern =
       separator == std::string_view::npos ? searchPath : searchPath.substr(separator + 1);
+  FolderIdentity identity;
+  return readFolder(folder, pattern, {}, names, nullptr, identity);
+}
 
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return failedWith(errno);
-  const int folderFd = dirfd(directory);
-  struct stat folderInfo {};
-  if (fstat(folderFd, &folderInfo) == 0) reserveForFolder(names, folderInfo.st_size);
-  for (;;) {
-    // readdir tells the end of the folder from a failed read only by errno.
-    errno = 0;
-    const dirent* entry = readdir(directory);
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
-    if (name.front() == '.') continue;  // hidden, and "." and ".."
-    if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry)) continue;
-    if (hasControlBytes(name)) {
-      names.add(maskControlBytes(name));
-    } else {
-      names.add(name);
-    }
+void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+  FolderIdentity identity;
+  listed.status = readFolder(folder, how.pattern, {true, how.followLinks}, listed.names,
+                             &listed.subfolders, identity);
+  listed.device = identity.device;
+  listed.inode = identity.inode;
+  if (!listed.status.complete) {
+    listed.names = NameList();
+    listed.subfolders.clear();
   }
-  int error = errno;
-  if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
-  closedir(directory);
-  return error == 0 ? ListingStatus{} : failedWith(error);
 }
 
 PathKind pathKind(std::string_view path) {

@@ -14,6 +14,7 @@ struct TreeWalk::Node {
 
   std::string path;
   int level = 0;
+  std::size_t root = 0;
   Node* parent = nullptr;
   std::vector<std::uint32_t> position;
   State state = State::waiting;
@@ -35,6 +36,7 @@ TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
   for (std::uint32_t i = 0; i < roots.size(); ++i) {
     auto root = std::make_unique<Node>();
     root->path = roots[i];
+    root->root = i;
     root->parent = top_.get();
     root->position = {i};
     waiting_.push_back(root.get());
@@ -104,14 +106,17 @@ void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   WalkedFolder& folder = node.folder;
   folder.path = node.path;
   folder.level = node.level;
+  folder.root = node.root;
   std::vector<std::string> subfolders;
   try {
-    setup_.lister(node.path, folder.listed);
+    setup_.lister(node.path, node.root, folder.listed);
     // The folders above this one are listed already, and their identities are set.
     if (folder.listed.device != 0 || folder.listed.inode != 0) {
       for (const Node* above = node.parent; above != nullptr; above = above->parent) {
         if (above->device == folder.listed.device && above->inode == folder.listed.inode) {
           folder.isLoop = true;
+          folder.loopsTo = above->path;
+          break;
         }
       }
     }
@@ -154,6 +159,7 @@ void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
     auto child = std::make_unique<Node>();
     child->path = node.path + names[i] + setup_.separator;
     child->level = node.level + 1;
+    child->root = node.root;
     child->parent = &node;
     child->position = node.position;
     child->position.push_back(i);

@@ -22,27 +22,21 @@
 #include "analysis/prefix_fold.h"
 #include "listing/listing.h"
 
-// What listing one folder found.
-struct ListedFolder {
-  NameList names;                       // its files (those that match the pattern)
-  std::vector<std::string> subfolders;  // the names of the folders in it, in any order
-  // Which folder this is, whatever path led to it (device and inode on POSIX); 0 and 0 when
-  // the platform can't tell. Compared to the folders above it, it tells a loop of links.
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  ListingStatus status;  // a folder that can't be read has neither names nor subfolders
-};
-
 // Lists the files of `folder` (a path that ends with a separator) that match the pattern, and
-// its subfolders. Runs on the walk's threads, several at a time.
-using FolderLister = std::function<void(const std::string& folder, ListedFolder& listed)>;
+// its subfolders; `root` is the index of the root it lies below. Runs on the walk's threads,
+// several at a time.
+using FolderLister =
+    std::function<void(const std::string& folder, std::size_t root, ListedFolder& listed)>;
 
 // One folder as the walk hands it over.
 struct WalkedFolder {
   std::string path;  // the root as given with a separator, or the path of a folder below it
   int level = 0;     // 0 for a root
+  std::size_t root = 0;  // the index of its root among the roots of the walk
   ListedFolder listed;
+  int prepared = 0;  // what the prepare hook found, for the consumer (the name set's depths, say)
   bool isLoop = false;   // reached again by a followed link from below itself: not walked into
+  std::string loopsTo;   // where isLoop: the path of the folder above it that it is again
   bool outOfMemory = false;  // the listing or its preparation ran out of memory
 };
 

@@ -1,0 +1,19 @@
+// A run over folder trees (-r): every folder below the given ones, listed on several threads
+// and reported in path order by the same code as a single folder, each by its sequence lines
+// alone, then one summary line.
+#pragma once
+
+#include <vector>
+
+#include "app/folder_jobs.h"
+#include "app/report_folder.h"
+#include "app/request.h"
+
+// Reports the trees below the jobs' folders, each with its job's pattern in every folder. A
+// folder that can't be read is reported on standard error and the rest goes on (EXIT_FAILED
+// at the end); a root without any file, or without any sequence in its tree, gets the message
+// a single folder would (EXIT_NOTHING_TO_REPORT). The jobs name folders, not files.
+FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const TreeRequest& tree);
+
+// The threads that list folders when the command line doesn't say: the hardware's, capped.
+unsigned defaultTreeThreads();
