@@ -26,6 +26,7 @@ constexpr unsigned mostDefaultThreads = 16;
 
 // What the run found below one root.
 struct RootFindings {
+  bool read = false;       // the root itself was read
   bool files = false;      // a folder held a matching file
   bool sequences = false;  // a folder held a name with a digit
 };
@@ -100,21 +101,24 @@ class TreeReport {
       return {EXIT_FAILED, false};
     }
     ++counts_.foldersRead;
-    if (folder.prepared == noFiles) return {};
     RootFindings& found = findings_[folder.root];
+    if (folder.level == 0) found.read = true;
+    if (folder.prepared == noFiles) return {};
     found.files = true;
     if (folder.prepared == 0) return {};
     found.sequences = true;
     return reportNameSet(run_, folder.listed.names, folder.prepared, shownFolder);
   }
 
-  // The messages of roots below which nothing was found, and the summary.
+  // The messages of roots read, below which nothing was found, and the summary.
   int finish(const std::vector<std::string>& roots) {
     endLines(run_);
     int exitCode = EXIT_DONE;
     for (std::size_t i = 0; i < roots.size(); ++i) {
       const std::string shownRoot = quoted(shownPath(run_.host, roots[i]));
-      if (!findings_[i].files) {
+      if (!findings_[i].read) {
+        continue;  // named already
+      } else if (!findings_[i].files) {
         writeMessage(run_, "No files found in ", shownRoot, "");
       } else if (!findings_[i].sequences) {
         writeMessage(run_, "Files do not belong to any sequence in ", shownRoot, "");
