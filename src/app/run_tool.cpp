@@ -41,8 +41,9 @@ std::string fileInTree(const std::vector<std::string>& paths, const HostStyle& h
     const std::size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
     if (path.find_first_of("*?", nameStart) != std::string::npos) continue;
     if (pathKind(path) != PathKind::file) continue;
-    return "--recursive takes folders, not files: " + quoted(shownPath(host, path)) +
-           " (quote a pattern so that the tool applies it in every folder)";
+    std::string refusal = "--recursive takes folders, not files: " + quoted(shownPath(host, path));
+    if (host.takesFileArguments) refusal += " (quote a pattern so that the tool applies it in every folder)";
+    return refusal;
   }
   return {};
 }
