@@ -123,42 +123,87 @@ TEST(TreeWalk, StopsAtTheDeepestLevelAsked) {
   }
 }
 
-TEST(TreeWalk, ListsAheadOnlyAsFarAsItsBudget) {
-  // A wide tree of folders of 1000 name bytes each, with a budget of one such folder: the
-  // threads may run ahead by the folders they hold at once, never by the tree.
-  FakeTree tree;
-  std::vector<std::string> sub;
-  for (int i = 0; i < 200; ++i) sub.push_back(std::to_string(1000 + i).insert(0, 1, 'f'));
-  const auto folderOf = [](const std::string& name) {
-    std::string path = "r/";
-    path += name;
-    path += '/';
-    return path;
-  };
-  tree.add("r/", {{}, sub, 1});
-  std::vector<std::string> files;
-  for (int i = 0; i < 100; ++i) files.push_back(std::to_string(10000 + i).insert(0, "name_"));
-  for (std::size_t i = 0; i < sub.size(); ++i) tree.add(folderOf(sub[i]), {files, {}, 2 + i});
+namespace {
 
-  constexpr unsigned threads = 6;
+struct Lookahead {
+  int handedOver = 0;
+  int farthestAhead = 0;  // the most folders listed and not handed over at once
+};
+
+// Walks the tree with a slow consumer.
+Lookahead walkSlowly(FakeTree& tree, unsigned threads, std::size_t heldBytes) {
   TreeWalkSetup setup;
   setup.lister = tree.lister();
   setup.threads = threads;
-  setup.heldBytes = 1000;
+  setup.heldBytes = heldBytes;
   TreeWalk walk(setup, {"r/"});
   WalkedFolder folder;
-  int handedOver = 0;
-  int farthestAhead = 0;
+  Lookahead seen;
   for (;;) {
     const TreeWalk::Next next = walk.next(folder, std::chrono::milliseconds(10));
     if (next == TreeWalk::Next::finished) break;
     if (next == TreeWalk::Next::notYet) continue;
-    ++handedOver;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow consumer
-    farthestAhead = std::max(farthestAhead, tree.listings() - handedOver);
+    ++seen.handedOver;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    seen.farthestAhead = std::max(seen.farthestAhead, tree.listings() - seen.handedOver);
   }
-  EXPECT_EQ(handedOver, 201);
-  EXPECT_LE(farthestAhead, static_cast<int>(threads) + 1);
+  return seen;
+}
+
+std::string folderOf(const std::string& name) {
+  std::string path = "r/";
+  path += name;
+  path += '/';
+  return path;
+}
+
+std::vector<std::string> numbered(const char* stem, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    std::string name = stem;  // not stem + ...: GCC 12 warns wrongly of overlapping copies
+    name += std::to_string(1000 + i);
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(TreeWalk, ListsAheadOnlyAsFarAsItsBudget) {
+  // A budget of one folder's names, or less than the folders known: the threads may run
+  // ahead by the folders they hold at once, never by the tree.
+  constexpr unsigned threads = 6;
+  {
+    SCOPED_TRACE("200 folders of 1000 name bytes");
+    FakeTree tree;
+    const std::vector<std::string> sub = numbered("f", 200);
+    tree.add("r/", {{}, sub, 1});
+    const std::vector<std::string> files = numbered("name_", 100);
+    for (std::size_t i = 0; i < sub.size(); ++i) tree.add(folderOf(sub[i]), {files, {}, 2 + i});
+    const Lookahead seen = walkSlowly(tree, threads, 1000);
+    EXPECT_EQ(seen.handedOver, 201);
+    EXPECT_LE(seen.farthestAhead, static_cast<int>(threads) + 1);
+  }
+  {
+    SCOPED_TRACE("100 folders of 20 empty folders each");
+    FakeTree tree;
+    const std::vector<std::string> sub = numbered("d", 100);
+    const std::vector<std::string> inner = numbered("e", 20);
+    tree.add("r/", {{}, sub, 1});
+    std::uint64_t inode = 2;
+    for (const std::string& name : sub) {
+      tree.add(folderOf(name), {{}, inner, inode++});
+      for (const std::string& innerName : inner) {
+        std::string path = folderOf(name);
+        path += innerName;
+        path += '/';
+        tree.add(path, {{}, {}, inode++});
+      }
+    }
+    const Lookahead seen = walkSlowly(tree, threads, 1000);
+    EXPECT_EQ(seen.handedOver, 1 + 100 * 21);
+    EXPECT_LE(seen.farthestAhead, static_cast<int>(threads) + 1);
+  }
 }
 
 TEST(TreeWalk, EndsWhenCancelled) {

@@ -20,10 +20,24 @@ struct TreeWalk::Node {
   State state = State::waiting;
   std::uint64_t device = 0;  // kept apart from `folder`, which is handed over
   std::uint64_t inode = 0;
-  WalkedFolder folder;
+  // What listing it found, from its listing to its hand-over; only a folder listed and not
+  // handed over holds one. Empty after a listing that had no memory for it.
+  std::unique_ptr<WalkedFolder> folder;
+  std::size_t heldByListing = 0;  // what its listing adds to the budget, until handed over
+  std::size_t heldByNode = 0;     // what the node itself adds, until its parent gives it back
   std::vector<std::unique_ptr<Node>> children;
   std::size_t nextChild = 0;  // the first child not handed over yet
 };
+
+namespace {
+
+// What a listed folder holds for the budget: its names and their ends.
+std::size_t heldBy(const WalkedFolder& folder) {
+  const NameList& names = folder.listed.names;
+  return names.byteCount() + names.size() * sizeof(std::size_t);
+}
+
+}  // namespace
 
 bool TreeWalk::LaterInOrder::operator()(const Node* a, const Node* b) const {
   return a->position > b->position;  // a max-heap of "later" keeps the earliest on top
@@ -103,12 +117,14 @@ void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   ++listing_;
   lock.unlock();
 
-  WalkedFolder& folder = node.folder;
-  folder.path = node.path;
-  folder.level = node.level;
-  folder.root = node.root;
+  std::unique_ptr<WalkedFolder> listed;
   std::vector<std::string> subfolders;
   try {
+    listed = std::make_unique<WalkedFolder>();
+    WalkedFolder& folder = *listed;
+    folder.path = node.path;
+    folder.level = node.level;
+    folder.root = node.root;
     setup_.lister(node.path, node.root, folder.listed);
     // The folders above this one are listed already, and their identities are set.
     if (folder.listed.device != 0 || folder.listed.inode != 0) {
@@ -131,24 +147,32 @@ void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
     folder.listed.subfolders.clear();
     if (setup_.prepare) setup_.prepare(folder);
   } catch (const std::bad_alloc&) {
-    folder.listed = ListedFolder{};
-    folder.outOfMemory = true;
+    if (listed) {
+      listed->listed = ListedFolder{};
+      listed->outOfMemory = true;
+    }
     subfolders.clear();
   }
 
   lock.lock();
-  node.device = folder.listed.device;
-  node.inode = folder.listed.inode;
+  if (listed) {
+    node.device = listed->listed.device;
+    node.inode = listed->listed.inode;
+  }
   try {
     addChildren(node, std::move(subfolders));
   } catch (const std::bad_alloc&) {
-    folder.outOfMemory = true;
+    if (listed) listed->outOfMemory = true;
   }
   node.state = Node::State::listed;
-  held_ += folder.listed.names.byteCount();
+  if (listed) {
+    node.heldByListing = heldBy(*listed);
+    held_ += node.heldByListing;
+    namesListed_ += listed->listed.names.size();
+  }
+  node.folder = std::move(listed);
   --listing_;
   ++foldersListed_;
-  namesListed_ += folder.listed.names.size();
   listed_.notify_all();
   room_.notify_all();
 }
@@ -163,6 +187,10 @@ void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
     child->parent = &node;
     child->position = node.position;
     child->position.push_back(i);
+    // Folders known and not yet walked past count too: a tree of a million small folders
+    // must not make a million of them at once.
+    child->heldByNode = sizeof(Node) + child->path.size() + child->position.size() * sizeof(i);
+    held_ += child->heldByNode;
     if (!listsInline_) {
       waiting_.push_back(child.get());
       std::push_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
@@ -184,9 +212,9 @@ TreeWalk::Node* TreeWalk::nextInOrder() {
 }
 
 void TreeWalk::release(Node* node) {
+  for (const std::unique_ptr<Node>& child : node->children) held_ -= child->heldByNode;
   node->children.clear();
   node->children.shrink_to_fit();
-  node->folder = WalkedFolder{};
 }
 
 TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wait) {
@@ -196,10 +224,15 @@ TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wa
     Node* node = nextInOrder();
     if (node == nullptr) return Next::finished;
     if (node->state == Node::State::listed) {
-      folder = std::move(node->folder);
-      node->folder = WalkedFolder{};
+      if (node->folder) {
+        folder = std::move(*node->folder);
+        node->folder.reset();
+      } else {
+        folder = WalkedFolder{};
+        folder.outOfMemory = true;
+      }
       node->state = Node::State::handedOver;
-      held_ -= folder.listed.names.byteCount();
+      held_ -= node->heldByListing;
       ++node->parent->nextChild;
       trail_.push_back(node);
       wanted_ = nullptr;

@@ -1,8 +1,9 @@
 // Walks trees of folders on several threads and hands the folders to one consumer in path
 // order: a folder before the folders in it, the folders in one folder in name order, the trees
 // in the order of their roots. Listing runs ahead of the consumer only as far as a budget of
-// held name bytes allows, so that a tree of any size needs the memory of what is held at once,
-// not of the tree; the folder the consumer waits for is always listed, whatever the budget.
+// held memory allows (the names listed and not yet handed over, and the folders known and not
+// yet walked past), so that a tree of any size needs the memory of what is held at once, not of
+// the tree; the folder the consumer waits for is always listed, whatever the budget.
 // Platform-free: the platform's listing is passed in.
 #pragma once
 
@@ -47,7 +48,8 @@ struct TreeWalkSetup {
   std::function<void(WalkedFolder&)> prepare;
   unsigned threads = 1;          // 1: the consumer lists each folder itself, when it needs it
   int maxLevel = -1;             // the deepest level walked into; -1: no limit
-  std::size_t heldBytes = std::size_t{64} << 20;  // the budget of listed, unconsumed names
+  std::size_t heldBytes = std::size_t{64} << 20;  // the budget of listed, unconsumed names and
+                                                  // of known folders not yet walked past
   char separator = '/';
   PrefixFolding folding = PrefixFolding::utf8;  // for the name order of subfolders
 };
@@ -97,7 +99,7 @@ class TreeWalk {
   std::vector<Node*> waiting_;      // a heap of the folders known and not listed, earliest first
   std::vector<Node*> trail_;        // the consumer's way down: the folders handed over above it
   Node* wanted_ = nullptr;          // the folder the consumer waits for
-  std::size_t held_ = 0;            // name bytes listed and not handed over
+  std::size_t held_ = 0;            // what the budget counts now
   std::size_t listing_ = 0;         // folders being listed now
   bool cancelled_ = false;
   bool listsInline_ = false;  // the consumer lists each folder itself: no threads
