@@ -93,8 +93,22 @@ TreeWalk::Progress TreeWalk::progress() const {
   return {foldersListed_, namesListed_, waiting_.size() + listing_};
 }
 
-bool TreeWalk::mayList(const Node& node) const {
-  return held_ < setup_.heldBytes || &node == wanted_;
+bool TreeWalk::mayList(const Node& node) const { return !full_ || &node == wanted_; }
+
+void TreeWalk::hold(std::size_t bytes) {
+  held_ += bytes;
+  if (held_ >= setup_.heldBytes) full_ = true;
+}
+
+// Once the budget is full the threads list only the folder the consumer waits for, until what
+// is held falls to half of it: they are woken then, all at once, and not at every folder
+// handed over, which would wake them all for each folder of a large tree.
+void TreeWalk::giveBack(std::size_t bytes) {
+  held_ -= bytes;
+  if (full_ && held_ <= setup_.heldBytes / 2) {
+    full_ = false;
+    room_.notify_all();
+  }
 }
 
 void TreeWalk::work() {
@@ -167,14 +181,16 @@ void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   node.state = Node::State::listed;
   if (listed) {
     node.heldByListing = heldBy(*listed);
-    held_ += node.heldByListing;
+    hold(node.heldByListing);
     namesListed_ += listed->listed.names.size();
   }
   node.folder = std::move(listed);
   --listing_;
   ++foldersListed_;
   listed_.notify_all();
-  room_.notify_all();
+  // New folders to list, or the end of the work; with the budget full, only the consumer's
+  // wait makes work, and it wakes a thread itself.
+  if (!full_ || waiting_.empty()) room_.notify_all();
 }
 
 void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
@@ -190,7 +206,7 @@ void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
     // Folders known and not yet walked past count too: a tree of a million small folders
     // must not make a million of them at once.
     child->heldByNode = sizeof(Node) + child->path.size() + child->position.size() * sizeof(i);
-    held_ += child->heldByNode;
+    hold(child->heldByNode);
     if (!listsInline_) {
       waiting_.push_back(child.get());
       std::push_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
@@ -212,7 +228,7 @@ TreeWalk::Node* TreeWalk::nextInOrder() {
 }
 
 void TreeWalk::release(Node* node) {
-  for (const std::unique_ptr<Node>& child : node->children) held_ -= child->heldByNode;
+  for (const std::unique_ptr<Node>& child : node->children) giveBack(child->heldByNode);
   node->children.clear();
   node->children.shrink_to_fit();
 }
@@ -232,19 +248,20 @@ TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wa
         folder.outOfMemory = true;
       }
       node->state = Node::State::handedOver;
-      held_ -= node->heldByListing;
+      giveBack(node->heldByListing);
       ++node->parent->nextChild;
       trail_.push_back(node);
       wanted_ = nullptr;
-      room_.notify_all();
       return Next::folder;
     }
     if (listsInline_) {
       list(*node, lock);
       continue;
     }
-    wanted_ = node;
-    room_.notify_all();
+    if (wanted_ != node) {
+      wanted_ = node;
+      if (full_ && node->state == Node::State::waiting) room_.notify_one();
+    }
     const bool ready = listed_.wait_for(lock, wait, [this, node] {
       return cancelled_ || node->state == Node::State::listed;
     });

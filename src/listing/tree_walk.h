@@ -87,6 +87,8 @@ class TreeWalk {
   void work();
   void list(Node& node, std::unique_lock<std::mutex>& lock);
   bool mayList(const Node& node) const;
+  void hold(std::size_t bytes);
+  void giveBack(std::size_t bytes);
   Node* nextInOrder();
   void addChildren(Node& node, std::vector<std::string> names);
   void release(Node* node);
@@ -100,6 +102,7 @@ class TreeWalk {
   std::vector<Node*> trail_;        // the consumer's way down: the folders handed over above it
   Node* wanted_ = nullptr;          // the folder the consumer waits for
   std::size_t held_ = 0;            // what the budget counts now
+  bool full_ = false;               // the budget was reached and held_ hasn't fallen to half
   std::size_t listing_ = 0;         // folders being listed now
   bool cancelled_ = false;
   bool listsInline_ = false;  // the consumer lists each folder itself: no threads
