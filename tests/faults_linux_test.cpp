@@ -216,7 +216,8 @@ TEST(Faults, LeaveTheRestOfATreeToBeReported) {
       EXPECT_EQ(run.exitCode, 4);
       EXPECT_EQ(run.output, r + "a1[2]3  (1/3 missing)\n" + r + "c/c1[2]3  (1/3 missing)\n" +
                                 "2 FOLDERS READ, 1 UNREADABLE, 2 SEQUENCES, 2 MISSING NUMBERS\n");
-      EXPECT_EQ(run.errors, "gapwarden: Error: can't read folder \"" + r + "b/\": " + c.reason + "\n");
+      EXPECT_EQ(run.errors,
+                "gapwarden: Error: can't read folder \"" + r + "b/\": " + c.reason + "\n");
     }
   }
 }

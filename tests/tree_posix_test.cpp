@@ -60,7 +60,8 @@ TEST(Tree, ReportsEveryFolderInPathOrderWithAnyNumberOfThreads) {
   EXPECT_EQ(page.exitCode, 0);
   EXPECT_TRUE(page.output.starts_with("<!DOCTYPE html>\n")) << page.output;
   EXPECT_NE(page.output.find("<title>gapwarden: " + r + "</title>\n"), std::string::npos);
-  EXPECT_NE(page.output.find("<pre><span style='color:black'>" + r + "s</span>"), std::string::npos);
+  EXPECT_NE(page.output.find("<pre><span style='color:black'>" + r + "s</span>"),
+            std::string::npos);
   EXPECT_NE(page.output.find("</span><span style='color:black'>" + r + "b/c/x</span>"),
             std::string::npos);
   EXPECT_TRUE(page.output.ends_with("</span>" + summary + "</pre>\n</body>\n</html>\n"))
@@ -85,8 +86,8 @@ TEST(Tree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {
        r + "s1..2[3]4.jpg  (1/4 missing)\n" + r + "A/t1[2]3.png  (1/3 missing)\n" +
            "5 FOLDERS READ, 3 SEQUENCES, 2 MISSING NUMBERS\n",
        ""},
-      {{r + "*.png"}, 0, r + "A/t1[2]3.png  (1/3 missing)\n8 FOLDERS READ, 1 SEQUENCE, 1 MISSING NUMBER\n",
-       ""},
+      {{r + "*.png"}, 0,
+       r + "A/t1[2]3.png  (1/3 missing)\n8 FOLDERS READ, 1 SEQUENCE, 1 MISSING NUMBER\n", ""},
       {{r + "k?"}, 0, "8 FOLDERS READ, 1 SEQUENCE, 0 MISSING NUMBERS\n", ""},
       {{r + "*.gif"}, 2, "8 FOLDERS READ, 0 SEQUENCES, 0 MISSING NUMBERS\n",
        "gapwarden: No files found in \"" + r + "\"\n"},
@@ -121,7 +122,8 @@ TEST(Tree, WalksIntoLinksToFoldersOnlyWhenAskedAndNeverRoundALoop) {
 
   const BinaryRun plain = runBinary({"-r", r});
   EXPECT_EQ(plain.exitCode, 0);
-  EXPECT_EQ(plain.output, r + "b/g1[2]3  (1/3 missing)\n3 FOLDERS READ, 2 SEQUENCES, 1 MISSING NUMBER\n");
+  EXPECT_EQ(plain.output,
+            r + "b/g1[2]3  (1/3 missing)\n3 FOLDERS READ, 2 SEQUENCES, 1 MISSING NUMBER\n");
   EXPECT_EQ(plain.errors, "");
 
   for (const char* threads : {"1", "4"}) {
@@ -131,9 +133,10 @@ TEST(Tree, WalksIntoLinksToFoldersOnlyWhenAskedAndNeverRoundALoop) {
     EXPECT_EQ(followed.output, r + "a/side/g1[2]3  (1/3 missing)\n" + r +
                                    "b/g1[2]3  (1/3 missing)\n" +
                                    "4 FOLDERS READ, 3 SEQUENCES, 2 MISSING NUMBERS\n");
+    const std::string loop = "\", a loop: not walked again\n";
     EXPECT_EQ(followed.errors,
-              "gapwarden: \"" + r + "a/self/\" leads back to \"" + r + "a/\", a loop: not walked again\n" +
-              "gapwarden: \"" + r + "a/up/\" leads back to \"" + r + "\", a loop: not walked again\n");
+              "gapwarden: \"" + r + "a/self/\" leads back to \"" + r + "a/" + loop +
+                  "gapwarden: \"" + r + "a/up/\" leads back to \"" + r + loop);
   }
 }
 
@@ -172,7 +175,8 @@ TEST(Tree, ShowsFolderNamesOfAnyBytesWithTheirControlsMasked) {
   const BinaryRun run = runBinary({"-r", r});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, r + "?[31mred/n1[2]3  (1/3 missing)\n" + r + latin1 +
-                            "/m1[2]3  (1/3 missing)\n3 FOLDERS READ, 2 SEQUENCES, 2 MISSING NUMBERS\n");
+                            "/m1[2]3  (1/3 missing)\n" +
+                            "3 FOLDERS READ, 2 SEQUENCES, 2 MISSING NUMBERS\n");
 }
 
 TEST(Tree, RefusesBadOptionsBeforeItReadsAnything) {

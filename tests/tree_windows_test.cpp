@@ -60,9 +60,9 @@ TEST(WindowsTree, ReportsEveryFolderInPathOrderWithAnyNumberOfThreads) {
   // HTML: the lines in one span, each with its break.
   const ExeRun html = runWithTail("--recursive --max-depth 0 -h " + r);
   EXPECT_EQ(html.exitCode, 0u);
-  EXPECT_EQ(html.output, "<span style='color:black'>" + r + "s" + numberSpan + "1..2" + missingSpan +
-                             "[3]" + numberSpan + "4" + plainSpan + ".jpg" + incompleteSpan +
-                             "  (1/4 missing)<br>\r\n" + plainSpan +
+  EXPECT_EQ(html.output, "<span style='color:black'>" + r + "s" + numberSpan + "1..2" +
+                             missingSpan + "[3]" + numberSpan + "4" + plainSpan + ".jpg" +
+                             incompleteSpan + "  (1/4 missing)<br>\r\n" + plainSpan +
                              "</span>1 FOLDER READ, 1 SEQUENCE, 1 MISSING NUMBER\r\n");
 }
 
@@ -80,8 +80,10 @@ TEST(WindowsTree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {
        r + "s1..2[3]4.jpg  (1/4 missing)\r\n" + r + "A\\t1[2]3.png  (1/3 missing)\r\n" +
            "4 FOLDERS READ, 3 SEQUENCES, 2 MISSING NUMBERS\r\n"},
       // Case is ignored, as in a single folder.
-      {r + "*.PNG", 0, r + "A\\t1[2]3.png  (1/3 missing)\r\n6 FOLDERS READ, 1 SEQUENCE, 1 MISSING NUMBER\r\n"},
-      {r + "*.gif", 2, "No files found in \"" + r + "\"\r\n6 FOLDERS READ, 0 SEQUENCES, 0 MISSING NUMBERS\r\n"},
+      {r + "*.PNG", 0,
+       r + "A\\t1[2]3.png  (1/3 missing)\r\n6 FOLDERS READ, 1 SEQUENCE, 1 MISSING NUMBER\r\n"},
+      {r + "*.gif", 2,
+       "No files found in \"" + r + "\"\r\n6 FOLDERS READ, 0 SEQUENCES, 0 MISSING NUMBERS\r\n"},
       {r + "missing", 2, "Error: folder \"" + r + "missing\\\" doesn't exist\r\n"},
   };
   for (const Case& c : cases) {

@@ -66,8 +66,8 @@ std::string setMaxDepth(Request& request, std::string_view value) {
 std::string setJobs(Request& request, std::string_view value) {
   int threads = 0;
   if (!readWholeNumber(value, 1, static_cast<int>(TreeRequest::mostThreads), threads)) {
-    return "--jobs takes a number of threads from 1 to " + std::to_string(TreeRequest::mostThreads) +
-           ", not \"" + std::string(value) + "\"";
+    return "--jobs takes a number of threads from 1 to " +
+           std::to_string(TreeRequest::mostThreads) + ", not \"" + std::string(value) + "\"";
   }
   request.tree.threads = static_cast<unsigned>(threads);
   return {};

@@ -58,9 +58,12 @@ std::string counted(std::uint64_t count, std::string_view one, std::string_view 
 // "12 FOLDERS READ, 1 UNREADABLE, 40 SEQUENCES, 17 MISSING NUMBERS"
 void writeSummary(const TreeCounts& counts, const SequenceTally& tally) {
   std::string line = counted(counts.foldersRead, "FOLDER READ", "FOLDERS READ");
-  if (counts.foldersUnread > 0) line += ", " + counted(counts.foldersUnread, "UNREADABLE", "UNREADABLE");
+  if (counts.foldersUnread > 0) {
+    line += ", " + counted(counts.foldersUnread, "UNREADABLE", "UNREADABLE");
+  }
   line += ", " + counted(tally.sequences, "SEQUENCE", "SEQUENCES");
-  line += ", " + numberText(tally.missing) + (tally.missing == 1 ? " MISSING NUMBER" : " MISSING NUMBERS");
+  line += ", " + numberText(tally.missing);
+  line += tally.missing == 1 ? " MISSING NUMBER" : " MISSING NUMBERS";
   writeText(line);
   writeLineEnd();
 }

@@ -42,7 +42,9 @@ std::string fileInTree(const std::vector<std::string>& paths, const HostStyle& h
     if (path.find_first_of("*?", nameStart) != std::string::npos) continue;
     if (pathKind(path) != PathKind::file) continue;
     std::string refusal = "--recursive takes folders, not files: " + quoted(shownPath(host, path));
-    if (host.takesFileArguments) refusal += " (quote a pattern so that the tool applies it in every folder)";
+    if (host.takesFileArguments) {
+      refusal += " (quote a pattern so that the tool applies it in every folder)";
+    }
     return refusal;
   }
   return {};
