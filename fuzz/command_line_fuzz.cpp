@@ -1,6 +1,6 @@
-// Fuzz target: the command tail, the option scan and the search path on arbitrary bytes, with
-// the Windows and the POSIX separator, and the POSIX listing's file-name patterns. Checks the
-// rules that hold for every input.
+// Fuzz target: the command tail, its conversion from UTF-16, the option scan and the search path
+// on arbitrary bytes, with the Windows and the POSIX separator, and the POSIX listing's
+// file-name patterns. Checks the rules that hold for every input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "listing/utf8_text.h"
 #include "listing/wildcard.h"
+#include "console/wide_text.h"
 
 namespace {
 
@@ -105,6 +107,36 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
   }
 }
 
+// The Windows build's tail in UTF-8: it converts back to exactly the units it came from, is
+// UTF-8 in its form, holds no byte the colour markers or no UTF-8 use, and holds a byte below
+// 128 only where the tail held that unit, so that no conversion makes a quote, a space, a
+// separator or a wildcard.
+void checkUtf8Tail(std::u16string_view tail, std::string_view utf8) {
+  require(utf16FromUtf8(utf8) == tail);
+  require(isWellFormedUtf8(utf8));
+  require(utf8.size() <= 3 * tail.size());
+  std::string units;
+  for (const char16_t unit : tail) {
+    if (unit < 0x80) units.push_back(static_cast<char>(unit));
+  }
+  std::string bytes;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    require(byte != 0xC0 && byte != 0xC1 && byte < 0xF5);
+    if (byte < 0x80) bytes.push_back(c);
+  }
+  require(bytes == units);
+}
+
+// The path the Windows grammar takes from the tail is a piece of it, character for character:
+// options and stripped bytes are ASCII and are cut at whole characters.
+void checkWindowsPath(std::u16string_view tail, std::string_view utf8) {
+  const Request request = readCommandTail(utf8, windowsHost);
+  for (const std::string& path : request.paths) {
+    require(tail.find(utf16FromUtf8(path)) != std::u16string_view::npos);
+  }
+}
+
 // How many bytes a UTF-8 lead byte announces for its character; 0 for a byte that can't
 // start one.
 std::size_t announcedLength(unsigned char byte) {
@@ -175,16 +207,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   // The bytes as a Windows command line: pairs of bytes are UTF-16 units, and the tail goes
-  // on as the ANSI text a conversion would give (units above 255 become "?").
+  // on in UTF-8, as the Windows build converts it.
   std::u16string line;
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     line.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
   }
   checkCommandTail(line);
   const std::u16string_view tail = trimSpaces(commandTail(line));
-  std::string ansi;
-  for (const char16_t unit : tail) ansi.push_back(unit < 256 ? static_cast<char>(unit) : '?');
-  if (!ansi.empty()) checkArguments(ansi, windowsHost);
+  const std::string utf8 = utf8FromUtf16(tail);
+  checkUtf8Tail(tail, utf8);
+  if (!utf8.empty()) {
+    checkArguments(utf8, windowsHost);
+    checkWindowsPath(tail, utf8);
+  }
+  // Any bytes read as UTF-8 give UTF-16 that the conversion back keeps.
+  const std::u16string units = utf16FromUtf8(bytes);
+  require(utf16FromUtf8(utf8FromUtf16(units)) == units);
 
   // The bytes as a POSIX command tail, and as a Windows one already converted.
   const std::string_view trimmed = trimSpaces(bytes);

@@ -2,8 +2,10 @@
 // bytes and colours written, with each of the four option combinations. The output is read
 // back and checked against a model of the report built here from the names alone.
 //
-// Input: the first byte chooses the prefix folding, the folder part and whether a key is
-// pressed (at the poll given by the second byte); the rest is split at "\n" into names.
+// Input: the first byte chooses the prefix folding, the folder part, whether a key is pressed
+// (at the poll given by the second byte) and whether the names are wide; the rest is split at
+// "\n" into names. Wide names are UTF-16 (pairs of bytes), converted to UTF-8 as the Windows
+// listing does, and ordered as the Windows build orders them in code page 1252.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,9 @@
 #include "console/console.h"
 #include "decimal_text.h"
 #include "report/options.h"
+#include "support/code_page_1252.h"
 #include "support/recording_console.h"
+#include "console/wide_text.h"
 
 namespace {
 
@@ -93,6 +97,40 @@ std::string foldedForOrder(std::string_view name, PrefixFolding folding) {
     }
   }
   return folded;
+}
+
+// The name as the sort sees it under the code page order, character by character: a to z and
+// the seven letters upper-cased, then a character of the code page as 0xC1, its byte and a 0
+// for a third byte of UTF-8, any other character as its UTF-8 bytes. For names that are UTF-8.
+std::string keyInCodePage(std::string_view name, const CodePageCharacters& codePage) {
+  std::string key;
+  for (std::size_t i = 0; i < name.size();) {
+    const Utf8Character character = utf8CharacterAt(name, i);
+    std::string bytes(name.substr(i, character.length));
+    i += character.length;
+    char32_t code = character.code;
+    if ((code >= 'a' && code <= 'z') || code == 0xFC || code == 0xE9 || code == 0xE4 ||
+        code == 0xE5 || code == 0xE7 || code == 0xF6 || code == 0xF1) {
+      code -= 0x20;
+      // One byte, or the second of two: either way the last one moves by as much.
+      bytes.back() = static_cast<char>(bytes.back() - 0x20);
+    }
+    std::size_t byte = 0;
+    while (byte < codePage.size() && (code < 0x80 || codePage[byte] != code)) ++byte;
+    if (byte == codePage.size()) {
+      key += bytes;
+      continue;
+    }
+    key += '\xC1';
+    key += static_cast<char>(128 + byte);
+    if (bytes.size() == 3) key += '\0';
+  }
+  return key;
+}
+
+// The order of the names as the run sorted them.
+std::string orderKey(std::string_view name, PrefixFolding folding, bool wide) {
+  return wide ? keyInCodePage(name, codePage1252()) : foldedForOrder(name, folding);
 }
 
 // ---- What the output holds: lines of coloured pieces ----
@@ -319,6 +357,7 @@ std::size_t gapsIn(const Line& line) {
 
 struct Setup {
   PrefixFolding folding;
+  bool wide;  // the names came as UTF-16, and the code page order is in use
   std::string folderPart;
   std::size_t keyAtPoll;
   Options options;
@@ -370,7 +409,8 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     padded.push_back(canonical(names[i]));
     if (i > 0) {
-      require(foldedForOrder(names[i - 1], setup.folding) <= foldedForOrder(names[i], setup.folding));
+      require(orderKey(names[i - 1], setup.folding, setup.wide) <=
+              orderKey(names[i], setup.folding, setup.wide));
     }
   }
   std::sort(padded.begin(), padded.end());
@@ -476,17 +516,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::uint8_t control = data[0];
   const std::size_t keyAtPoll = (control & 4) != 0 ? data[1] + 1u : 0;
-  const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+  const bool wide = (control & 8) != 0;
+  std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
+  if (wide) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < input.size(); i += 2) {
+      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(input[i]) |
+                                            (static_cast<unsigned char>(input[i + 1]) << 8)));
+    }
+    input = utf8FromUtf16(units);  // a unit "\n" is the byte "\n", and no other unit gives it
+  }
   std::vector<std::string_view> listed;
   for (std::size_t start = 0;;) {
     const std::size_t end = input.find('\n', start);
-    listed.push_back(input.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) break;
+    listed.push_back(std::string_view(input).substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
     start = end + 1;
   }
 
   Setup setup;
-  setup.folding = (control & 1) != 0 ? PrefixFolding::utf8 : PrefixFolding::codePage437;
+  setup.wide = wide;
+  setup.folding = wide || (control & 1) != 0 ? PrefixFolding::utf8 : PrefixFolding::codePage437;
+  useCodePageOrder(wide ? codePage1252() : CodePageCharacters{});
   // A folder part with the bytes HTML and the markers must not take for their own.
   setup.folderPart = (control & 2) != 0 ? "/a&<b>\xff\x01 elements)/" : "";
   setup.keyAtPoll = keyAtPoll;

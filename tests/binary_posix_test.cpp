@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -43,6 +44,10 @@ TEST(Binary, AnswersHelpVersionAndBadOptions) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
+  for (std::size_t start = 0, end; (end = help.output.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.output.substr(start, end - start);  // a terminal's width
+  }
   EXPECT_EQ(help.errors, "");
 
   for (const char* option : {"--version", "-V"}) {
@@ -161,6 +166,26 @@ TEST(Binary, WritesAnHtmlPage) {
   EXPECT_EQ(missing.output, "");
 }
 
+TEST(Binary, WritesAPageThatAValidatorAccepts) {
+  // Debian's tidy reads the page as HTML5 and names every fault it finds: a stray or missing
+  // tag, a missing doctype or title, a byte that is not UTF-8.
+  if (!hasProgram("tidy")) FAIL() << "tidy is missing (apt-get install tidy)";
+  TempFolder folder;
+  folder.addFiles({"a & b/x<1>.jpg", "a & b/x<3>.jpg", "a & b/it's \"1\".png",
+                   "a & b/it's \"2\".png", "été/日本_1_v1.tif", "été/日本_4_v2.tif",
+                   "été/notes.txt"});
+  TempFolder outputFolder;
+  const std::string page = (outputFolder.path() / "report.html").string();
+  BinarySetup toFile;
+  toFile.outputFile = page;
+  const BinaryRun run = runBinary(
+      {"-ah", (folder.path() / "a & b").string(), (folder.path() / "été").string()}, toFile);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
+  EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
+  EXPECT_EQ(tidy.output, "");
+}
+
 TEST(Binary, ChecksSeveralPathsFilesAndPatterns) {
   TempFolder folder;
   folder.addFiles({"shoot/IMG_1.JPG", "shoot/IMG_2.JPG", "shoot/IMG_4.JPG", "shoot/IMG_3.CR2",
@@ -217,7 +242,7 @@ TEST(Binary, ColoursOnlyWhenAskedIntoAPipe) {
   const std::string target = folder.path().string();
   const BinaryRun always = runBinary({"--color=always", target});
   EXPECT_EQ(always.exitCode, 0);
-  EXPECT_NE(always.output.find("img\x1b[0;1m" "1\x1b[0;1;31m[2]"), std::string::npos)
+  EXPECT_NE(always.output.find("img\x1b[0;1m" "1\x1b[0;1;38;5;196m[2]"), std::string::npos)
       << always.output;
   EXPECT_TRUE(always.output.ends_with("\x1b[0m")) << always.output;
   // NO_COLOR speaks for automatic colours only: --color=always still wins.

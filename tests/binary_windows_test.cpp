@@ -230,38 +230,6 @@ TEST(WindowsBinary, ReadsAFolderRelativeToTheCurrentOne) {
                         "pics\\img1..2[3]4.jpg  (1/4 missing)\r\n\r\n");
 }
 
-TEST(WindowsBinary, WritesNamesInTheAnsiCodePage) {
-  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
-  const TempFolder folder(testFolderBase());
-  for (const wchar_t* name : {L"caf\u00e91.jpg", L"caf\u00e93.jpg", L"\u6f222.png",
-                              L"\uff17x.gif"}) {
-    std::ofstream{folder.path() / name};
-  }
-  const std::string base = folder.withSeparator();
-  const std::wstring wideBase = folder.path().wstring() + L"\\";
-
-  // é is byte 233 in code page 1252; a CJK letter has no look-alike and becomes "?"; a
-  // fullwidth digit becomes its ASCII look-alike, and so a digit.
-  const ExeRun all = runCommandLine(commandLineWith(L"-a " + wideBase));
-  EXPECT_EQ(all.exitCode, 0u);
-  EXPECT_EQ(all.output, "4 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
-                        "- 3 sequences:   [red]=missing\r\n" +
-                            base + "7x.gif  (1 elements)\r\n" + base +
-                            "?2.png  (1 elements)\r\n" + base +
-                            "caf\xe9" "1[2]3.jpg  (1/3 missing)\r\n\r\n");
-
-  // The tail is converted the same way: é matches, and a "?" put in place of a CJK letter
-  // makes the folder test fail.
-  const ExeRun pattern = runCommandLine(commandLineWith(wideBase + L"caf\u00e9*.jpg"));
-  EXPECT_EQ(pattern.exitCode, 0u);
-  EXPECT_EQ(pattern.output, "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n"
-                            "- 1 sequence:   [red]=missing\r\n" +
-                                base + "caf\xe9" "1[2]3.jpg  (1/3 missing)\r\n\r\n");
-  const ExeRun lacking = runCommandLine(commandLineWith(wideBase + L"\u6f22\\x"));
-  EXPECT_EQ(lacking.exitCode, 2u);
-  EXPECT_EQ(lacking.output, "Error: folder \"" + base + "?\\x\\\" doesn't exist\r\n");
-}
-
 TEST(WindowsBinary, EndsWhenItsOutputFails) {
   // Wine can't make a listing fail: it takes a directory read that fails for the end of the
   // folder, and as root (as the suite runs) every folder can be read. Output it can fail.

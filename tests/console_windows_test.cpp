@@ -112,43 +112,91 @@ TEST(WindowsConsole, KeepsColoursOutOfRedirectedOutput) {
   EXPECT_EQ(run.attribute, 7u);
 }
 
+namespace {
+
+// A report of one long line, about 25,000 characters with 299 gaps in it: the tool writes it
+// to the console in many short pieces (a colour change before and after every gap), and is
+// still writing it well after it has started.
+void addLongReportNames(const fs::path& folder) {
+  for (int i = 1; i < 600; i += 2) {
+    std::string number = std::to_string(i);
+    number.insert(0, 39 - number.size(), '0');
+    std::ofstream{folder / ("shot1" + number + ".jpg")};
+  }
+}
+
+// The place (row * width + column) of the "^C" a stopped report ends with; -1 for none.
+long placeOfStop(const ConsoleRun& run) {
+  for (std::size_t row = run.rows.size(); row-- > 0;) {
+    const std::size_t column = run.rows[row].text.rfind(L"^C");
+    if (column != std::wstring::npos) {
+      return static_cast<long>(row * run.width + column);
+    }
+    if (!run.rows[row].text.empty()) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Keys typed before the start were meant for what ran before: they are discarded. A key
+// pressed while the report is written stops it at once: the console gets the report in
+// pieces of 4,096 characters at most, and the keyboard is read before each piece once a
+// piece's worth has gone out since the last look, so that at most two pieces follow the key.
 TEST(WindowsConsole, StopsAtAKeyPressOnly) {
   const TempFolder folder(testFolderBase());
-  folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg"});
-  const std::wstring report = L"3 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
-                              L"- 1 sequence:   [red]=missing\n" +
-                              widen(folder.withSeparator()) +
-                              L"img1..2[3]4.jpg  (1/4 missing)\n\n";
-  const std::wstring stopped = L"3 FILES BELONGING TO ONE OR MORE SEQUENCES\n^C\n";
+  addLongReportNames(folder.path());
   const TempFolder work;
   const fs::path typed = work.path() / "typed.txt";
   std::ofstream(typed, std::ios::binary) << "q\r\nq\r\n";
+  constexpr long mostAfterTheKey = 2 * 4096;
   struct Case {
     std::string input;
-    std::string events;
-    std::wstring screen;
+    std::string typedAhead;
+    std::string pressed;
+    bool stops;
     unsigned long inputMode;
   };
   const Case cases[] = {
-      {"console", "q", stopped, 0},
+      // The keyboard is the console's input buffer, whatever standard input is: the file's
+      // keys are never read. This run's screen is the whole report, for the others.
+      {typed.string(), "", "", false, defaultInputMode},
+      {"console", "", "q", true, 0},
       // With no processed input the console delivers Ctrl+C as a key with character 3.
-      {"console", "ctrl+c", stopped, 0},
-      {"console", "shift,ctrl,capslock,release,mouse,focus,size", report, 0},
-      {"console", "shift,release,q", stopped, 0},
-      // The keyboard is the console's input buffer, whatever standard input is.
-      {"nul", "q", stopped, defaultInputMode},
-      {typed.string(), "", report, defaultInputMode},
+      {"console", "", "ctrl+c", true, 0},
+      {"console", "", "shift,ctrl,capslock,release,mouse,focus,size", false, 0},
+      {"console", "", "shift,release,q", true, 0},
+      {"nul", "", "q", true, defaultInputMode},
+      {"console", "q", "", false, 0},
+      {"console", "q", "shift", false, 0},
+      {"console", "ctrl+c", "q", true, 0},
   };
+  std::wstring wholeReport;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.input + " / " + c.events);
+    SCOPED_TRACE(c.input + " / ahead: " + c.typedAhead + " / pressed: " + c.pressed);
     ConsoleRequest request = onFolder(folder.path());
     request.input = c.input;
-    request.events = c.events;
+    request.events = c.typedAhead;
+    request.runEvents = c.pressed;
+    request.afterCharacters = 2000;
     const ConsoleRun run = runInConsole(request);
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(screenText(run), c.screen);
     EXPECT_EQ(run.inputMode, c.inputMode);
+    if (!c.pressed.empty()) {
+      ASSERT_GE(run.runEventsAt, 2000) << "the keys came after the end";
+    }
+    const long stop = placeOfStop(run);
+    if (c.stops) {
+      EXPECT_GE(stop, run.runEventsAt);
+      EXPECT_LE(stop - run.runEventsAt, mostAfterTheKey);
+    } else if (wholeReport.empty()) {
+      wholeReport = screenText(run);
+      EXPECT_EQ(stop, -1);
+      EXPECT_TRUE(wholeReport.ends_with(L"  (299/599 missing)\n\n"));
+    } else {
+      EXPECT_EQ(screenText(run), wholeReport);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/name_sort.h"
+#include "support/code_page_1252.h"
 
 namespace {
 
@@ -111,4 +112,48 @@ TEST(NameSort, AgreesWithTheNameOrderOnAListSortedOnThreads) {
   for (const PrefixFolding folding : foldings) {
     EXPECT_EQ(sortedByNameOrder(names, folding), sortedByComparison(names, folding));
   }
+}
+
+namespace {
+
+// Keeps a code page order for the life of a test.
+class CodePageOrder {
+ public:
+  explicit CodePageOrder(const CodePageCharacters& characters) { useCodePageOrder(characters); }
+  ~CodePageOrder() { useCodePageOrder({}); }
+  CodePageOrder(const CodePageOrder&) = delete;
+  CodePageOrder& operator=(const CodePageOrder&) = delete;
+};
+
+}  // namespace
+
+// UTF-8 names in the order of their code page 1252 bytes: the characters of 128 to 159 (whose
+// codes lie above U+0100) before those of 160 to 255, every character of the code page before
+// those it lacks; é as É, as in the sequence prefixes. Also where a character crosses the
+// eight and sixteen bytes the sort packs at once.
+TEST(NameSort, KeepsTheOrderOfACodePage) {
+  const CodePageOrder order(codePage1252());
+  const std::vector<std::string> ordered = {
+      "abcdefghijklmno\u2013" "1",
+      "abcdefghijklmno\u00b1" "1",
+      "abcdefg\u20ac" "1",
+      "abcdefg\u00b1" "1",
+      "x1",
+      "x\u20ac" "1",  // € 128
+      "x\u0192" "1",  // ƒ 131
+      "x\u0160" "1",  // Š 138
+      "x\u00b1" "1",  // ± 177
+      "x\u00c9" "1",  // É 201
+      "x\u00e9" "2",  // é, as É
+      "x\u00e8" "1",  // è 232
+      "x\u03a9" "1",  // Ω, which code page 1252 lacks
+      "x\U0001F600" "1",
+  };
+  std::vector<std::string> shuffled(ordered.rbegin(), ordered.rend());
+  std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
+  EXPECT_EQ(sortedByNameOrder(shuffled, PrefixFolding::utf8), ordered);
+  EXPECT_EQ(sortedByComparison(shuffled, PrefixFolding::utf8), ordered);
+  // The prefixes keep their own folding.
+  EXPECT_TRUE(prefixesEqual("x\u00e9", "x\u00c9", PrefixFolding::utf8));
+  EXPECT_FALSE(prefixesEqual("x\u20ac", "x\u0160", PrefixFolding::utf8));
 }

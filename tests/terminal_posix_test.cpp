@@ -26,19 +26,41 @@ std::string lastBytes(const std::string& text) {
   return text.substr(text.size() - std::min<std::size_t>(200, text.size()));
 }
 
+// A folder whose path is about 3,000 bytes long: it starts every line of its report.
+std::filesystem::path deepFolder(const TempFolder& root) {
+  std::filesystem::path deep = root.path();
+  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  return deep;
+}
+
 // A folder whose report outgrows the terminal's buffer at its first depth: lines thousands of
 // bytes long (the folder part starts every line), 208 sequences. The tool then waits on the
 // terminal until it is read, and a key or a signal comes in the middle of the report.
 std::filesystem::path longReportFolder(const TempFolder& root) {
-  std::filesystem::path deep = root.path();
-  while (deep.string().size() < 3000) deep /= std::string(200, 'd');
-  std::filesystem::create_directories(deep);
+  const std::filesystem::path deep = deepFolder(root);
   for (char first = 'a'; first <= 'z'; ++first) {
     for (char second = 'a'; second <= 'h'; ++second) {
       const std::string prefix = std::string(1, first) + second;
       std::ofstream{deep / (prefix + "1_b1.jpg")};
       std::ofstream{deep / (prefix + "3_b2.jpg")};
     }
+  }
+  return deep;
+}
+
+// A folder whose report is about `megabytes` long: every line starts with the folder's long
+// path, and each of its sequences has a gap.
+std::filesystem::path folderWithALongReport(const TempFolder& root, int megabytes) {
+  const std::filesystem::path deep = deepFolder(root);
+  const int sequences = megabytes * 1024 * 1024 / 3000 + 1;
+  for (int i = 0; i < sequences; ++i) {
+    std::string prefix = "s";
+    for (int letters = i, count = 0; count < 3; letters /= 26, ++count) {
+      prefix += static_cast<char>('a' + letters % 26);
+    }
+    std::ofstream{deep / (prefix + "_1.jpg")};
+    std::ofstream{deep / (prefix + "_3.jpg")};
   }
   return deep;
 }
@@ -51,7 +73,8 @@ TEST(Terminal, ShowsColoursAndGivesTheTerminalBack) {
   const TerminalRun run = runOnTerminal({folder.path().string()}, {});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
-  EXPECT_NE(run.screen.find("img\x1b[0;1m" "1..2\x1b[0;1;31m[3]\x1b[0;1m" "4\x1b[0m.jpg\x1b[0;1;33m"),
+  EXPECT_NE(run.screen.find("img\x1b[0;1m" "1..2\x1b[0;1;38;5;196m[3]\x1b[0;1m" "4\x1b[0m.jpg"
+                            "\x1b[0;1;38;5;136m  (1/4 missing)"),
             std::string::npos)
       << run.screen;
   EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << run.screen;
@@ -60,6 +83,42 @@ TEST(Terminal, ShowsColoursAndGivesTheTerminalBack) {
   EXPECT_EQ(usage.exitCode, 1);
   EXPECT_TRUE(usage.modeKept);
   EXPECT_NE(usage.screen.find("\x1b[0;1m-a\x1b[0m sums-up"), std::string::npos) << usage.screen;
+}
+
+TEST(Terminal, ColoursFollowTheChoiceAndTheEnvironment) {
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  const std::string target = folder.path().string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    bool coloured;
+  };
+  const Case cases[] = {
+      {{target}, {}, true},
+      {{"--color=auto", target}, {}, true},
+      {{"--color=never", target}, {}, false},
+      {{target}, {"NO_COLOR=1"}, false},
+      {{target}, {"NO_COLOR="}, true},  // set but empty counts as not set
+      {{"--color=always", target}, {"NO_COLOR=1"}, true},
+      {{target}, {"TERM=dumb"}, false},
+      {{"--color=always", target}, {"TERM=dumb"}, true},
+      {{}, {"NO_COLOR=1"}, false},  // the usage text on standard error
+      {{"--color=never"}, {}, false},
+      {{}, {}, true},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& part : c.environment) trace += part + " ";
+    for (const std::string& part : c.arguments) trace += part + " ";
+    SCOPED_TRACE(trace);
+    TerminalSetup setup;
+    setup.environment = c.environment;
+    const TerminalRun run = runOnTerminal(c.arguments, setup);
+    EXPECT_EQ(run.exitCode, c.arguments.empty() || c.arguments.back() != target ? 1 : 0);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_EQ(run.screen.find('\x1b') != std::string::npos, c.coloured) << run.screen;
+  }
 }
 
 TEST(Terminal, KeepsColoursOutOfRedirectedOutput) {
@@ -132,5 +191,33 @@ TEST(Terminal, GivesTheTerminalBackWhenASignalEndsIt) {
       EXPECT_EQ(run.signal, signalNumber);
       EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << lastBytes(run.screen);
     }
+  }
+}
+
+TEST(Terminal, StopsPromptlyAtAKeyOnASlowTerminal) {
+  // At 100 KB/s the 8 MB report would take 80 s; a key typed while it is written stops it.
+  // Ctrl+C comes at 0.4 s, the other keys at 1 s.
+  TempFolder root;
+  const std::filesystem::path folder = folderWithALongReport(root, 8);
+  struct Case {
+    const char* name;
+    const char* key;
+    int atMilliseconds;
+  };
+  for (const Case& c : {Case{"x", "x", 1000}, Case{"Ctrl+C", "\x03", 400},
+                        Case{"arrow up", "\x1b[A", 1000}}) {
+    SCOPED_TRACE(c.name);
+    SlowTerminalSetup slow;
+    slow.key = c.key;
+    slow.keyAfterMilliseconds = c.atMilliseconds;
+    const SlowTerminalRun run = runOnSlowTerminal({folder.string()}, slow);
+    EXPECT_FALSE(run.killed);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_GT(run.bytesBeforeKey, 10'000u);
+    EXPECT_TRUE(run.afterKey.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.afterKey);
+    // What the pseudo-terminal already held (about 12 KB on Linux), the piece the tool was
+    // writing (4 KiB) and the stop; a report written in larger pieces shows them all here.
+    EXPECT_LT(run.afterKey.size(), 24'576u);
   }
 }

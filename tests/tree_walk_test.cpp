@@ -28,8 +28,8 @@ class FakeTree {
       const auto found = folders_.find(path);
       ASSERT_NE(found, folders_.end()) << path;
       const FakeFolder& folder = found->second;
-      thread_local std::mt19937 random(static_cast<std::mt19937::result_type>(
-          std::hash<std::thread::id>{}(std::this_thread::get_id())));
+      thread_local std::mt19937 random(
+          static_cast<std::uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())));
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
       listed.device = 1;
       listed.inode = folder.inode;

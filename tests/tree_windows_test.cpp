@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/run_binary_windows.h"
@@ -120,6 +121,34 @@ TEST(WindowsTree, WalksIntoLinksToFoldersOnlyWhenAskedAndNeverRoundALoop) {
   EXPECT_EQ(followed.output, plain.output);
   EXPECT_EQ(followed.errors, "Gapwarden: \"" + r + "a\\up\\\" leads back to \"" + r +
                                  "\", a loop: not walked again\r\n");
+}
+
+TEST(WindowsTree, WalksFoldersOutsideTheCodePageAndPastMaxPath) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+  const TempFolder tree(testFolderBase());
+  // A folder named in characters the code page lacks, which the walk must open by its name.
+  const fs::path photos = tree.path() / L"\u5199\u771f";
+  fs::create_directory(photos);
+  for (const wchar_t* name : {L"a1.jpg", L"a2.jpg", L"a4.jpg"}) std::ofstream{photos / name};
+  // Eight levels of long names: a folder more than 300 characters deep.
+  fs::path relative;
+  for (int level = 1; level <= 8; ++level) {
+    relative /= "folder_with_a_rather_long_name_number_" + std::to_string(level);
+  }
+  const fs::path deep = L"\\\\?\\" + (tree.path() / relative).wstring();
+  fs::create_directories(deep);
+  for (const wchar_t* name : {L"img1.jpg", L"img2.jpg", L"img4.jpg"}) std::ofstream{deep / name};
+  ASSERT_GT((tree.path() / relative).wstring().size(), 300u);
+
+  const std::string r = tree.withSeparator();
+  const ExeRun run = runWithTail("--recursive " + r);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.output, r + relative.string() + "\\img1..2[3]4.jpg  (1/4 missing)\r\n" + r +
+                            "??\\a1..2[3]4.jpg  (1/4 missing)\r\n" +
+                            "10 FOLDERS READ, 2 SEQUENCES, 2 MISSING NUMBERS\r\n");
+  EXPECT_EQ(run.errors, "");
+  std::error_code error;
+  fs::remove_all(L"\\\\?\\" + (tree.path() / relative.begin()->wstring()).wstring(), error);
 }
 
 TEST(WindowsTree, RefusesBadOptionsBeforeItReadsAnything) {

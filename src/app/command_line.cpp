@@ -10,7 +10,7 @@ const HostStyle windowsHost = {
     "Gapwarden",
     "Gapwarden [-a] [-h] \"C:\\path\\to\\folder[\\mypic??_*.jpg]\"",
     "Gapwarden -h D:\\my\\path",
-    PrefixFolding::codePage437,
+    PrefixFolding::utf8,
     false,
     false,
     false,

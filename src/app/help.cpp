@@ -68,19 +68,27 @@ constexpr std::string_view trees =
 constexpr std::string_view reading =
     "Reading a report line:\n"
     "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
-    "01..03 is a run of present numbers, [04] a missing number, [07-08] missing numbers;\n"
-    "the count is (missing/expected missing), or (N elements) for a complete sequence,\n"
-    "shown with -a. A sequence is the names with the same text before a number (letters\n"
-    "compared without regard to case); each number position of a name, a depth, is\n"
-    "reported on its own, and its numbers are shown at the width of its widest number.\n";
+    "01..03 is a run of present numbers, [04] a missing number, [07-08] a run of\n"
+    "missing numbers; the count is (missing/expected missing), or (N elements) for a\n"
+    "complete sequence, shown with -a. Every run of digits in a name is a number, one\n"
+    "in an extension (.mp4) too, and each number position of a name, a depth, is\n"
+    "reported on its own. A sequence is the names with the same text before a number\n"
+    "(letters compared without regard to case), whatever follows the number. The\n"
+    "numbers of a depth are shown at the width of its widest number. A depth where\n"
+    "every name holds the same number is not reported, not even with -a.\n";
+
+constexpr std::string_view posixTerminal =
+    "On a terminal, any key stops the report (it writes ^C, exit status 0); keys\n"
+    "typed before the start don't count. Colours show on a terminal only, and not\n"
+    "when NO_COLOR is set or TERM is dumb, unless --color=always asks for them.\n";
 
 constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
     "  1  a bad command line, or nothing to check: the usage text\n"
     "  2  nothing to report: no such folder, no matching file, no name with a number\n"
-    "  4  the run failed: a folder could not be read, the report could not be written,\n"
-    "     or memory ran out\n";
+    "  4  the run failed: a folder could not be read, the report could not be\n"
+    "     written, or memory ran out\n";
 
 }  // namespace
 
@@ -97,6 +105,7 @@ void writeHelp(const HostStyle& host) {
   text += "\n";
   text += reading;
   text += "\n";
+  if (posix) text += std::string(posixTerminal) + "\n";
   text += exitCodes;
   writeLines(text);
 }

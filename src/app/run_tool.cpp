@@ -59,6 +59,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false, {}};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
+  if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   const std::vector<FolderJob> jobs = planFolders(request.paths, host);
   run.pageTitle = pageTitleFor(host, jobs);
   int exitCode = EXIT_DONE;

@@ -273,13 +273,17 @@ void chooseColours(ColourChoice choice) {
 void chooseOutputForm(OutputForm) {}  // the bytes go out as they are
 
 void closeConsole() {
+  // What a key cut off stays unwritten, but the terminal gets its own colours back.
+  if (state.keySeenWhileWriting) {
+    state.report.buffer.clear();
+    state.keySeenWhileWriting = false;
+  }
   for (StreamState* stream : {&state.report, &state.messages}) {
     if (stream->colourSent) {
       stream->buffer.append(SGR_RESET);
       stream->colourSent = false;
     }
   }
-  // Bytes dropped after a key press stay dropped; what came after the key is written.
   flush(state.report);
   flush(state.messages);
   restoreTerminalMode();

@@ -1,22 +1,29 @@
 // The console channel on a Windows console: the report buffered into standard output, messages
 // into standard error, colours as console text attributes, key presses read from the console's
-// input buffer.
+// input buffer. The tool's text is UTF-8: a console gets its characters, a file or pipe the
+// bytes of the ANSI code page.
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/key_event.h"
 #include "console/key_poll_throttle.h"
+#include "console/wide_text.h"
 
 namespace {
 
 constexpr std::size_t outputCapacity = 256 * 1024;
-// Text for the console goes out in pieces this small, with the keyboard read between them, so
-// that a key stops a long report at once. Older consoles also refuse very long WriteConsoleW
-// calls.
+// Text for the console goes out in pieces this small, and the keyboard is read before each
+// piece once this much has gone out since the last look, so that a key stops a long report at
+// once, however its colour changes cut it up. Older consoles also refuse very long
+// WriteConsoleW calls.
 constexpr std::size_t consolePieceUnits = 4096;
+
+// Whether the ANSI code page has a character, learnt as characters come (for HTML).
+enum class Held : unsigned char { unknown, yes, no };
 
 struct StreamState {
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -33,7 +40,12 @@ struct ConsoleState {
   StreamState* current = &report;
   bool coloursShown = true;
   int attributeSet = -1;  // the attribute last set on the colour console; -1 before the first
-  std::wstring wide;
+  OutputForm form = OutputForm::text;
+  bool codePageHasAll = false;  // the ANSI code page is UTF-8
+  std::vector<Held> held;       // by character below U+10000, filled as characters come
+  std::u16string units;         // the text of one write as UTF-16
+  std::string converted;        // the text of one write in the ANSI code page
+  std::size_t unitsSinceKeyLook = 0;
   KeyPollThrottle throttle;
   bool keySeenWhileWriting = false;
   OutputFault fault;
@@ -131,33 +143,123 @@ void writeBytes(StreamState& stream, const char* data, std::size_t size) {
   }
 }
 
-// A console shows the bytes as characters of the ANSI code page, as a redirected file holds
-// them: written as bytes, the console would decode them with its own OEM code page.
-void writeToConsole(StreamState& stream, const char* data, std::size_t size) {
-  const int length = static_cast<int>(size);
-  const int units = MultiByteToWideChar(CP_ACP, 0, data, length, nullptr, 0);
-  if (units <= 0) return;
-  state.wide.resize(static_cast<std::size_t>(units));
-  MultiByteToWideChar(CP_ACP, 0, data, length, state.wide.data(), units);
-  const wchar_t* text = state.wide.data();
-  std::size_t left = state.wide.size();
+// A console shows the characters themselves, through its UTF-16 interface.
+void writeToConsole(StreamState& stream, std::string_view text) {
+  state.units.clear();
+  appendUtf16FromUtf8(text, state.units);
+  const auto* units = reinterpret_cast<const wchar_t*>(state.units.data());
+  std::size_t left = state.units.size();
   while (left > 0) {
+    if (isReport(stream) && state.unitsSinceKeyLook >= consolePieceUnits) {
+      state.unitsSinceKeyLook = 0;
+      if (keyWaiting()) {
+        state.keySeenWhileWriting = true;
+        return;
+      }
+    }
     std::size_t piece = left < consolePieceUnits ? left : consolePieceUnits;
     // Keep a surrogate pair together.
-    if (piece < left && text[piece - 1] >= 0xD800 && text[piece - 1] <= 0xDBFF) --piece;
+    if (piece < left && units[piece - 1] >= 0xD800 && units[piece - 1] <= 0xDBFF) --piece;
     DWORD written = 0;
-    if (WriteConsoleW(stream.handle, text, static_cast<DWORD>(piece), &written, nullptr) == 0) {
+    if (WriteConsoleW(stream.handle, units, static_cast<DWORD>(piece), &written, nullptr) == 0) {
       noteFault(stream, GetLastError());
       return;
     }
     if (written == 0) return;
-    text += written;
+    units += written;
     left -= written;
-    if (isReport(stream) && left > 0 && keyWaiting()) {
-      state.keySeenWhileWriting = true;
-      return;
+    state.unitsSinceKeyLook += written;
+  }
+}
+
+bool isAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Appends UTF-16 text in the ANSI code page. No look-alikes for what it lacks ("7" for a
+// fullwidth "７", "a" for "ā"): they would show digits and names that aren't there; "?" is the
+// one sign of a character lost.
+void appendInCodePage(std::u16string_view text, std::string& out) {
+  if (text.empty()) return;
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  // A UTF-8 code page has every character and takes neither flag nor default character.
+  const DWORD flags = state.codePageHasAll ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* lacking = state.codePageHasAll ? nullptr : "?";
+  const int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, lacking, nullptr);
+  if (size <= 0) return;
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(size));
+  WideCharToMultiByte(CP_ACP, flags, wide, length, out.data() + start, size, lacking, nullptr);
+}
+
+// Whether the ANSI code page holds the character, so that HTML can give it as it is.
+bool codePageHas(char32_t code) {
+  if (code < 0x80 || state.codePageHasAll) return true;
+  if (code >= 0x10000) return false;  // no ANSI code page but UTF-8 has these
+  if (state.held.empty()) state.held.resize(0x10000, Held::unknown);
+  Held& held = state.held[code];
+  if (held == Held::unknown) {
+    const wchar_t unit = static_cast<wchar_t>(code);
+    char bytes[8];
+    BOOL lacking = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &unit, 1, bytes,
+                                         sizeof bytes, nullptr, &lacking);
+    held = size > 0 && !lacking ? Held::yes : Held::no;
+  }
+  return held == Held::yes;
+}
+
+void appendCharacterReference(char32_t code, std::string& out) {
+  constexpr char hexDigits[] = "0123456789ABCDEF";
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = hexDigits[code & 15];
+    code >>= 4;
+  } while (code != 0);
+  out += "&#x";
+  while (count > 0) out += digits[--count];
+  out += ';';
+}
+
+// The tool's UTF-8 text in the ANSI code page, "?" for a character the code page lacks, or in
+// HTML its numeric character reference (&#x5199;), so that the page loses nothing. A lone half
+// of a surrogate pair is no character: "?" in both.
+const std::string& inCodePage(std::string_view text, bool html) {
+  std::string& out = state.converted;
+  out.clear();
+  std::u16string& run = state.units;  // characters the code page has, converted together
+  run.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character character = utf8CharacterAt(text, i);
+    i += character.length;
+    const char32_t code = character.code;
+    const bool lone = isSurrogate(code);
+    if (!lone && (html ? codePageHas(code) : state.codePageHasAll || code < 0x10000)) {
+      appendUtf16(code, run);
+      continue;
+    }
+    appendInCodePage(run, out);
+    run.clear();
+    if (html && !lone) {
+      appendCharacterReference(code, out);
+    } else {
+      out += '?';
     }
   }
+  appendInCodePage(run, out);
+  return out;
+}
+
+// The bytes a file or pipe gets for the tool's UTF-8 text.
+std::string_view bytesForFile(const StreamState& stream) {
+  const OutputForm form = isReport(stream) ? state.form : OutputForm::text;
+  if (form == OutputForm::utf8 || isAscii(stream.buffer)) return stream.buffer;
+  return inCodePage(stream.buffer, form == OutputForm::html);
 }
 
 void flush(StreamState& stream) {
@@ -167,9 +269,10 @@ void flush(StreamState& stream) {
   }
   if (!stream.buffer.empty()) {
     if (stream.isConsole) {
-      writeToConsole(stream, stream.buffer.data(), stream.buffer.size());
+      writeToConsole(stream, stream.buffer);
     } else {
-      writeBytes(stream, stream.buffer.data(), stream.buffer.size());
+      const std::string_view bytes = bytesForFile(stream);
+      writeBytes(stream, bytes.data(), bytes.size());
     }
   }
   stream.buffer.clear();
@@ -179,6 +282,7 @@ void flush(StreamState& stream) {
 
 void initConsole() {
   state.report.buffer.reserve(outputCapacity);
+  state.codePageHasAll = GetACP() == CP_UTF8;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   GetStartupInfoA(&startup);
@@ -209,7 +313,11 @@ void initConsole() {
 
 void chooseColours(ColourChoice choice) { state.coloursShown = choice != ColourChoice::never; }
 
-void chooseOutputForm(OutputForm) {}  // the tool's text is in the ANSI code page already
+void chooseOutputForm(OutputForm form) {
+  if (form == state.form) return;
+  flush(state.report);  // what was written before is of the form in force then
+  state.form = form;
+}
 
 void closeConsole() {
   flush(state.report);
@@ -227,7 +335,7 @@ void writeText(std::string_view text) {
   StreamState& stream = *state.current;
   if (isReport(stream) && reportIsStopped()) return;
   if (stream.buffer.size() + text.size() > outputCapacity) {
-    // Flushing only between texts keeps a character of a multi-byte code page whole.
+    // Flushing only between texts keeps a UTF-8 character whole.
     flush(stream);
     if (text.size() >= outputCapacity) {
       stream.buffer.assign(text);

@@ -1,54 +1,89 @@
-// The folder test and listing on Windows file systems, through the UTF-16 file API. Names
-// travel in the ANSI code page inside the tool and are converted at this border.
+// The folder test and listing on Windows file systems, and the listing of a tree's folders,
+// through the UTF-16 file API. Names travel in UTF-8 inside the tool and are converted at this
+// border, both ways, exactly.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "listing/listing.h"
+#include "console/wide_text.h"
 
 namespace {
 
-constexpr std::size_t folderUnits = 255;
-constexpr std::size_t searchPathUnits = 256;
 // Fail critical errors and show no open-file error box: a drive without media must not bring
 // up a system dialog during the listing.
 constexpr UINT quietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 
-// At most the first maxUnits UTF-16 units of the ANSI text.
-std::wstring fromAnsiCodePage(std::string_view text, std::size_t maxUnits) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), length, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), length, wide.data(), units);
-  if (wide.size() > maxUnits) wide.resize(maxUnits);
-  return wide;
+std::wstring wideFromUtf8(std::string_view text) {
+  const std::u16string wide = utf16FromUtf8(text);
+  return std::wstring(wide.begin(), wide.end());
 }
 
-// The name in the ANSI code page; false when the conversion gives no text.
-// No flags: a character the code page lacks becomes its best-fit look-alike or "?".
-bool nameInAnsiCodePage(const wchar_t* name, std::string& converted) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return false;  // the size counts the terminating zero
-  converted.resize(static_cast<std::size_t>(size));
-  WideCharToMultiByte(CP_ACP, 0, name, -1, converted.data(), size, nullptr, nullptr);
-  converted.pop_back();
-  return true;
+std::string utf8FromWide(std::wstring_view text) {
+  return utf8FromUtf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
-bool isListedFile(const WIN32_FIND_DATAW& entry) {
-  constexpr DWORD skipped =
-      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-  if ((entry.dwFileAttributes & skipped) != 0) return false;
+bool startsWith(std::wstring_view text, std::wstring_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// The path in the form the UTF-16 functions take at any length, past MAX_PATH: made absolute,
+// with "." and ".." resolved and "/" read as "\" as every path is read, then written as
+// \\?\C:\... or \\?\UNC\server\share\..., which the system takes as it is. A path already in
+// such a form stays as it was.
+std::wstring systemPath(std::string_view path) {
+  std::wstring wide = wideFromUtf8(path);
+  if (wide.empty() || startsWith(wide, L"\\\\?\\") || startsWith(wide, L"\\\\.\\")) return wide;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return wide;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);  // the room it needs, its terminating zero included
+  }
+  // A device ("NUL", "COM1") comes back as \\.\NUL.
+  if (startsWith(full, L"\\\\.\\") || startsWith(full, L"\\\\?\\")) return full;
+  if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  return full;
+}
+
+// Hidden and system entries are not listed, nor "." and "..".
+bool isShown(const WIN32_FIND_DATAW& entry) {
+  if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) return false;
   const std::wstring_view name = entry.cFileName;
   return name != L"." && name != L"..";
 }
 
+bool isFolder(const WIN32_FIND_DATAW& entry) {
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool isListedFile(const WIN32_FIND_DATAW& entry) { return isShown(entry) && !isFolder(entry); }
+
+// A folder of a tree: a reparse point (a link, a junction) only where links are followed.
+bool isListedFolder(const WIN32_FIND_DATAW& entry, bool followLinks) {
+  if (!isShown(entry) || !isFolder(entry)) return false;
+  return followLinks || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// The short 8.3 names are not asked for, and entries come in large batches. A system that
+// knows neither request (before Windows 7) gets the plain one.
 HANDLE findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry) {
   const UINT previous = SetErrorMode(quietErrorMode);
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
+    search = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &entry, FindExSearchNameMatch,
+                              nullptr, 0);
+  }
   SetErrorMode(previous);
   return search;
 }
@@ -66,6 +101,46 @@ void findClose(HANDLE search) {
   SetErrorMode(previous);
 }
 
+// How a directory search ended: every entry read (error 0), or not started, or cut short.
+struct SearchEnd {
+  bool started = true;
+  DWORD error = 0;
+};
+
+// Runs one directory search to its end, each entry to `take`.
+template <class Take>
+SearchEnd searchAll(const std::wstring& pattern, Take take) {
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = findFirst(pattern, entry);
+  if (search == INVALID_HANDLE_VALUE) return {false, GetLastError()};
+  SearchEnd end;
+  for (;;) {
+    take(entry);
+    if (!findNext(search, entry)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_NO_MORE_FILES) end.error = error;
+      break;
+    }
+  }
+  findClose(search);
+  return end;
+}
+
+// The folder's volume and file index. Asked only where links are followed, the one case in
+// which a folder can be reached again from below itself, since it costs an open.
+void setIdentity(const std::wstring& folder, ListedFolder& listed) {
+  const HANDLE handle =
+      CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information)) {
+    listed.device = information.dwVolumeSerialNumber + std::uint64_t{1};  // never 0 and 0
+    listed.inode = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  }
+  CloseHandle(handle);
+}
+
 std::string systemReason(DWORD error) {
   char text[512];
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -81,46 +156,61 @@ std::string systemReason(DWORD error) {
 }  // namespace
 
 FolderCheck checkFolder(std::string_view folderPart) {
-  const std::wstring folder = fromAnsiCodePage(folderPart, folderUnits);
-  if (folder.empty() || folder.find_first_of(L"*?") != std::wstring::npos) return {};
+  if (folderPart.empty() || folderPart.find_first_of("*?") != std::string_view::npos) return {};
   // Any entry answers yes; a file named with a trailing backslash is refused by the system.
-  if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+  if (GetFileAttributesW(systemPath(folderPart).c_str()) == INVALID_FILE_ATTRIBUTES) return {};
   return {FolderCheck::Kind::exists, {}};
 }
 
 ListingStatus listFolder(std::string_view searchPath, NameList& names) {
-  const std::wstring pattern = fromAnsiCodePage(searchPath, searchPathUnits);
-  if (pattern.empty()) return {};
-  WIN32_FIND_DATAW entry{};
-  const HANDLE search = findFirst(pattern, entry);
-  if (search == INVALID_HANDLE_VALUE) {
-    // No folder or no match lists nothing; a folder the system won't show is a failure.
-    const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED) return {false, systemReason(error)};
-    return {};
-  }
-  std::string name;
-  ListingStatus status;
-  for (;;) {
-    if (isListedFile(entry)) {
-      // A name that converts to no text ends the listing; the names before it stay.
-      if (!nameInAnsiCodePage(entry.cFileName, name)) break;
-      names.add(name);
+  if (searchPath.empty()) return {};
+  // The folder takes the long form; the pattern after it stays as it was typed, so that the
+  // system's wildcards keep their meaning ("*.*" also matches names without a dot).
+  const std::size_t lastSeparator = searchPath.find_last_of("\\/");
+  const std::wstring pattern = lastSeparator == std::string_view::npos
+                                   ? wideFromUtf8(searchPath)
+                                   : systemPath(searchPath.substr(0, lastSeparator + 1)) +
+                                         wideFromUtf8(searchPath.substr(lastSeparator + 1));
+  const SearchEnd end = searchAll(pattern, [&names](const WIN32_FIND_DATAW& entry) {
+    if (isListedFile(entry)) names.add(utf8FromWide(entry.cFileName));
+  });
+  // No folder or no match lists nothing; a folder the system won't show is a failure.
+  if (!end.started && end.error != ERROR_ACCESS_DENIED) return {};
+  if (end.error != 0) return {false, systemReason(end.error)};
+  return {};
+}
+
+void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+  const std::wstring wideFolder = systemPath(folder);
+  // One search finds the folders, and the files where every file is listed; a pattern that
+  // narrows them has its own search, so that it means what it means to a single folder.
+  const bool everyFile = how.pattern == "*" || how.pattern == "*.*";
+  SearchEnd end = searchAll(wideFolder + L"*", [&](const WIN32_FIND_DATAW& entry) {
+    if (isListedFolder(entry, how.followLinks)) {
+      listed.subfolders.push_back(utf8FromWide(entry.cFileName));
+    } else if (everyFile && isListedFile(entry)) {
+      listed.names.add(utf8FromWide(entry.cFileName));
     }
-    if (!findNext(search, entry)) {
-      const DWORD error = GetLastError();
-      if (error != ERROR_NO_MORE_FILES) status = {false, systemReason(error)};
-      break;
-    }
+  });
+  if (end.error == 0 && !everyFile) {
+    end = searchAll(wideFolder + wideFromUtf8(how.pattern), [&](const WIN32_FIND_DATAW& entry) {
+      if (isListedFile(entry)) listed.names.add(utf8FromWide(entry.cFileName));
+    });
   }
-  findClose(search);
-  return status;
+  // Nothing that matches (a pattern no file has, the empty root of a drive) is no failure.
+  if (!end.started && end.error == ERROR_FILE_NOT_FOUND) end.error = 0;
+  if (end.error != 0) {
+    listed.names = NameList();
+    listed.subfolders.clear();
+    listed.status = {false, systemReason(end.error)};
+    return;
+  }
+  if (how.followLinks) setIdentity(wideFolder, listed);
 }
 
 PathKind pathKind(std::string_view path) {
-  const std::wstring wide = fromAnsiCodePage(path, folderUnits);
-  if (wide.empty()) return PathKind::missing;
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (path.empty()) return PathKind::missing;
+  const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
 }

@@ -2,14 +2,17 @@
 // puts input events into the console's input buffer, runs Gapwarden.exe on that console,
 // then records what the screen shows, cell by cell, with each cell's colour.
 //
-// Its one argument is a request file of five UTF-8 lines: where standard input comes from
+// Its one argument is a request file of seven UTF-8 lines: where standard input comes from
 // ("console", "nul" or a file path), where standard output goes ("console" or a file path),
-// the input events (see below), Gapwarden's full command line, and a control event to raise
-// once Gapwarden has prepared the console ("ctrl+c", "ctrl+break" or nothing). The result
-// goes to the request's path with ".out" appended: the exit code, the console's input mode,
-// output mode and text attribute after the run, whether the control event came while
-// Gapwarden was still running, then two lines per screen row up to the cursor's row, the
-// row's text in UTF-8 and one hexadecimal colour digit per character.
+// the input events waiting before the start (see below), Gapwarden's full command line, a
+// control event to raise once Gapwarden has prepared the console ("ctrl+c", "ctrl+break" or
+// nothing), the input events to put in while Gapwarden runs, and how many characters must be
+// on the screen before they go in. The result goes to the request's path with ".out" appended:
+// the exit code, the console's input mode, output mode and text attribute after the run,
+// whether the control event came while Gapwarden was still running, the screen's width, the
+// cursor's place (row times width plus column) right after the events of the run went in (-1
+// when they didn't), then two lines per screen row up to the cursor's row, the row's text in
+// UTF-8 and one hexadecimal colour digit per character.
 #include <windows.h>
 
 #include <filesystem>
@@ -77,6 +80,29 @@ std::vector<INPUT_RECORD> eventsNamed(const std::string& names) {
 }
 
 constexpr DWORD outputModeOfGapwarden = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+// Rows enough for the long reports of the key tests, so that nothing scrolls away.
+constexpr SHORT screenRows = 2000;
+
+long cursorPlace(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(screen, &info) == 0) return -1;
+  return long{info.dwCursorPosition.Y} * info.dwSize.X + info.dwCursorPosition.X;
+}
+
+// Gapwarden runs once its output is on the screen: keys it sees then were pressed during the
+// run, not typed ahead (those it discards at its start). Answers where the cursor was once the
+// events were in, -1 when Gapwarden ended first.
+long putEventsWhileRunning(HANDLE process, HANDLE screen, HANDLE keyboard,
+                           const std::vector<INPUT_RECORD>& events, long afterCharacters) {
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (cursorPlace(screen) < afterCharacters) {
+    if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT || GetTickCount64() > deadline) return -1;
+    Sleep(0);
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(keyboard, events.data(), static_cast<DWORD>(events.size()), &written);
+  return cursorPlace(screen);
+}
 
 HANDLE openInheritable(const std::wstring& name, DWORD access, DWORD creation) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -90,12 +116,15 @@ int wmain(int argc, wchar_t* argv[]) {
   if (argc < 2) return 100;
   const std::filesystem::path requestPath = argv[1];
   std::ifstream request(requestPath);
-  std::string inputFrom, outputTo, eventNames, commandLine, controlEvent;
+  std::string inputFrom, outputTo, eventNames, commandLine, controlEvent, runEventNames;
+  long afterCharacters = 0;
   std::getline(request, inputFrom);
   std::getline(request, outputTo);
   std::getline(request, eventNames);
   std::getline(request, commandLine);
   std::getline(request, controlEvent);
+  std::getline(request, runEventNames);
+  request >> afterCharacters;
 
   const HANDLE screen = openInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   const HANDLE keyboard = openInheritable(L"CONIN$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
@@ -103,6 +132,9 @@ int wmain(int argc, wchar_t* argv[]) {
   // A known state before the run: a foreign colour, the waiting events and nothing else in
   // the input buffer, the default input mode. The events go in without processed input, so
   // that the console keeps a Ctrl+C as a key instead of raising a control event.
+  CONSOLE_SCREEN_BUFFER_INFO before{};
+  GetConsoleScreenBufferInfo(screen, &before);
+  SetConsoleScreenBufferSize(screen, {before.dwSize.X, screenRows});
   SetConsoleTextAttribute(screen, FOREGROUND_BLUE | BACKGROUND_GREEN);
   SetConsoleMode(keyboard, 0);
   FlushConsoleInputBuffer(keyboard);
@@ -131,8 +163,14 @@ int wmain(int argc, wchar_t* argv[]) {
   std::wstring line = fromUtf8(commandLine);
   DWORD exitCode = 0xFFFFFFFF;
   bool eventWhileRunning = false;
+  long runEventsAt = -1;
+  const std::vector<INPUT_RECORD> runEvents = eventsNamed(runEventNames);
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process) != 0) {
+    if (!runEvents.empty()) {
+      runEventsAt = putEventsWhileRunning(process.hProcess, screen, keyboard, runEvents,
+                                          afterCharacters);
+    }
     if (!controlEvent.empty()) {
       // Gapwarden sets the screen's output mode once its control handler is in place.
       const ULONGLONG deadline = GetTickCount64() + 10000;
@@ -162,7 +200,7 @@ int wmain(int argc, wchar_t* argv[]) {
   GetConsoleScreenBufferInfo(screen, &info);
   std::ofstream result(std::filesystem::path(requestPath.wstring() + L".out"), std::ios::binary);
   result << exitCode << '\n' << inputMode << '\n' << outputMode << '\n' << info.wAttributes << '\n'
-         << eventWhileRunning << '\n';
+         << eventWhileRunning << '\n' << info.dwSize.X << '\n' << runEventsAt << '\n';
   const SHORT width = info.dwSize.X;
   for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
     std::wstring text(static_cast<std::size_t>(width), L' ');

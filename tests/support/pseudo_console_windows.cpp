@@ -78,12 +78,14 @@ ConsoleRun runInConsole(const ConsoleRequest& request) {
          << request.output << '\n'
          << request.events << '\n'
          << toUtf8(commandLineWith(request.tail)) << '\n'
-         << request.controlEvent << '\n';
+         << request.controlEvent << '\n'
+         << request.runEvents << '\n'
+         << request.afterCharacters << '\n';
   }
   if (!runHolder(requestPath.wstring())) return run;
   std::ifstream result(fs::path(requestPath.wstring() + L".out"), std::ios::binary);
   if (!(result >> run.exitCode >> run.inputMode >> run.outputMode >> run.attribute >>
-        run.eventWhileRunning)) {
+        run.eventWhileRunning >> run.width >> run.runEventsAt)) {
     return run;
   }
   result.ignore(1);

@@ -9,9 +9,11 @@
 struct ConsoleRequest {
   std::string input = "console";   // standard input: "console", "nul" or a file path
   std::string output = "console";  // standard output: "console" or a file path
-  std::string events;              // input events waiting before the start, see the holder
+  std::string events;              // input events typed ahead, before the start (see the holder)
   std::wstring tail;               // Gapwarden's command tail
   std::string controlEvent;        // "ctrl+c" or "ctrl+break", raised once the console is set
+  std::string runEvents;           // input events that come while Gapwarden runs,
+  long afterCharacters = 1;        // once this many characters are on the screen
 };
 
 struct ScreenRow {
@@ -25,6 +27,9 @@ struct ConsoleRun {
   unsigned long outputMode = 0;  // of the screen after the run
   unsigned attribute = 0;        // the screen's text attribute after the run
   bool eventWhileRunning = false;  // the control event came before Gapwarden ended
+  unsigned long width = 0;       // of the screen, in characters
+  long runEventsAt = -1;         // the cursor's place (row * width + column) once the run's
+                                 // events were in; -1 when Gapwarden ended before
   std::vector<ScreenRow> rows;   // the screen up to the cursor's row
   bool ran = false;              // whether the console and the result came about
 };

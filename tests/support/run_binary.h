@@ -58,5 +58,27 @@ struct TerminalSetup {
   int signalAfterPause = 0;           // sent to the binary when the pause ends
 };
 
-// Runs the binary on a new pseudo-terminal that is its controlling terminal.
+// Runs the binary on a new pseudo-terminal that is its controlling terminal. The terminal is
+// an xterm (TERM=xterm-256color, NO_COLOR unset) unless the setup's environment says otherwise.
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup);
+
+struct SlowTerminalSetup {
+  int bytesPerSecond = 100'000;     // how fast the terminal takes what the tool writes
+  int keyAfterMilliseconds = 1000;  // when the key is typed, counted from the first byte the
+                                    // terminal receives
+  std::string key = "x";
+  int giveUpAfterMilliseconds = 60'000;  // the tool is killed if it runs longer
+};
+
+struct SlowTerminalRun {
+  int exitCode = -1;
+  bool modeKept = false;
+  bool killed = false;             // it was still running when the setup gave up
+  std::size_t bytesBeforeKey = 0;  // read from the terminal before the key was typed
+  std::string afterKey;            // what reached the terminal after the key was typed
+};
+
+// Runs the binary on a pseudo-terminal that is read at a slow line's speed, and types a key
+// while the tool writes.
+SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
+                                  const SlowTerminalSetup& setup);

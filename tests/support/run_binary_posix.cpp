@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -148,41 +149,84 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
   return run;
 }
 
-TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
-  TerminalRun run;
+namespace {
+
+struct StartedOnTerminal {
+  pid_t child = -1;
   int master = -1;
   int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
   termios before{};
-  tcgetattr(slave, &before);
-  if (!setup.keysBeforeStart.empty()) {
+};
+
+// Starts the binary on a new pseudo-terminal that is its controlling terminal and its
+// standard streams (standard output may go to a file instead).
+StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
+                                  const std::string& keysBeforeStart, const std::string& outputFile,
+                                  const std::vector<std::string>& environment,
+                                  std::size_t addressSpaceLimit) {
+  StartedOnTerminal started;
+  if (openpty(&started.master, &started.slave, nullptr, nullptr, nullptr) != 0) return started;
+  tcgetattr(started.slave, &started.before);
+  if (!keysBeforeStart.empty()) {
     [[maybe_unused]] ssize_t typed =
-        write(master, setup.keysBeforeStart.data(), setup.keysBeforeStart.size());
+        write(started.master, keysBeforeStart.data(), keysBeforeStart.size());
   }
   std::vector<char*> argv = argvFor(arguments);
-  const pid_t child = fork();
-  if (child == 0) {
+  started.child = fork();
+  if (started.child == 0) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (!setup.outputFile.empty()) {
-      const int file = open(setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ioctl(started.slave, TIOCSCTTY, 0);
+    dup2(started.slave, 0);
+    dup2(started.slave, 1);
+    dup2(started.slave, 2);
+    if (!outputFile.empty()) {
+      const int file = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(file, 1);
     }
-    close(master);
-    setEnvironment(setup.environment);
-    setLimits(setup.addressSpaceLimit);
+    close(started.master);
+    setEnvironment({"TERM=xterm-256color", "NO_COLOR"});
+    setEnvironment(environment);
+    setLimits(addressSpaceLimit);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return started;
+}
+
+// Ends the run: the exit code, the signal that ended it, and whether the terminal's mode is
+// as it was.
+void finishOnTerminal(StartedOnTerminal& started, int status, int& exitCode, int& signal,
+                      bool& modeKept) {
+  exitCode = exitCodeOf(status);
+  signal = signalOf(status);
+  termios after{};
+  tcgetattr(started.slave, &after);
+  modeKept = sameMode(started.before, after);
+  close(started.slave);
+  close(started.master);
+}
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsSince(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+}  // namespace
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
+  TerminalRun run;
+  StartedOnTerminal started = startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile,
+                                              setup.environment, setup.addressSpaceLimit);
+  if (started.child < 0) return run;
+  const int master = started.master;
   if (setup.pauseMilliseconds > 0) usleep(static_cast<useconds_t>(setup.pauseMilliseconds) * 1000);
   if (!setup.keysAfterPause.empty()) {
     [[maybe_unused]] ssize_t typed =
         write(master, setup.keysAfterPause.data(), setup.keysAfterPause.size());
   }
-  if (setup.signalAfterPause != 0) kill(child, setup.signalAfterPause);
+  if (setup.signalAfterPause != 0) kill(started.child, setup.signalAfterPause);
   // Read the terminal until the tool has ended and nothing more is waiting.
   int status = 0;
   bool ended = false;
@@ -198,14 +242,59 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
       }
     }
     if (ended) break;
-    ended = waitpid(child, &status, WNOHANG) == child;
+    ended = waitpid(started.child, &status, WNOHANG) == started.child;
   }
-  run.exitCode = exitCodeOf(status);
-  run.signal = signalOf(status);
-  termios after{};
-  tcgetattr(slave, &after);
-  run.modeKept = sameMode(before, after);
-  close(slave);
-  close(master);
+  finishOnTerminal(started, status, run.exitCode, run.signal, run.modeKept);
+  return run;
+}
+
+SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
+                                  const SlowTerminalSetup& setup) {
+  SlowTerminalRun run;
+  StartedOnTerminal started = startOnTerminal(arguments, "", "", {}, 0);
+  if (started.child < 0) return run;
+  const Clock::time_point start = Clock::now();
+  // From the first byte on, reads in small pieces, each when the line's speed allows it,
+  // until the tool has ended; what is still waiting then is read at once.
+  constexpr std::size_t piece = 1024;
+  char buffer[65536];
+  std::size_t readSoFar = 0;
+  Clock::time_point firstByte;
+  bool keyTyped = false;
+  bool ended = false;
+  int status = 0;
+  for (;;) {
+    const int sinceFirstByte = readSoFar == 0 ? 0 : millisecondsSince(firstByte);
+    if (!keyTyped && readSoFar > 0 && sinceFirstByte >= setup.keyAfterMilliseconds) {
+      [[maybe_unused]] ssize_t typed = write(started.master, setup.key.data(), setup.key.size());
+      keyTyped = true;
+      run.bytesBeforeKey = readSoFar;
+    }
+    if (!ended && !run.killed && millisecondsSince(start) >= setup.giveUpAfterMilliseconds) {
+      kill(started.child, SIGKILL);
+      run.killed = true;
+    }
+    const std::size_t allowed =
+        piece + static_cast<std::size_t>(static_cast<long long>(sinceFirstByte) *
+                                         setup.bytesPerSecond / 1000);
+    const std::size_t wanted =
+        ended ? sizeof buffer : std::min(piece, allowed - std::min(allowed, readSoFar));
+    pollfd fd = {started.master, POLLIN, 0};
+    if (wanted > 0 && poll(&fd, 1, ended ? 0 : 5) > 0 && (fd.revents & POLLIN) != 0) {
+      const ssize_t got = read(started.master, buffer, wanted);
+      if (got > 0) {
+        if (readSoFar == 0) firstByte = Clock::now();
+        readSoFar += static_cast<std::size_t>(got);
+        if (keyTyped) run.afterKey.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+    }
+    if (ended) break;
+    if (wanted == 0) usleep(2000);
+    ended = waitpid(started.child, &status, WNOHANG) == started.child;
+  }
+  if (!keyTyped) run.bytesBeforeKey = readSoFar;
+  int signal = 0;
+  finishOnTerminal(started, status, run.exitCode, signal, run.modeKept);
   return run;
 }

@@ -1,0 +1,14 @@
+# fish completion for gapwarden(1): its options, the values of --color, and folder names.
+# tests/docs_test.cpp holds the options below against the tool's option table.
+
+complete -c gapwarden -f -a '(__fish_complete_directories)'
+complete -c gapwarden -s a -l all -d 'List all sequences, complete ones too'
+complete -c gapwarden -s h -l html -d 'Write the report as an HTML page'
+complete -c gapwarden -l html-page -d 'Write the report as a complete HTML page'
+complete -c gapwarden -s r -l recursive -d 'Check every folder below each path too'
+complete -c gapwarden -s L -l follow -d 'With -r, walk into links to folders as well'
+complete -c gapwarden -l max-depth -x -d 'With -r, at most N levels below each path'
+complete -c gapwarden -s j -l jobs -x -d 'With -r, read folders on N threads'
+complete -c gapwarden -l color -x -a 'auto always never' -d 'When to colour the report'
+complete -c gapwarden -l help -d 'Show the help text and exit'
+complete -c gapwarden -s V -l version -d 'Show the version and exit'

@@ -1,0 +1,288 @@
+// The help text, the man page, the shell completions and the README against the option
+// table: each names every option of the table and none that the table lacks, so that an
+// option added to the table fails here until it is documented everywhere. The completions
+// are also tried in the shells they are for.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/option_table.h"
+#include "support/recording_console.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Names = std::set<std::string>;
+
+const std::string sourceDir = GAPWARDEN_SOURCE_DIR;
+
+std::string sourceFile(const std::string& relative) {
+  std::ifstream in(sourceDir + "/" + relative, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+Names tableNames() {
+  Names names;
+  for (const OptionDefinition& option : optionTable()) {
+    names.insert("--" + std::string(option.longName));
+    if (option.shortName != '\0') names.insert(std::string("-") + option.shortName);
+  }
+  return names;
+}
+
+bool isNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The option names in a text: "-a", "--all", "--color" of "--color=WHEN". A lone "--" is no
+// option's name.
+void addOptionNames(std::string_view text, Names& names) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '-' || (i > 0 && (isNameByte(text[i - 1]) || text[i - 1] == '_'))) continue;
+    const std::size_t dashes = i + 1 < text.size() && text[i + 1] == '-' ? 2 : 1;
+    std::size_t end = i + dashes;
+    if (end >= text.size() || !isLetter(text[end])) continue;
+    while (end < text.size() && isNameByte(text[end])) ++end;
+    names.insert(std::string(text.substr(i, end - i)));
+    i = end;
+  }
+}
+
+// The text without the parts from `open` to `close`, both included.
+std::string without(std::string_view text, char open, char close) {
+  std::string kept;
+  bool inside = false;
+  for (char c : text) {
+    if (!inside && c == open) {
+      inside = true;
+    } else if (inside && c == close) {
+      inside = false;
+    } else if (!inside) {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+// A line of roff as it reads: without font changes ("\fB"), "\-" a plain dash.
+std::string plainRoff(std::string_view line) {
+  std::string plain;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'f') {
+      i += 2;
+    } else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+      plain += '-';
+      ++i;
+    } else {
+      plain += line[i];
+    }
+  }
+  return plain;
+}
+
+// The lines of a document from the one that starts with `heading` to the next heading.
+std::vector<std::string> section(const std::string& text, const std::string& heading,
+                                 const std::string& nextHeading) {
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (const std::string& line : linesOf(text)) {
+    if (inside && line.starts_with(nextHeading)) break;
+    if (inside) lines.push_back(line);
+    if (line == heading) inside = true;
+  }
+  return lines;
+}
+
+// --help: the lines of its "Options:" block, up to each summary.
+Names helpNames() {
+  resetRecording();
+  writeHelp(posixHost);
+  Names names;
+  bool inside = false;
+  for (const std::string& line : linesOf(recording().report.bytes)) {
+    if (line == "Options:") {
+      inside = true;
+    } else if (inside && line.empty()) {
+      break;
+    } else if (inside) {
+      const std::size_t start = line.find_first_not_of(' ');
+      addOptionNames(line.substr(0, line.find("  ", start)), names);
+    }
+  }
+  return names;
+}
+
+// The man page: the items of its OPTIONS section, the line after each ".TP".
+Names manPageNames() {
+  Names names;
+  bool itemFollows = false;
+  for (std::string line : section(sourceFile("doc/gapwarden.1"), ".SH OPTIONS", ".SH ")) {
+    if (itemFollows) addOptionNames(plainRoff(line), names);
+    itemFollows = line == ".TP";
+  }
+  return names;
+}
+
+// The README: the items of its options list, up to the colon after their names.
+Names readmeNames() {
+  Names names;
+  for (const std::string& line :
+       section(sourceFile("README.md"), "## Options and patterns", "## ")) {
+    if (line.starts_with("- `")) addOptionNames(line.substr(0, line.find("`:")), names);
+  }
+  return names;
+}
+
+// bash: its list of options.
+Names bashNames() {
+  Names names;
+  for (const std::string& line : linesOf(sourceFile("completions/gapwarden.bash"))) {
+    const std::size_t list = line.find("local options=(");
+    if (list != std::string::npos) addOptionNames(line.substr(list + 15), names);
+  }
+  return names;
+}
+
+// zsh: the option specifications given to _arguments, without their descriptions.
+Names zshNames() {
+  Names names;
+  for (std::string line : linesOf(sourceFile("completions/_gapwarden"))) {
+    if (!line.starts_with("  '") && !line.starts_with("  {")) continue;
+    addOptionNames(without(line, '[', ']'), names);
+  }
+  return names;
+}
+
+// fish: the -s and -l of its "complete" lines.
+Names fishNames() {
+  Names names;
+  for (const std::string& line : linesOf(sourceFile("completions/gapwarden.fish"))) {
+    if (!line.starts_with("complete -c gapwarden")) continue;
+    std::istringstream words(without(line, '\'', '\''));
+    for (std::string word, next; words >> word;) {
+      if ((word == "-s" || word == "-l") && words >> next) {
+        names.insert((word == "-s" ? "-" : "--") + next);
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(Docs, NameEveryOptionOfTheTableAndNoOther) {
+  const Names table = tableNames();
+  const std::pair<const char*, Names> documents[] = {
+      {"--help", helpNames()},
+      {"doc/gapwarden.1", manPageNames()},
+      {"README.md", readmeNames()},
+      {"completions/gapwarden.bash", bashNames()},
+      {"completions/_gapwarden", zshNames()},
+      {"completions/gapwarden.fish", fishNames()},
+  };
+  for (const auto& [document, names] : documents) {
+    SCOPED_TRACE(document);
+    for (const std::string& option : table) {
+      EXPECT_TRUE(names.contains(option)) << option << " is not documented";
+    }
+    for (const std::string& option : names) {
+      EXPECT_TRUE(table.contains(option)) << option << " is not an option of the table";
+    }
+  }
+}
+
+TEST(Docs, ManPageIsOfThisVersionAndFormatsWithoutWarnings) {
+  const std::string page = sourceFile("doc/gapwarden.1");
+  EXPECT_NE(page.find("\"gapwarden " GAPWARDEN_VERSION "\""), std::string::npos);
+  if (!hasProgram("man")) FAIL() << "man is missing (apt-get install man-db)";
+  const CommandRun man = runCommand("MANWIDTH=80 man --warnings -l '" + sourceDir +
+                                    "/doc/gapwarden.1' 2>&1 >/dev/null");
+  EXPECT_EQ(man.exitCode, 0);
+  EXPECT_EQ(man.output, "");
+}
+
+TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
+  for (const char* shell : {"bash", "zsh", "fish"}) {
+    if (!hasProgram(shell)) FAIL() << shell << " is missing (apt-get install " << shell << ")";
+  }
+  const std::string bashCompletion = "/usr/share/bash-completion/bash_completion";
+  if (!std::ifstream(bashCompletion)) FAIL() << "apt-get install bash-completion";
+
+  TempFolder folder;
+  folder.addFiles({"shots/a1.jpg", "2024.06.01 Wedding/p1.jpg", "notes.txt"});
+  const std::string completions = sourceDir + "/completions";
+  const std::string inFolder = "cd '" + folder.path().string() + "' && export LC_ALL=C && ";
+
+  // bash, given the line and its words as readline splits it (at "=" too); the answers
+  // sorted, one line each.
+  const CommandRun bash =
+      runCommand(inFolder + "bash --norc -c 'source " + bashCompletion + "; source " + completions +
+                 "/gapwarden.bash\n"
+                 "answers() { COMP_LINE=$1; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1));\n"
+                 "  COMP_POINT=${#COMP_LINE}; COMPREPLY=(); _gapwarden 2>/dev/null;\n"
+                 "  printf \"%s\\n\" \"${COMPREPLY[@]}\" | sort | paste -sd \",\"; }\n"
+                 "answers \"gapwarden --\" gapwarden --\n"
+                 "answers \"gapwarden --color \" gapwarden --color \"\"\n"
+                 "answers \"gapwarden --color=al\" gapwarden --color = al\n"
+                 "answers \"gapwarden -a \" gapwarden -a \"\"\n"
+                 "answers \"gapwarden shots -\" gapwarden shots -\n"
+                 "answers \"gapwarden -- -\" gapwarden -- -\n'");
+  EXPECT_EQ(bash.output,
+            "--,--all,--color=,--follow,--help,--html,--html-page,--jobs=,--max-depth=,"
+            "--recursive,--version\n"
+            "always,auto,never\n"
+            "always\n"
+            "2024.06.01 Wedding,shots\n"
+            "\n"
+            "\n");
+
+  // fish, through its own completion of a command line.
+  const CommandRun fish = runCommand(
+      inFolder + "fish --no-config -c 'set -g fish_complete_path; source " + completions +
+      "/gapwarden.fish; for line in \"gapwarden --\" \"gapwarden --color=\" \"gapwarden \" "
+      "\"gapwarden -\"\n"
+      "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
+      "end'");
+  EXPECT_EQ(fish.output,
+            "--all,--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
+            "--version\n"
+            "--color=always,--color=auto,--color=never\n"
+            "2024.06.01 Wedding/,shots/\n"
+            "--all,--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
+            "--version,-L,-V,-a,-h,-j,-r\n");
+
+  // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
+  const CommandRun zsh = runCommand(
+      inFolder + "timeout 60 zsh -f '" + sourceDir + "/tests/support/zsh_completions.zsh' '" +
+      completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
+      "'gapwarden shots -' 'gapwarden -- -'");
+  EXPECT_EQ(zsh.output,
+            "--all,--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
+            "--version\n"
+            "always,auto,never\n"
+            "2024.06.01 Wedding/,shots/\n"
+            "--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
+            "--version,-L,-V,-h,-j,-r\n"
+            "\n"
+            "\n");
+}
