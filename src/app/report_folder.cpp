@@ -85,10 +85,12 @@ FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
   for (int depth = 1; depth <= maxDepth; ++depth) {
     if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
   }
-  if (framed && run.options.htmlOutput) {
-    writeText("</span>");
-  } else if (framed) {
-    setTextColour(COLOUR_LIGHT_GREY);
+  if (framed) {
+    if (run.options.htmlOutput) {
+      writeText("</span>");
+    } else {
+      setTextColour(COLOUR_LIGHT_GREY);
+    }
   }
   if (outputStopped()) return outcomeOfStop(run);
   return {};

@@ -15,9 +15,10 @@ namespace {
 
 // How long the writer waits for the next folder before it looks at the keyboard again.
 constexpr std::chrono::milliseconds keyPollWait{20};
-// The names the threads may hold listed ahead of the writer: enough for every thread to stay
-// busy while the writer reports a large folder, and a bound on the memory of any tree.
-constexpr std::size_t heldNameBytes = std::size_t{32} << 20;
+// What the threads may hold listed ahead of the writer (names, and folders known): enough for
+// every thread to stay busy while the writer reports a large folder, and a bound on the
+// memory of any tree.
+constexpr std::size_t heldAhead = std::size_t{32} << 20;
 // What the threads note for a folder without a listed file, whose name set holds nothing
 // either way.
 constexpr int noFiles = -2;
@@ -173,7 +174,7 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   };
   setup.threads = tree.threads != 0 ? tree.threads : defaultTreeThreads();
   setup.maxLevel = tree.maxDepth;
-  setup.heldBytes = heldNameBytes;
+  setup.heldBytes = heldAhead;
   setup.separator = host.separator;
   setup.folding = host.folding;
   TreeWalk walk(std::move(setup), roots);
