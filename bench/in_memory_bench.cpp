@@ -1,6 +1,7 @@
 // The tool's work on names held in memory, without a file system: prepareNames, then every
-// depth's reportDepth with its rendering, into a console that discards the output. Each case
-// runs at several sizes so that the time per name shows how the work grows.
+// depth's reportDepth with its rendering, or the answers of --missing and --json, into a
+// console that discards the output. Each case runs at several sizes so that the time per name
+// shows how the work grows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,13 +12,14 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "app/answers.h"
 #include "folder_mix.h"
 #include "heap_counter.h"
 #include "null_console.h"
 
 namespace {
 
-enum class Shape { mixed, oneSequence, oneNameSequences, fiftyDepths };
+enum class Shape { mixed, oneSequence, gapEveryOther, oneNameSequences, fiftyDepths };
 
 NameList toNameList(const std::vector<std::string>& names) {
   NameList list;
@@ -80,6 +82,7 @@ const NameList& namesFor(Shape shape, std::size_t count) {
     switch (shape) {
       case Shape::mixed: names = makeFolderMix(count).names; break;
       case Shape::oneSequence: names = oneSequence(count); break;
+      case Shape::gapEveryOther: names = makeGapEveryOther(count).names; break;
       case Shape::oneNameSequences: names = oneNameSequences(count); break;
       case Shape::fiftyDepths: names = fiftyDepths(count); break;
     }
@@ -96,7 +99,16 @@ void reportAll(NameList& names, const Options& options) {
   for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
 }
 
-void runCase(benchmark::State& state, Shape shape, Options options) {
+// What the tool does with them for --missing or --json.
+void answerAll(NameList& names, Answers::Form form) {
+  Answers answers;
+  answers.form = form;
+  Run run{Options{}, posixHost, {}, false, answers, false, {}};
+  answerNames(run, names, "/bench/folder/", {});
+}
+
+void runCase(benchmark::State& state, Shape shape, Options options,
+             Answers::Form form = Answers::Form::report) {
   const std::size_t count = static_cast<std::size_t>(state.range(0));
   const NameList& source = namesFor(shape, count);
   std::size_t peakBytes = 0;
@@ -107,7 +119,11 @@ void runCase(benchmark::State& state, Shape shape, Options options) {
     resetHeapPeak();
     NameList names = source;
     state.ResumeTiming();
-    reportAll(names, options);
+    if (form == Answers::Form::report) {
+      reportAll(names, options);
+    } else {
+      answerAll(names, form);
+    }
     state.PauseTiming();
     peakBytes = std::max(peakBytes, heapPeak() - heapBefore);
     state.ResumeTiming();
@@ -128,7 +144,18 @@ void mixedAllHtml(benchmark::State& state) {
   options.htmlOutput = true;
   runCase(state, Shape::mixed, options);
 }
+void mixedMissing(benchmark::State& state) {
+  runCase(state, Shape::mixed, {}, Answers::Form::missingNames);
+}
+void mixedJson(benchmark::State& state) { runCase(state, Shape::mixed, {}, Answers::Form::json); }
 void oneHugeSequence(benchmark::State& state) { runCase(state, Shape::oneSequence, {}); }
+void gapEveryOther(benchmark::State& state) { runCase(state, Shape::gapEveryOther, {}); }
+void gapEveryOtherMissing(benchmark::State& state) {
+  runCase(state, Shape::gapEveryOther, {}, Answers::Form::missingNames);
+}
+void gapEveryOtherJson(benchmark::State& state) {
+  runCase(state, Shape::gapEveryOther, {}, Answers::Form::json);
+}
 void oneNameEach(benchmark::State& state) {
   Options options;
   options.listAll = true;
@@ -140,7 +167,12 @@ void fiftyDepthsEach(benchmark::State& state) { runCase(state, Shape::fiftyDepth
 
 BENCHMARK(mixed)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(mixedAllHtml)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(mixedMissing)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(mixedJson)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneHugeSequence)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(gapEveryOther)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(gapEveryOtherMissing)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(gapEveryOtherJson)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneNameEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(fiftyDepthsEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -11,7 +11,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --max-depth | --jobs | -j) ((i++)) ;;
+      --color | --expect | --max-depth | --jobs | -j) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -23,16 +23,19 @@ _gapwarden() {
       COMPREPLY=($(compgen -W 'auto always never' -- "$cur"))
       return
       ;;
-    --max-depth | --jobs | -j)
+    # A range such as 1001-1100, and the numbers of --max-depth and --jobs, have nothing to
+    # complete.
+    --expect | --max-depth | --jobs | -j)
       return
       ;;
   esac
+  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
       ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --color= --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -220,6 +220,43 @@ TEST(WindowsBinary, ReportsTheWorkedExamples) {
   EXPECT_EQ(html.errors, "");
 }
 
+TEST(WindowsBinary, AnswersForScriptsInTheCommandTail) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"IMG_0001.CR2"});  // of zero bytes
+  for (const char* name : {"IMG_0001.JPG", "IMG_0003.JPG", "IMG_0002.CR2", "IMG_0003.CR2"}) {
+    std::ofstream(folder.path() / name) << 'x';
+  }
+  const std::string base = folder.withSeparator();
+  const std::string path = folder.path().string();
+
+  // Long options before and between -a and -h; the names end with CR LF.
+  const ExeRun missing = runWithTail("--missing --check " + path);
+  EXPECT_EQ(missing.exitCode, 3u);
+  EXPECT_EQ(missing.output, base + "IMG_0002.JPG\r\n");
+  EXPECT_EQ(missing.errors, "");
+  const ExeRun empty = runWithTail("--missing --empty-missing --expect 1-4 " + path);
+  EXPECT_EQ(empty.exitCode, 0u);
+  EXPECT_EQ(empty.output, base + "IMG_0001.CR2\r\n" + base + "IMG_0004.CR2\r\n" + base +
+                              "IMG_0002.JPG\r\n" + base + "IMG_0004.JPG\r\n");
+  EXPECT_EQ(runWithTail("-a --check -h " + path).exitCode, 3u);
+
+  const ExeRun json = runWithTail("--json \"" + path + "\"");
+  EXPECT_EQ(json.exitCode, 0u);
+  EXPECT_NE(json.output.find(",\"after\":\".JPG\",\"width\":4,\"gaps\":[[\"0002\",\"0002\"]],"),
+            std::string::npos)
+      << json.output;
+
+  // Refusals and messages go to standard error with an answer.
+  const ExeRun refused = runWithTail("--json -h " + path);
+  EXPECT_EQ(refused.exitCode, 1u);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.errors, "Gapwarden: --json replaces the report: it can't be combined with -h\r\n");
+  const ExeRun none = runWithTail("--missing " + base + "none");
+  EXPECT_EQ(none.exitCode, 2u);
+  EXPECT_EQ(none.output, "");
+  EXPECT_EQ(none.errors, "Gapwarden: Error: folder \"" + base + "none\\\" doesn't exist\r\n");
+}
+
 TEST(WindowsBinary, ReadsAFolderRelativeToTheCurrentOne) {
   const TempFolder folder(testFolderBase());
   folder.addFiles({"pics/img1.jpg", "pics/img2.jpg", "pics/img4.jpg"});

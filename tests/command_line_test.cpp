@@ -187,6 +187,53 @@ TEST(ReadCommandTail, TakesLongOptionsAroundTheOptionScan) {
   EXPECT_EQ(trimSpaces(std::string_view("  /x  ")), "/x");
 }
 
+TEST(CommandLine, ReadsTheAnswersOnBothGrammars) {
+  using F = Answers::Form;
+  struct Case {
+    std::vector<std::string> arguments;  // POSIX; joined with spaces, the Windows tail
+    F form;
+    bool check;
+    bool emptyMissing;
+    const char* expect;  // "FIRST-LAST" as read back, "" for none
+    const char* error;   // the start of the refusal
+  };
+  const Case cases[] = {
+      {{"--missing", "C:\\x"}, F::missingNames, false, false, "", ""},
+      {{"--json", "--check", "C:\\x"}, F::json, true, false, "", ""},
+      {{"--check", "-a", "-h", "C:\\x"}, F::report, true, false, "", ""},
+      {{"--json", "--expect", "0001-1100", "--empty-missing", "C:\\x"}, F::json, false, true,
+       "1-1100", ""},
+      {{"--expect=7-7", "--check", "C:\\x"}, F::report, true, false, "7-7", ""},
+      {{"--missing", "--missing", "C:\\x"}, F::missingNames, false, false, "", ""},
+      {{"--missing", "--json", "C:\\x"}, F::missingNames, false, false, "", "--missing and --json"},
+      {{"--json", "-h", "C:\\x"}, F::json, false, false, "", "--json replaces the report"},
+      {{"-a", "--missing", "C:\\x"}, F::missingNames, false, false, "", "--missing replaces"},
+      {{"--expect", "1-9", "C:\\x"}, F::report, false, false, "1-9", "--expect changes what"},
+      {{"--empty-missing", "C:\\x"}, F::report, false, true, "", "--empty-missing changes"},
+      {{"--check", "--expect", "9-1", "C:\\x"}, F::report, true, false, "", "--expect 9-1: the first"},
+      {{"--check", "--expect", "1-", "C:\\x"}, F::report, true, false, "", "--expect takes FIRST-LAST"},
+      {{"--check", "--expect", "a-b", "C:\\x"}, F::report, true, false, "", "--expect takes"},
+      {{"--check", "--expect", "1-2-3", "C:\\x"}, F::report, true, false, "", "--expect takes"},
+  };
+  for (const Case& c : cases) {
+    std::string tail;
+    for (const std::string& argument : c.arguments) tail += (tail.empty() ? "" : " ") + argument;
+    SCOPED_TRACE(tail);
+    for (const Request& request : {readArgumentList(c.arguments), readCommandTail(tail, windowsHost)}) {
+      const bool refused = *c.error != '\0';
+      EXPECT_EQ(request.action, refused ? Request::Action::refuse : Request::Action::report);
+      EXPECT_TRUE(request.error.starts_with(c.error)) << request.error;
+      if (refused) continue;
+      EXPECT_EQ(request.paths, std::vector<std::string>{"C:\\x"});
+      EXPECT_EQ(request.answers.form, c.form);
+      EXPECT_EQ(request.answers.check, c.check);
+      EXPECT_EQ(request.answers.emptyMissing, c.emptyMissing);
+      const std::optional<ExpectedRange>& expect = request.answers.expect;
+      EXPECT_EQ(expect ? numberText(expect->first) + "-" + numberText(expect->last) : "", c.expect);
+    }
+  }
+}
+
 TEST(ReadArgumentList, ReadsTheTreeOptionsOfBothGrammars) {
   struct Case {
     std::vector<std::string> arguments;  // POSIX arguments; their Windows tail is them joined

@@ -248,8 +248,8 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden shots -\" gapwarden shots -\n"
                  "answers \"gapwarden -- -\" gapwarden -- -\n'");
   EXPECT_EQ(bash.output,
-            "--,--all,--color=,--follow,--help,--html,--html-page,--jobs=,--max-depth=,"
-            "--recursive,--version\n"
+            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--help,--html,--html-page,"
+            "--jobs=,--json,--max-depth=,--missing,--recursive,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
@@ -264,12 +264,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
       "end'");
   EXPECT_EQ(fish.output,
-            "--all,--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
-            "--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
+            "--json,--max-depth,--missing,--recursive,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--all,--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
-            "--version,-L,-V,-a,-h,-j,-r\n");
+            "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
+            "--json,--max-depth,--missing,--recursive,--version,-L,-V,-a,-h,-j,-r\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
   const CommandRun zsh = runCommand(
@@ -277,12 +277,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
-            "--all,--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
-            "--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
+            "--json,--max-depth,--missing,--recursive,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--color,--follow,--help,--html,--html-page,--jobs,--max-depth,--recursive,"
-            "--version,-L,-V,-h,-j,-r\n"
+            "--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
+            "--json,--max-depth,--missing,--recursive,--version,-L,-V,-h,-j,-r\n"
             "\n"
             "\n");
 }

@@ -176,3 +176,39 @@ TEST(RunTool, ListsMatchingFilesOnly) {
                              folder.withSeparator() +
                              "mypic{15}1{12}[2]{15}3{7}_b.jpg{14}  (1/3 missing)\r\n{7}\r\n{7}");
 }
+
+TEST(RunTool, AnswersOnStandardOutputAloneOnBothHosts) {
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img3.jpg", "img5.jpg", "cap1.png", "cap2.png"});
+  const std::string path = folder.path().string();
+  const std::string base = folder.withSeparator();
+  const std::string program(nativeHost().programName);
+
+  const ToolRun missing = runOn("--missing " + path);
+  EXPECT_EQ(missing.exitCode, EXIT_DONE);
+  EXPECT_EQ(missing.written, base + "img2.jpg\r\n" + base + "img4.jpg\r\n");
+  EXPECT_EQ(missing.messages, "");
+  EXPECT_EQ(recording().colourChoice, ColourChoice::never);
+
+  const ToolRun checked = runOn("--check --json " + path);
+  EXPECT_EQ(checked.exitCode, EXIT_GAPS);
+  EXPECT_EQ(recording().outputForm, OutputForm::utf8);
+  EXPECT_NE(checked.written.find("\"gaps\":[[\"2\",\"2\"],[\"4\",\"4\"]]"), std::string::npos)
+      << checked.written;
+  EXPECT_EQ(runOn("--check -a " + path).exitCode, EXIT_GAPS);
+  EXPECT_EQ(runOn("--check " + base + "cap*").exitCode, EXIT_DONE);
+
+  // Messages go to standard error on Windows too: standard output holds the answer alone.
+  const ToolRun none = runOn("--missing " + base + "none");
+  EXPECT_EQ(none.exitCode, EXIT_NOTHING_TO_REPORT);
+  EXPECT_EQ(none.written, "");
+  EXPECT_EQ(none.messages, program + ": Error: folder \"" + base + "none" +
+                               nativeHost().separator + "\" doesn't exist\r\n");
+
+  // A key stops the answer after the name it was pressed at (the first poll follows the cap
+  // series, the second the first name); its "^C" goes to standard error.
+  const ToolRun stopped = runOn("--missing " + path, 2);
+  EXPECT_EQ(stopped.exitCode, EXIT_DONE);
+  EXPECT_EQ(stopped.written, base + "img2.jpg\r\n");
+  EXPECT_EQ(stopped.messages, "^C\r\n");
+}

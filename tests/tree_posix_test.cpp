@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,63 @@ TEST(Tree, ReportsEveryFolderInPathOrderWithAnyNumberOfThreads) {
   EXPECT_TRUE(page.output.ends_with("</span>" + summary + "</pre>\n</body>\n</html>\n"))
       << page.output;
   EXPECT_EQ(page.output.find("<!DOCTYPE", 1), std::string::npos);
+}
+
+TEST(Tree, AnswersForEveryFolderInPathOrder) {
+  TempFolder tree;
+  makeSmallTree(tree);
+  std::ofstream(tree.path() / "ok" / "k2") << "frame";  // k1 stays empty
+  const std::string r = tree.withSeparator();
+  const std::string missing =
+      r + "s3.jpg\n" + r + "A/t2.png\n" + r + "A/deep/v1_2.tif\n" + r + "b/c/x11.dpx\n";
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(threads);
+    // Nothing but the names on standard output: no summary line.
+    const BinaryRun names = runBinary({"-r", "-j", threads, "--missing", r});
+    EXPECT_EQ(names.exitCode, 0);
+    EXPECT_EQ(names.output, missing);
+    EXPECT_EQ(names.errors, "");
+    // A folder object before each folder's series, in the same order.
+    const BinaryRun json = runBinary({"-r", "-j", threads, "--json", r});
+    EXPECT_EQ(json.exitCode, 0);
+    std::string folders;
+    const std::string folderObject = "{\"type\":\"folder\",\"folder\":\"";
+    for (std::size_t at = json.output.find(folderObject); at != std::string::npos;
+         at = json.output.find(folderObject, at + 1)) {
+      const std::size_t start = at + folderObject.size();
+      folders += json.output.substr(start, json.output.find('"', start) - start) + "\n";
+    }
+    EXPECT_EQ(folders, r + "\n" + r + "A/\n" + r + "A/deep/\n" + r + "b/c/\n" + r + "ok/\n");
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      // --check beside the report, and beside an answer: 3 for a gap anywhere in the tree.
+      {{"--check", r}, 3,
+       r + "s1..2[3]4.jpg  (1/4 missing)\n" + r + "A/t1[2]3.png  (1/3 missing)\n" + r +
+           "A/deep/v1_1[2]3.tif  (1/3 missing)\n" + r + "b/c/x10[11]12.dpx  (1/3 missing)\n" +
+           "8 FOLDERS READ, 8 SEQUENCES, 4 MISSING NUMBERS\n",
+       ""},
+      {{"--check", "--missing", r + "ok"}, 0, "", ""},
+      {{"--check", "--missing", "--empty-missing", r + "ok"}, 3, r + "ok/k1\n", ""},
+      {{"--missing", "--expect", "1-3", r + "ok"}, 0, r + "ok/k3\n", ""},
+      // Folders without a series say nothing; the root says it once.
+      {{"--json", r + "notes"}, 2, "",
+       "gapwarden: Files do not belong to any series in \"" + r + "notes/\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-r"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const BinaryRun run = runBinary(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+  }
 }
 
 TEST(Tree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {

@@ -86,6 +86,12 @@ TEST(WindowsTree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {
       {r + "*.gif", 2,
        "No files found in \"" + r + "\"\r\n6 FOLDERS READ, 0 SEQUENCES, 0 MISSING NUMBERS\r\n"},
       {r + "missing", 2, "Error: folder \"" + r + "missing\\\" doesn't exist\r\n"},
+      // The answers, folder after folder, without the summary line.
+      {"--missing " + r, 0,
+       r + "s3.jpg\r\n" + r + "A\\t2.png\r\n" + r + "A\\deep\\v1_2.tif\r\n" + r +
+           "b\\c\\x11.dpx\r\n"},
+      {"--check --missing " + r + "ok", 0, ""},
+      {"--check --missing --max-depth=1 " + r, 3, r + "s3.jpg\r\n" + r + "A\\t2.png\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);

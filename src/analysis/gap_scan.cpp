@@ -1,7 +1,9 @@
 #include "analysis/analysis.h"
+#include "analysis/sequence_reader.h"
 #include "console/console.h"
 #include "report/markers.h"
 #include "report/render.h"
+#include "report/sequence_line.h"
 
 namespace {
 
@@ -33,109 +35,71 @@ NameAtDepth lookAtAfterPrefix(std::string_view name, std::string_view prefix,
   return {name.substr(0, begin), name.substr(begin, run.end - begin), name.substr(run.end)};
 }
 
-// Adds paddedNumber(value, width), built in `scratch` so that a report with millions of
-// gaps does not make a string per number.
-void addPadded(DepthReport& report, const Number& value, std::size_t width, std::string& scratch) {
-  scratch.clear();
-  if (value.isNegative()) scratch.push_back('-');
-  value.appendDigits(scratch, width);
-  report.addText(scratch);
+}  // namespace
+
+SequenceReader::Step SequenceReader::next(SeriesHead& head) {
+  const NameAtDepth name = lookAt(names_[index_++], depth_);
+  if (!name.takesPart()) return Step::nameWithoutRun;
+  head.before = name.prefix;
+  head.after = {};
+  head.width = name.run.size();
+  prefix_ = name.prefix;
+  lastRest_ = name.rest;
+  shown_ = Number::fromDigits(name.run);
+  expected_ = shown_ + 1;
+  // Field by field: a number holds a string, and a sequence of one name is the common case of
+  // a report that lists millions of them.
+  totals_.first = shown_;
+  totals_.missing = 0;
+  gapPending_ = false;
+  ended_ = false;
+  return Step::sequence;
 }
 
-// Builds the line of one sequence: its first name and the names after it that take part and
-// share its prefix, with every gap between their numbers.
-class SequenceScan {
- public:
-  SequenceScan(const NameList& names, const DepthContext& context, DepthReport& body)
-      : names_(names), context_(context), body_(body) {}
-
-  // Adds the line of the sequence that starts at `firstIndex` and returns the index of the
-  // name after it. A key press, polled after each gap, sets `stopped` and ends the line early.
-  std::size_t scan(std::size_t firstIndex, const NameAtDepth& firstName, bool& stopped) {
-    body_.addText(context_.folderPart);
-    body_.addText(firstName.prefix);
-    body_.addMarker(MARK_NUMBER);
-    body_.addText(firstName.run);
-    const Number first = Number::fromDigits(firstName.run);
-    Number shown = first;
-    Number expected = first + 1;
-    Number missing = 0;
-    NameAtDepth last = firstName;
-
-    std::size_t index = firstIndex + 1;
-    for (; index < names_.size(); ++index) {
-      const NameAtDepth name = lookAtAfterPrefix(names_[index], firstName.prefix, context_.folding);
-      if (!name.takesPart()) break;
-      last = name;
-      const Number value = Number::fromDigits(name.run);
-      const Number previous = expected - 1;
-      if (value == previous) continue;
-      if (value == expected) {
-        expected += 1;
-        continue;
-      }
-      const std::size_t width = name.run.size();
-      if (previous != shown) {
-        body_.addText("..");
-        addPadded(body_, previous, width, scratch_);
-      }
-      body_.addMarker(MARK_MISSING);
-      body_.addText("[");
-      addPadded(body_, expected, width, scratch_);
-      const Number lastMissing = value - 1;
-      if (lastMissing > expected) {
-        body_.addText("-");
-        addPadded(body_, lastMissing, width, scratch_);
-        missing += value - expected;
-      } else {
-        missing += 1;
-      }
-      body_.addText("]");
-      body_.addMarker(MARK_NUMBER);
-      addPadded(body_, value, width, scratch_);
-      shown = value;
-      expected = value + 1;
-      if (pollKey() || outputStopped()) {
-        stopped = true;
-        return index;
-      }
-    }
-
-    if (expected - 1 != shown) {
-      body_.addText("..");
-      body_.addText(last.run);
-    }
-    body_.addMarker(MARK_PLAIN);
-    body_.addText(last.rest);
-    const Number span = expected - first;
-    if (context_.tally != nullptr) {
-      ++context_.tally->sequences;
-      context_.tally->missing += missing;
-    }
-    if (missing > 0) {
-      body_.addMarker(MARK_INCOMPLETE);
-      body_.addText("  (");
-      body_.addText(numberText(missing));
-      body_.addText("/");
-      body_.addText(numberText(span));
-      body_.addText(" missing)");
-    } else {
-      body_.addMarker(MARK_COMPLETE);
-      body_.addText("  (");
-      body_.addText(numberText(span));
-      body_.addText(" elements)");
-    }
-    body_.addLineBreak();
-    body_.addMarker(MARK_PLAIN);
-    return index;
+bool SequenceReader::nextSpan(NumberSpan& span) {
+  if (gapPending_) {
+    span = pendingGap_;
+    gapPending_ = false;
+    return true;
   }
+  if (ended_) return false;
+  for (; index_ < names_.size(); ++index_) {
+    const NameAtDepth name = lookAtAfterPrefix(names_[index_], prefix_, folding_);
+    if (!name.takesPart()) break;
+    lastRest_ = name.rest;
+    const Number value = Number::fromDigits(name.run);
+    const Number previous = expected_ - 1;
+    if (value == previous) continue;
+    if (value == expected_) {
+      expected_ += 1;
+      continue;
+    }
+    // A gap ends the present span before it. A value below the one before it (which the
+    // name order doesn't give) is taken as a gap of one number.
+    span.first = shown_;
+    span.last = previous;
+    span.present = true;
+    const Number gapLast = value - 1 > expected_ ? value - 1 : expected_;
+    pendingGap_.first = expected_;
+    pendingGap_.last = gapLast;
+    pendingGap_.present = false;
+    gapPending_ = true;
+    totals_.missing += gapLast - expected_ + 1;
+    shown_ = value;
+    expected_ = value + 1;
+    ++index_;
+    return true;
+  }
+  totals_.after = lastRest_;
+  totals_.last = expected_ - 1;
+  span.first = shown_;
+  span.last = totals_.last;
+  span.present = true;
+  ended_ = true;
+  return true;
+}
 
- private:
-  const NameList& names_;
-  const DepthContext& context_;
-  DepthReport& body_;
-  std::string scratch_;
-};
+namespace {
 
 // A depth where every name that takes part has the same prefix and the same run tells
 // nothing (every file of season 01, say) and is not reported.
@@ -185,20 +149,28 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
 
   // The sequence lines are built first, as the header counts them.
   DepthReport body;
-  SequenceScan sequenceScan(names, context, body);
+  SequenceLineWriter writer(body, context.folderPart);
+  SequenceReader reader(names, depth, context.folding);
   std::size_t sequences = 0;
-  for (std::size_t index = 0; index < names.size();) {
+  SeriesHead head;
+  NumberSpan span;
+  while (!reader.atEnd()) {
     if (pollKey()) return stopByKey();
     if (outputStopped()) return DepthOutcome::stopped;
-    const NameAtDepth name = lookAt(names[index], depth);
-    if (!name.takesPart()) {
-      ++index;
-      continue;
+    if (reader.next(head) != SequenceReader::Step::sequence) continue;
+    writer.begin(head);
+    while (reader.nextSpan(span)) {
+      writer.add(span);
+      if (!span.present && (pollKey() || outputStopped())) {
+        return outputStopped() ? DepthOutcome::stopped : stopByKey();
+      }
     }
-    bool stopped = false;
-    index = sequenceScan.scan(index, name, stopped);
-    if (stopped) return outputStopped() ? DepthOutcome::stopped : stopByKey();
+    writer.end(reader.totals());
     ++sequences;
+    if (context.tally != nullptr) {
+      ++context.tally->sequences;
+      context.tally->missing += reader.totals().missing;
+    }
   }
 
   DepthReport header;

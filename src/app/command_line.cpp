@@ -84,15 +84,11 @@ class OptionReader {
 
   bool refused() const { return request_.action == Request::Action::refuse; }
 
-  // Refuses the options of a tree walk on a run that walks no tree: they would change nothing.
-  void refuseStrayTreeOptions() {
-    const TreeRequest& tree = request_.tree;
-    if (tree.recursive) return;
-    const char* stray = tree.followLinks      ? "--follow"
-                        : tree.maxDepth >= 0  ? "--max-depth"
-                        : tree.threads != 0   ? "--jobs"
-                                              : nullptr;
-    if (stray != nullptr) refuse(std::string(stray) + " works only with --recursive");
+  // Refuses options that can't go together, once all are read; true when it did.
+  bool refuseConflicts() {
+    std::string conflict = conflictOf(request_);
+    if (conflict.empty()) return false;
+    return !refuse(std::move(conflict));
   }
 
  private:
@@ -258,8 +254,7 @@ Request readCommandTail(std::string_view argumentText, const HostStyle&) {
     takeLongOptions(text, reader);
   }
   if (reader.refused() || request.action != Request::Action::report) return request;
-  reader.refuseStrayTreeOptions();
-  if (reader.refused()) return request;
+  if (reader.refuseConflicts()) return request;
   // Long options alone name nothing to check. (The option scan alone never leaves an empty
   // text: the tail is trimmed, and every option it takes ends with a space.)
   if (text.empty()) {
@@ -291,8 +286,7 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
     if (usedNext) ++i;
   }
   if (reader.refused() || request.action != Request::Action::report) return request;
-  reader.refuseStrayTreeOptions();
-  if (reader.refused()) return request;
+  if (reader.refuseConflicts()) return request;
   request.paths.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
   if (request.paths.empty()) request.action = Request::Action::usage;
   return request;

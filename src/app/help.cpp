@@ -19,7 +19,7 @@ void writeLines(std::string_view text) {
 }
 
 std::string optionLines() {
-  constexpr std::size_t summaryColumn = 22;
+  constexpr std::size_t summaryColumn = 27;
   std::string lines;
   for (const OptionDefinition& option : optionTable()) {
     std::string line = option.shortName != '\0' ? std::string("  -") + option.shortName + ", "
@@ -34,7 +34,7 @@ std::string optionLines() {
     line += option.summary;
     lines += line + '\n';
   }
-  lines += "  --                  end the options: what follows are paths\n";
+  lines += std::string("  --").append(summaryColumn - 4, ' ') + "end the options: what follows are paths\n";
   return lines;
 }
 
@@ -63,7 +63,8 @@ constexpr std::string_view trees =
     "each with its path (complete ones only with -a), then a line with the number of\n"
     "folders read, sequences and missing numbers. A folder that can't be read is\n"
     "named on standard error, the rest of the tree is still checked, and the exit\n"
-    "status is 4.\n";
+    "status is 4. The answers (--missing, --json, --check) work over a tree too,\n"
+    "folder after folder, without the summary line.\n";
 
 constexpr std::string_view reading =
     "Reading a report line:\n"
@@ -82,11 +83,24 @@ constexpr std::string_view posixTerminal =
     "typed before the start don't count. Colours show on a terminal only, and not\n"
     "when NO_COLOR is set or TERM is dumb, unless --color=always asks for them.\n";
 
+constexpr std::string_view answers =
+    "Answers for scripts. A series is the files whose names differ only in their\n"
+    "frame number, the last number before the extension (0017 in IMG_0017.CR2), so\n"
+    "IMG_*.JPG and IMG_*.CR2 are two series. --missing writes the name of each\n"
+    "missing file, --json a folder object and one object per series (the README\n"
+    "describes them); both replace the report. --expect 1001-1100 also counts the\n"
+    "numbers missing before a series' first file and after its last; --empty-missing\n"
+    "counts files of zero bytes as missing; --check, with the report or an answer,\n"
+    "makes the exit status 3 for a gap:\n"
+    "  gapwarden --check --missing --expect 1001-1100 renders/ > rerender.txt\n";
+
 constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
     "  1  a bad command line, or nothing to check: the usage text\n"
     "  2  nothing to report: no such folder, no matching file, no name with a number\n"
+    "     (or for the answers no series, none with a number of the expected range)\n"
+    "  3  with --check: a series misses a file\n"
     "  4  the run failed: a folder could not be read, the report could not be\n"
     "     written, or memory ran out\n";
 
@@ -106,6 +120,8 @@ void writeHelp(const HostStyle& host) {
   text += reading;
   text += "\n";
   if (posix) text += std::string(posixTerminal) + "\n";
+  text += answers;
+  text += "\n";
   text += exitCodes;
   writeLines(text);
 }

@@ -36,9 +36,13 @@ std::string setColours(Request& request, std::string_view value) {
   return {};
 }
 
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // The value as a whole number from `least` to `most`: decimal digits only, no sign.
 bool readWholeNumber(std::string_view text, int least, int most, int& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  if (!isDigits(text)) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value >= least &&
          value <= most;
@@ -73,6 +77,46 @@ std::string setJobs(Request& request, std::string_view value) {
   return {};
 }
 
+constexpr std::string_view twoAnswers = "--missing and --json can't be combined: choose one answer";
+
+std::string setMissingNames(Request& request, std::string_view) {
+  if (request.answers.form == Answers::Form::json) return std::string(twoAnswers);
+  request.answers.form = Answers::Form::missingNames;
+  return {};
+}
+
+std::string setJson(Request& request, std::string_view) {
+  if (request.answers.form == Answers::Form::missingNames) return std::string(twoAnswers);
+  request.answers.form = Answers::Form::json;
+  return {};
+}
+
+std::string setCheck(Request& request, std::string_view) {
+  request.answers.check = true;
+  return {};
+}
+
+std::string setExpect(Request& request, std::string_view value) {
+  const std::size_t dash = value.find('-');
+  const std::string_view first = value.substr(0, dash);
+  const std::string_view last = dash == std::string_view::npos ? "" : value.substr(dash + 1);
+  if (!isDigits(first) || !isDigits(last)) {
+    return "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"" +
+           std::string(value) + "\"";
+  }
+  ExpectedRange range{Number::fromDigits(first), Number::fromDigits(last)};
+  if (range.first > range.last) {
+    return "--expect " + std::string(value) + ": the first number is larger than the last";
+  }
+  request.answers.expect = range;
+  return {};
+}
+
+std::string setEmptyMissing(Request& request, std::string_view) {
+  request.answers.emptyMissing = true;
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -90,13 +134,42 @@ constexpr OptionDefinition options[] = {
     {'r', "recursive", "", "check every folder below each folder too", setRecursive},
     {'L', "follow", "", "with -r: walk into links to folders as well", setFollow},
     {'\0', "max-depth", "N", "with -r: at most N levels below each folder", setMaxDepth},
-    {'j', "jobs", "N", "with -r: read folders on N threads (default: the cores)", setJobs},
+    {'j', "jobs", "N", "with -r: read folders on N threads", setJobs},
+    {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
+    {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
+    {'\0', "check", "", "exit with 3 when a series misses a file", setCheck},
+    {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
+    {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
 };
 
 }  // namespace
+
+std::string conflictOf(const Request& request) {
+  const Answers& answers = request.answers;
+  if (answers.form != Answers::Form::report) {
+    const std::string replaces =
+        std::string(answers.form == Answers::Form::json ? "--json" : "--missing") +
+        " replaces the report: it can't be combined with ";
+    if (request.options.htmlOutput) return replaces + "-h";
+    if (request.options.listAll) return replaces + "-a";
+  }
+  if (!answers.readsSeries() && (answers.expect || answers.emptyMissing)) {
+    return std::string(answers.expect ? "--expect" : "--empty-missing") +
+           " changes what --missing, --json and --check answer; the report shows the files as "
+           "they are";
+  }
+  // The options of a tree walk would change nothing without one.
+  const TreeRequest& tree = request.tree;
+  if (!tree.recursive) {
+    if (tree.followLinks) return "--follow works only with --recursive";
+    if (tree.maxDepth >= 0) return "--max-depth works only with --recursive";
+    if (tree.threads != 0) return "--jobs works only with --recursive";
+  }
+  return {};
+}
 
 std::span<const OptionDefinition> optionTable() { return options; }
 

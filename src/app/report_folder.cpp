@@ -1,23 +1,12 @@
 #include "app/report_folder.h"
 
 #include "analysis/analysis.h"
+#include "app/answers.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/listing.h"
 #include "report/html_page.h"
 #include "report/html_text.h"
-
-void writeMessage(const Run& run, std::string_view before, std::string_view folder,
-                  std::string_view after) {
-  if (run.host.messagesOnStandardError) {
-    writeFailure(run.host, before, folder, after);
-    return;
-  }
-  writeText(before);
-  writeOutsideText(folder, run.options.htmlOutput);
-  writeText(after);
-  writeLineEnd();
-}
 
 std::string quoted(std::string_view text) {
   std::string shown;
@@ -32,6 +21,18 @@ void startReport(Run& run) {
   if (!run.options.htmlPage || run.pageStarted) return;
   writePageStart(run.pageTitle);
   run.pageStarted = true;
+}
+
+void writeMessage(const Run& run, std::string_view before, std::string_view folder,
+                  std::string_view after) {
+  if (run.host.messagesOnStandardError || run.answers.form != Answers::Form::report) {
+    writeFailure(run.host, before, folder, after);
+    return;
+  }
+  writeText(before);
+  writeOutsideText(folder, run.options.htmlOutput);
+  writeText(after);
+  writeLineEnd();
 }
 
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
@@ -61,22 +62,26 @@ FolderOutcome outcomeOfStop(const Run& run) {
   return {EXIT_DONE, true};
 }
 
+FolderOutcome nothingToReport(const Run& run, std::string_view message) {
+  // A tree's folders are many: the tree says what it found nothing of, once for each root.
+  if (!run.options.linesOnly) writeMessage(run, message, "", "");
+  return {EXIT_NOTHING_TO_REPORT, false};
+}
+
 int prepareNameSet(NameList& names, const HostStyle& host) {
   if (names.size() > mostNames) return -1;
   return buildNameSet(names, host.folding);
 }
 
 FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
-                            std::string_view shownFolder) {
+                            std::string_view folderPart) {
+  const std::string shownFolder = shownPath(run.host, folderPart);
   if (maxDepth < 0) {
     writeFailure(run.host, "Error: can't report folder ", quoted(shownFolder),
                  ": more than " + std::to_string(mostNames) + " files");
     return {EXIT_FAILED, false};
   }
-  if (maxDepth == 0) {
-    writeMessage(run, "Files do not belong to any sequence", "", "");
-    return {EXIT_NOTHING_TO_REPORT, false};
-  }
+  if (maxDepth == 0) return nothingToReport(run, "Files do not belong to any sequence");
   startReport(run);
   // A tree's folder shows its lines alone; the tree frames them and sets the colour back.
   const bool framed = !run.options.linesOnly;
@@ -96,9 +101,19 @@ FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
   return {};
 }
 
-FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder) {
-  const int maxDepth = prepareNameSet(names, run.host);
-  return reportNameSet(run, names, maxDepth, shownFolder);
+FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
+                          const std::vector<std::size_t>& emptyNames) {
+  if (names.size() > mostNames) return reportNameSet(run, names, -1, folderPart);
+  if (run.answers.form != Answers::Form::report) {
+    return answerNames(run, names, folderPart, emptyNames);
+  }
+  // The series are read before the name set pads the numbers.
+  const std::string unchecked =
+      run.answers.check ? checkSeries(run, names, emptyNames) : std::string();
+  const FolderOutcome outcome =
+      reportNameSet(run, names, buildNameSet(names, run.host.folding), folderPart);
+  if (outcome.exitCode != EXIT_DONE || outcome.stopsRun || unchecked.empty()) return outcome;
+  return nothingToReport(run, unchecked);
 }
 
 bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome) {
@@ -125,16 +140,25 @@ bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outc
 
 FolderOutcome reportFolder(Run& run, const FolderJob& job) {
   const std::string shownFolder = shownPath(run.host, job.folderPart);
+  // The answers name files as they are; the report masks control bytes where the host does.
+  ListingDetail detail;
+  detail.exactNames = run.answers.form != Answers::Form::report;
+  detail.sizes = run.answers.emptyMissing;
   NameList names;
   if (job.namedFiles) {
-    for (const std::string& name : job.names) names.add(shownPath(run.host, name));
-    return reportNames(run, names, shownFolder);
+    for (const std::string& name : job.names) {
+      names.add(detail.exactNames ? name : shownPath(run.host, name));
+      if (detail.sizes && isEmptyFile(job.folderPart + name)) {
+        detail.emptyNames.push_back(names.size() - 1);
+      }
+    }
+    return reportNames(run, names, job.folderPart, detail.emptyNames);
   }
 
   FolderOutcome outcome;
   if (!testFolder(run, job.folderPart, outcome)) return outcome;
 
-  const ListingStatus listing = listFolder(job.searchPath, names);
+  const ListingStatus listing = listFolder(job.searchPath, names, &detail);
   if (!listing.complete) {
     // A listing cut short would report the files it didn't reach as missing.
     writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + listing.reason);
@@ -144,5 +168,5 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
     writeMessage(run, "No files found in ", quoted(shownFolder), "");
     return {EXIT_NOTHING_TO_REPORT, false};
   }
-  return reportNames(run, names, shownFolder);
+  return reportNames(run, names, job.folderPart, detail.emptyNames);
 }

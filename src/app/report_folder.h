@@ -2,22 +2,28 @@
 // calls for each folder it reports, whatever found the folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/name_list.h"
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
+#include "app/request.h"
 #include "report/options.h"
 
 // What the run shares between its folders: the options, the host, whether the page's frame
-// has been written, and what the folders reported so far held.
+// has been written, whether a series missed a number, and what the folders reported so far
+// held.
 struct Run {
   Options options;
   const HostStyle& host;
   std::string pageTitle;
   bool pageStarted = false;
+  Answers answers;
+  bool foundGap = false;  // in the sense of the answers' options; --check answers it
   SequenceTally tally;
 };
 
@@ -29,18 +35,22 @@ struct FolderOutcome {
 // Tests and lists the job's folder (or takes its named files) and reports it.
 FolderOutcome reportFolder(Run& run, const FolderJob& job);
 
-// Reports the names of one folder, listed or given, as the folder part shows it: the name set
-// (prepareNameSet), then its report (reportNameSet).
-FolderOutcome reportNames(Run& run, NameList& names, std::string_view shownFolder);
+// Reports or answers the names of one folder, listed or given, whose folder part is
+// `folderPart` (as typed: the report masks its control bytes where the host does).
+// `emptyNames` holds the indices, rising, of the names of files of zero bytes, when the
+// answers ask for them (--empty-missing).
+FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
+                          const std::vector<std::size_t>& emptyNames = {});
 
 // Builds the name set of a folder's names, wherever the names are (a tree builds it on the
 // thread that listed them). Answers its depth count, 0 when no name holds a digit, and -1
 // when the names are too many to sort.
 int prepareNameSet(NameList& names, const HostStyle& host);
 
-// Reports a name set that prepareNameSet built and answered `maxDepth` for.
+// Reports a name set that prepareNameSet built and answered `maxDepth` for, the rest of
+// reportNames for the report alone.
 FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
-                            std::string_view shownFolder);
+                            std::string_view folderPart);
 
 // Before the first byte of the first folder's report: the page's frame, where it has one.
 void startReport(Run& run);
@@ -49,14 +59,18 @@ void startReport(Run& run);
 // `outcome` says what the run makes of it.
 bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome);
 
-// A message of the tool about a folder: on standard error with the program's name in front
-// where the host says so, else (Windows) on standard output like the report, its folder
-// HTML-escaped in HTML mode.
-void writeMessage(const Run& run, std::string_view before, std::string_view folder,
-                  std::string_view after);
+// The end of a folder that holds nothing to report or answer: its message, except in a tree,
+// which says so once for each of its roots, and EXIT_NOTHING_TO_REPORT.
+FolderOutcome nothingToReport(const Run& run, std::string_view message);
 
 // The text in double quotes, as messages show a folder.
 std::string quoted(std::string_view text);
+
+// A message of the tool about a folder: on standard error with the program's name in front
+// where the host says so or an answer fills standard output, else (the Windows report) on
+// standard output like the report, its folder HTML-escaped in HTML mode.
+void writeMessage(const Run& run, std::string_view before, std::string_view folder,
+                  std::string_view after);
 
 // The end of a run that output can't go on with: quiet when its reader went away, a message
 // and a failure when the system refused the bytes.

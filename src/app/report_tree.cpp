@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "app/answers.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/listing.h"
@@ -20,8 +21,9 @@ constexpr std::chrono::milliseconds keyPollWait{20};
 // memory of any tree.
 constexpr std::size_t heldAhead = std::size_t{32} << 20;
 // What the threads note for a folder without a listed file, whose name set holds nothing
-// either way.
+// either way, and for names left as they were listed, for the answers to read.
 constexpr int noFiles = -2;
+constexpr int namesAsListed = -3;
 // Listing is the file system's work, which more threads than this don't make faster.
 constexpr unsigned mostDefaultThreads = 16;
 
@@ -29,7 +31,7 @@ constexpr unsigned mostDefaultThreads = 16;
 struct RootFindings {
   bool read = false;       // the root itself was read
   bool files = false;      // a folder held a matching file
-  bool sequences = false;  // a folder held a name with a digit
+  bool sequences = false;  // a folder held a name with a digit (for the answers: a series)
 };
 
 // What the summary counts.
@@ -45,10 +47,15 @@ void sendBuffered() {
   useStream(OutputStream::report);
 }
 
-FolderOutcome stopByKey() {
+// The "^C" of a key: after the report, or on standard error beside an answer, whose standard
+// output holds nothing else.
+FolderOutcome stopByKey(const Run& run) {
+  const bool answers = run.answers.form != Answers::Form::report;
+  if (answers) useStream(OutputStream::messages);
   setTextColour(COLOUR_LIGHT_GREY);
   writeText("^C");
   writeLineEnd();
+  if (answers) useStream(OutputStream::report);
   return {EXIT_DONE, true};
 }
 
@@ -109,14 +116,17 @@ class TreeReport {
     if (folder.level == 0) found.read = true;
     if (folder.prepared == noFiles) return {};
     found.files = true;
+    if (folder.prepared == namesAsListed) return reportAsListed(folder, found);
     if (folder.prepared == 0) return {};
     found.sequences = true;
-    return reportNameSet(run_, folder.listed.names, folder.prepared, shownFolder);
+    return reportNameSet(run_, folder.listed.names, folder.prepared, folder.path);
   }
 
-  // The messages of roots read, below which nothing was found, and the summary.
+  // The messages of roots read, below which nothing was found, and the summary, which an
+  // answer, alone on standard output, goes without.
   int finish(const std::vector<std::string>& roots) {
     endLines(run_);
+    const bool answers = run_.answers.form != Answers::Form::report;
     int exitCode = EXIT_DONE;
     for (std::size_t i = 0; i < roots.size(); ++i) {
       const std::string shownRoot = quoted(shownPath(run_.host, roots[i]));
@@ -125,17 +135,40 @@ class TreeReport {
       } else if (!findings_[i].files) {
         writeMessage(run_, "No files found in ", shownRoot, "");
       } else if (!findings_[i].sequences) {
-        writeMessage(run_, "Files do not belong to any sequence in ", shownRoot, "");
+        writeMessage(run_, answers ? "Files do not belong to any series in "
+                                   : "Files do not belong to any sequence in ",
+                     shownRoot, "");
       } else {
         continue;
       }
       exitCode = EXIT_NOTHING_TO_REPORT;
     }
-    writeSummary(counts_, run_.tally);
+    if (!answers) writeSummary(counts_, run_.tally);
     return exitCode;
   }
 
  private:
+  // The answers, and the check beside the report, read the names as they were listed, on this
+  // thread, as for a single folder.
+  FolderOutcome reportAsListed(WalkedFolder& folder, RootFindings& found) {
+    NameList& names = folder.listed.names;
+    const std::vector<std::size_t>& emptyNames = folder.listed.emptyNames;
+    if (run_.answers.form != Answers::Form::report) {
+      const FolderOutcome outcome = reportNames(run_, names, folder.path, emptyNames);
+      if (outcome.exitCode == EXIT_NOTHING_TO_REPORT) return {};  // no series here
+      found.sequences = true;
+      return outcome;
+    }
+    if (names.size() > mostNames) return reportNameSet(run_, names, -1, folder.path);
+    // The series are read before the name set pads the numbers; a folder without a series
+    // to check says nothing, as one without a sequence.
+    checkSeries(run_, names, emptyNames);
+    const int maxDepth = prepareNameSet(names, run_.host);
+    if (maxDepth == 0) return {};
+    found.sequences = true;
+    return reportNameSet(run_, names, maxDepth, folder.path);
+  }
+
   Run& run_;
   std::vector<RootFindings> findings_;
   TreeCounts counts_;
@@ -158,7 +191,9 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
       continue;
     }
     roots.push_back(job.folderPart);
-    listings.push_back({job.searchPath.substr(job.folderPart.size()), tree.followLinks});
+    // The answers name files as they are; the report masks control bytes where the host does.
+    listings.push_back({job.searchPath.substr(job.folderPart.size()), tree.followLinks,
+                        run.answers.form != Answers::Form::report, run.answers.emptyMissing});
   }
   if (roots.empty()) return {exitCode, false};
 
@@ -168,9 +203,14 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   };
   const HostStyle& host = run.host;
   // The threads build the name sets, so that the writer only scans and writes.
-  setup.prepare = [&host](WalkedFolder& folder) {
+  const bool asListed = run.answers.readsSeries();
+  setup.prepare = [&host, asListed](WalkedFolder& folder) {
     NameList& names = folder.listed.names;
-    folder.prepared = names.empty() ? noFiles : prepareNameSet(names, host);
+    if (names.empty()) {
+      folder.prepared = noFiles;
+    } else {
+      folder.prepared = asListed ? namesAsListed : prepareNameSet(names, host);
+    }
   };
   setup.threads = tree.threads != 0 ? tree.threads : defaultTreeThreads();
   setup.maxLevel = tree.maxDepth;
@@ -186,7 +226,7 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   for (;;) {
     const TreeWalk::Next next = walk.next(folder, keyPollWait);
     if (next == TreeWalk::Next::finished) break;
-    if (pollKey()) return {std::max(exitCode, stopByKey().exitCode), true};
+    if (pollKey()) return {std::max(exitCode, stopByKey(run).exitCode), true};
     if (next == TreeWalk::Next::notYet) {
       sendBuffered();
       if (outputStopped()) return {std::max(exitCode, outcomeOfStop(run).exitCode), true};

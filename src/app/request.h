@@ -1,9 +1,11 @@
 // What a run is asked to do, read once from the command line before any work starts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/series.h"
 #include "console/console.h"
 #include "report/options.h"
 
@@ -15,6 +17,22 @@ struct TreeRequest {
   unsigned threads = 0;      // -j: the threads that list folders; 0: from the hardware
 
   static constexpr unsigned mostThreads = 1024;
+};
+
+// The answers a script reads, beside the report or in its place.
+struct Answers {
+  enum class Form {
+    report,        // the report, as without these options
+    missingNames,  // --missing: the names of the missing files
+    json,          // --json: JSON Lines
+  };
+  Form form = Form::report;
+  bool check = false;         // --check: exit code 3 when a series misses a number
+  bool emptyMissing = false;  // --empty-missing: files of zero bytes count as missing
+  std::optional<ExpectedRange> expect;  // --expect FIRST-LAST
+
+  // Whether the run reads the folders' names as series.
+  bool readsSeries() const { return form != Form::report || check; }
 };
 
 struct Request {
@@ -31,6 +49,7 @@ struct Request {
   Options options;
   ColourChoice colours = ColourChoice::automatic;
   TreeRequest tree;
+  Answers answers;
 
   // The paths as typed: folders, folders with a pattern, files. A Windows command tail holds
   // one, trimmed and unquoted as the command tail rules say.

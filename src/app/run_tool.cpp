@@ -56,8 +56,8 @@ int reportPaths(const Request& request, const HostStyle& host) {
     const std::string refusal = fileInTree(request.paths, host);
     if (!refusal.empty()) return refuse(host, refusal);
   }
-  setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false, {}};
+  if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
+  Run run{request.options, host, {}, false, request.answers, false, {}};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   const std::vector<FolderJob> jobs = planFolders(request.paths, host);
@@ -66,11 +66,13 @@ int reportPaths(const Request& request, const HostStyle& host) {
   if (walksTrees) {
     const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
     exitCode = outcome.exitCode;
+    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return exitCode;
   } else {
     for (const FolderJob& job : jobs) {
       const FolderOutcome outcome = reportFolder(run, job);
       exitCode = std::max(exitCode, outcome.exitCode);
+      if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
       if (outcome.stopsRun) return exitCode;
     }
   }
@@ -83,7 +85,12 @@ int reportPaths(const Request& request, const HostStyle& host) {
 }
 
 int runRequest(const Request& request, const HostStyle& host) {
-  if (request.action != Request::Action::refuse) chooseColours(request.colours);
+  if (request.action != Request::Action::refuse) {
+    // An answer is never coloured: standard output holds nothing but names or JSON.
+    const bool answers = request.answers.form != Answers::Form::report;
+    chooseColours(answers ? ColourChoice::never : request.colours);
+    if (request.answers.form == Answers::Form::json) chooseOutputForm(OutputForm::utf8);
+  }
   switch (request.action) {
     case Request::Action::usage:
       if (host.messagesOnStandardError) useStream(OutputStream::messages);

@@ -11,6 +11,7 @@
 inline constexpr int EXIT_DONE = 0;               // all reported, or stopped by a key
 inline constexpr int EXIT_USAGE = 1;              // a bad command line, or nothing to check
 inline constexpr int EXIT_NOTHING_TO_REPORT = 2;  // no folder, no file, or no sequence
+inline constexpr int EXIT_GAPS = 3;               // --check: a series misses a number
 inline constexpr int EXIT_FAILED = 4;             // a read, a write or memory failed
 
 // Runs what the request asks and returns the exit code: with several paths, the highest code

@@ -1,6 +1,7 @@
 // The folder test and the folder listing: the only places that ask the file system.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,11 +36,23 @@ struct ListingStatus {
   std::string reason;
 };
 
+// What a listing gathers besides the names, for the answers a script reads.
+struct ListingDetail {
+  bool exactNames = false;  // names as the file system has them, control bytes not masked
+  bool sizes = false;       // note the files of zero bytes (on POSIX a stat per listed name)
+  std::vector<std::size_t> emptyNames;  // their indices in the list, rising
+};
+
 // Adds the names of the files that match the search path to the list, in the file system's
 // order. Directories, hidden entries and entries that are not ordinary files are left out. A
 // search that finds no folder or no match adds nothing and is complete; a folder that can't be
-// read, or a read that fails part way, is not.
-ListingStatus listFolder(std::string_view searchPath, NameList& names);
+// read, or a read that fails part way, is not. Without `detail`, control bytes in names are
+// masked where the platform masks them.
+ListingStatus listFolder(std::string_view searchPath, NameList& names,
+                         ListingDetail* detail = nullptr);
+
+// Whether the path names an ordinary file of zero bytes.
+bool isEmptyFile(std::string_view path);
 
 // What listing one folder of a tree found.
 struct ListedFolder {
@@ -50,12 +63,15 @@ struct ListedFolder {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   ListingStatus status;  // a folder that can't be read has neither names nor subfolders
+  std::vector<std::size_t> emptyNames;  // where asked for: the files of zero bytes, rising
 };
 
 // How the folders of a tree are listed.
 struct TreeListing {
   std::string pattern;       // the files listed in every folder: the last part of a search path
   bool followLinks = false;  // links to folders are folders too
+  bool exactNames = false;   // as ListingDetail's
+  bool sizes = false;        // as ListingDetail's, into `emptyNames`
 };
 
 // Lists the files of `folder` (a path that ends with a separator) as listFolder lists them,

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "listing/listing.h"
@@ -27,9 +32,12 @@ struct FolderRule {
 
 // Only ordinary files are listed: directories, devices, sockets, fifos and broken links are
 // not; a link to a file is a file. The entry type the directory reports decides; only links
-// and entries of unknown type cost a stat, and only when they could be kept.
-Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRule& rule) {
+// and entries of unknown type cost a stat, only when they could be kept, and it also tells a
+// file's `size`.
+Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRule& rule,
+                off_t& size) {
   bool mayBeFolder = rule.subfolders;
+  struct stat info {};
   switch (entry.d_type) {
     case DT_REG:
       return matches ? Entry::file : Entry::skipped;
@@ -41,11 +49,12 @@ Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRul
     case DT_UNKNOWN:
       if (rule.subfolders && !rule.followLinks) {
         // A link to a folder is not walked into: tell links apart first.
-        struct stat info {};
         if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Entry::skipped;
         if (S_ISDIR(info.st_mode)) return Entry::folder;
         if (!S_ISLNK(info.st_mode)) {
-          return matches && S_ISREG(info.st_mode) ? Entry::file : Entry::skipped;
+          if (!matches || !S_ISREG(info.st_mode)) return Entry::skipped;
+          size = info.st_size;
+          return Entry::file;
         }
         mayBeFolder = false;
       }
@@ -54,11 +63,118 @@ Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRul
       return Entry::skipped;
   }
   if (!matches && !mayBeFolder) return Entry::skipped;
-  struct stat info {};
   if (fstatat(folderFd, entry.d_name, &info, 0) != 0) return Entry::skipped;
-  if (S_ISREG(info.st_mode)) return matches ? Entry::file : Entry::skipped;
+  if (S_ISREG(info.st_mode) && matches) {
+    size = info.st_size;
+    return Entry::file;
+  }
   return mayBeFolder && S_ISDIR(info.st_mode) ? Entry::folder : Entry::skipped;
 }
+
+// Whether the file is of zero bytes; a file that vanished since it was listed isn't.
+bool isEmptyAt(int folderFd, const char* name) {
+  struct stat info {};
+  return fstatat(folderFd, name, &info, 0) == 0 && info.st_size == 0;
+}
+
+// Finds the files of zero bytes among the listed ones, on helper threads while the listing
+// goes on: a stat waits on the file system, and a million of them one after the other take
+// seconds, several times the listing's own time. Names are handed over in batches; a folder
+// of fewer names than a batch starts no thread.
+class EmptyFileFinder {
+ public:
+  explicit EmptyFileFinder(int folderFd) : folderFd_(folderFd) {}
+  ~EmptyFileFinder() { stopHelpers(); }
+  EmptyFileFinder(const EmptyFileFinder&) = delete;
+  EmptyFileFinder& operator=(const EmptyFileFinder&) = delete;
+
+  void ask(std::size_t index, std::string_view name) {
+    filling_.names.append(name);
+    filling_.names.push_back('\0');
+    filling_.indices.push_back(index);
+    if (filling_.indices.size() == batchSize) handOver();
+  }
+
+  // Waits for every answer and adds the indices of the files of zero bytes, rising.
+  void finish(std::vector<std::size_t>& emptyNames) {
+    askBatch(filling_);
+    stopHelpers();
+    for (Batch& batch : queue_) askBatch(batch);  // what no helper took
+    emptyNames.insert(emptyNames.end(), found_.begin(), found_.end());
+    std::sort(emptyNames.begin(), emptyNames.end());
+  }
+
+ private:
+  static constexpr std::size_t batchSize = 1024;
+  static constexpr unsigned mostHelpers = 8;
+
+  struct Batch {
+    std::string names;  // each followed by a zero byte
+    std::vector<std::size_t> indices;
+  };
+
+  void handOver() {
+    if (helpers_.empty()) startHelpers();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(filling_));
+    }
+    ready_.notify_one();
+    filling_ = Batch{};
+  }
+
+  void startHelpers() {
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, mostHelpers);
+    try {
+      for (unsigned t = 0; t < count; ++t) helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+      // Where the system gives no thread, finish() asks for the batches itself.
+    }
+  }
+
+  void help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) return;
+      Batch batch = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      askBatch(batch);
+      lock.lock();
+    }
+  }
+
+  void stopHelpers() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+    helpers_.clear();
+  }
+
+  void askBatch(const Batch& batch) {
+    std::vector<std::size_t> empty;
+    const char* name = batch.names.data();
+    for (const std::size_t index : batch.indices) {
+      if (isEmptyAt(folderFd_, name)) empty.push_back(index);
+      name += std::strlen(name) + 1;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    found_.insert(found_.end(), empty.begin(), empty.end());
+  }
+
+  const int folderFd_;
+  Batch filling_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Batch> queue_;
+  bool stopping_ = false;
+  std::vector<std::size_t> found_;
+  std::vector<std::thread> helpers_;
+};
 
 // Room for the names of a folder whose directory data takes `folderBytes`. Most file
 // systems report a size that grows with the entries and is larger than their names'
@@ -92,10 +208,10 @@ struct FolderIdentity {
   std::uint64_t inode = 0;
 };
 
-// Reads the folder: the files that match the pattern into `names`, and the folders into
-// `subfolders` when the rule keeps them.
+// Reads the folder: the files that match the pattern into `names`, with what `detail` asks
+// for, and the folders into `subfolders` when the rule keeps them.
 ListingStatus readFolder(const std::string& folder, std::string_view pattern,
-                         const FolderRule& rule, NameList& names,
+                         const FolderRule& rule, NameList& names, ListingDetail* detail,
                          std::vector<std::string>* subfolders, FolderIdentity& identity) {
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return failedWith(errno);
@@ -106,6 +222,9 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
     identity = {static_cast<std::uint64_t>(folderInfo.st_dev),
                 static_cast<std::uint64_t>(folderInfo.st_ino)};
   }
+  const bool exactNames = detail != nullptr && detail->exactNames;
+  const bool sizes = detail != nullptr && detail->sizes;
+  EmptyFileFinder emptyFiles(folderFd);  // for the ordinary files, which the entry doesn't tell
   for (;;) {
     // readdir tells the end of the folder from a failed read only by errno.
     errno = 0;
@@ -113,23 +232,25 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
-    switch (entryKind(folderFd, *entry, matchesWildcard(name, pattern), rule)) {
-      case Entry::skipped:
-        break;
-      case Entry::file:
-        if (hasControlBytes(name)) {
-          names.add(maskControlBytes(name));
-        } else {
-          names.add(name);
-        }
-        break;
-      case Entry::folder:
-        subfolders->emplace_back(name);
-        break;
+    off_t size = -1;
+    const Entry kind = entryKind(folderFd, *entry, matchesWildcard(name, pattern), rule, size);
+    if (kind == Entry::folder) subfolders->emplace_back(name);
+    if (kind != Entry::file) continue;
+    const bool masked = !exactNames && hasControlBytes(name);
+    if (masked) {
+      names.add(maskControlBytes(name));
+    } else {
+      names.add(name);
     }
+    if (!sizes) continue;
+    // A masked name is asked now, by the name the folder has.
+    if (size < 0 && masked) size = isEmptyAt(folderFd, entry->d_name) ? 0 : 1;
+    if (size == 0) detail->emptyNames.push_back(names.size() - 1);
+    if (size < 0) emptyFiles.ask(names.size() - 1, name);
   }
   int error = errno;
   if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
+  if (error == 0 && sizes) emptyFiles.finish(detail->emptyNames);
   closedir(directory);
   return error == 0 ? ListingStatus{} : failedWith(error);
 }
@@ -156,25 +277,31 @@ FolderCheck checkFolder(std::string_view folderPart) {
   return {FolderCheck::Kind::unreadable, std::strerror(error)};
 }
 
-ListingStatus listFolder(std::string_view searchPath, NameList& names) {
+ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDetail* detail) {
   const std::size_t separator = searchPath.rfind('/');
   const std::string folder =
       separator == std::string_view::npos ? "." : std::string(searchPath.substr(0, separator + 1));
   const std::string_view pattern =
       separator == std::string_view::npos ? searchPath : searchPath.substr(separator + 1);
+
   FolderIdentity identity;
-  return readFolder(folder, pattern, {}, names, nullptr, identity);
+  return readFolder(folder, pattern, {}, names, detail, nullptr, identity);
 }
 
 void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+  ListingDetail detail;
+  detail.exactNames = how.exactNames;
+  detail.sizes = how.sizes;
   FolderIdentity identity;
-  listed.status = readFolder(folder, how.pattern, {true, how.followLinks}, listed.names,
+  listed.status = readFolder(folder, how.pattern, {true, how.followLinks}, listed.names, &detail,
                              &listed.subfolders, identity);
   listed.device = identity.device;
   listed.inode = identity.inode;
+  listed.emptyNames = std::move(detail.emptyNames);
   if (!listed.status.complete) {
     listed.names = NameList();
     listed.subfolders.clear();
+    listed.emptyNames.clear();
   }
 }
 
@@ -183,4 +310,9 @@ PathKind pathKind(std::string_view path) {
   if (stat(std::string(path).c_str(), &info) != 0) return PathKind::missing;
   if (S_ISDIR(info.st_mode)) return PathKind::folder;
   return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
+}
+
+bool isEmptyFile(std::string_view path) {
+  struct stat info {};
+  return stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
 }

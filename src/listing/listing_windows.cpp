@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/listing.h"
 #include "console/wide_text.h"
@@ -67,6 +68,14 @@ bool isFolder(const WIN32_FIND_DATAW& entry) {
 }
 
 bool isListedFile(const WIN32_FIND_DATAW& entry) { return isShown(entry) && !isFolder(entry); }
+
+// Adds a listed file. The find data holds its size: a file of zero bytes costs nothing more.
+void addFile(const WIN32_FIND_DATAW& entry, NameList& names, std::vector<std::size_t>* emptyNames) {
+  names.add(utf8FromWide(entry.cFileName));
+  if (emptyNames != nullptr && entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0) {
+    emptyNames->push_back(names.size() - 1);
+  }
+}
 
 // A folder of a tree: a reparse point (a link, a junction) only where links are followed.
 bool isListedFolder(const WIN32_FIND_DATAW& entry, bool followLinks) {
@@ -162,7 +171,7 @@ FolderCheck checkFolder(std::string_view folderPart) {
   return {FolderCheck::Kind::exists, {}};
 }
 
-ListingStatus listFolder(std::string_view searchPath, NameList& names) {
+ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDetail* detail) {
   if (searchPath.empty()) return {};
   // The folder takes the long form; the pattern after it stays as it was typed, so that the
   // system's wildcards keep their meaning ("*.*" also matches names without a dot).
@@ -171,8 +180,10 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names) {
                                    ? wideFromUtf8(searchPath)
                                    : systemPath(searchPath.substr(0, lastSeparator + 1)) +
                                          wideFromUtf8(searchPath.substr(lastSeparator + 1));
-  const SearchEnd end = searchAll(pattern, [&names](const WIN32_FIND_DATAW& entry) {
-    if (isListedFile(entry)) names.add(utf8FromWide(entry.cFileName));
+  std::vector<std::size_t>* emptyNames =
+      detail != nullptr && detail->sizes ? &detail->emptyNames : nullptr;
+  const SearchEnd end = searchAll(pattern, [&](const WIN32_FIND_DATAW& entry) {
+    if (isListedFile(entry)) addFile(entry, names, emptyNames);
   });
   // No folder or no match lists nothing; a folder the system won't show is a failure.
   if (!end.started && end.error != ERROR_ACCESS_DENIED) return {};
@@ -185,16 +196,17 @@ void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFol
   // One search finds the folders, and the files where every file is listed; a pattern that
   // narrows them has its own search, so that it means what it means to a single folder.
   const bool everyFile = how.pattern == "*" || how.pattern == "*.*";
+  std::vector<std::size_t>* emptyNames = how.sizes ? &listed.emptyNames : nullptr;
   SearchEnd end = searchAll(wideFolder + L"*", [&](const WIN32_FIND_DATAW& entry) {
     if (isListedFolder(entry, how.followLinks)) {
       listed.subfolders.push_back(utf8FromWide(entry.cFileName));
     } else if (everyFile && isListedFile(entry)) {
-      listed.names.add(utf8FromWide(entry.cFileName));
+      addFile(entry, listed.names, emptyNames);
     }
   });
   if (end.error == 0 && !everyFile) {
     end = searchAll(wideFolder + wideFromUtf8(how.pattern), [&](const WIN32_FIND_DATAW& entry) {
-      if (isListedFile(entry)) listed.names.add(utf8FromWide(entry.cFileName));
+      if (isListedFile(entry)) addFile(entry, listed.names, emptyNames);
     });
   }
   // Nothing that matches (a pattern no file has, the empty root of a drive) is no failure.
@@ -202,6 +214,7 @@ void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFol
   if (end.error != 0) {
     listed.names = NameList();
     listed.subfolders.clear();
+    listed.emptyNames.clear();
     listed.status = {false, systemReason(end.error)};
     return;
   }
@@ -213,4 +226,14 @@ PathKind pathKind(std::string_view path) {
   const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
+}
+
+bool isEmptyFile(std::string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() ||
+      GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data) == 0) {
+    return false;
+  }
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
+         data.nFileSizeLow == 0;
 }

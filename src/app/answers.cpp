@@ -1,0 +1,109 @@
+#include "app/answers.h"
+
+#include "analysis/series.h"
+#include "app/run_tool.h"
+#include "console/console.h"
+#include "report/json_lines.h"
+#include "report/missing_names.h"
+
+namespace {
+
+// Notes one series' totals in the counts.
+void countIn(FolderCounts& counts, const SeriesTotals& totals) {
+  ++counts.series;
+  if (totals.missing > 0) {
+    ++counts.incomplete;
+    counts.missing += totals.missing;
+  }
+}
+
+FolderCounts countSeries(const SeriesSet& set, const Answers& answers) {
+  FolderCounts counts;
+  SeriesReader reader(set, answers.expect);
+  SeriesHead head;
+  NumberSpan span;
+  while (reader.nextSeries(head)) {
+    while (reader.nextSpan(span)) {
+    }
+    countIn(counts, reader.totals());
+  }
+  return counts;
+}
+
+// Hands every series of the set to the writer, counting them.
+template <class Writer>
+Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
+                  FolderCounts& counts) {
+  SeriesReader reader(set, answers.expect);
+  SeriesHead head;
+  NumberSpan span;
+  while (reader.nextSeries(head)) {
+    writer.begin(head);
+    while (reader.nextSpan(span)) {
+      const Going going = writer.add(span);
+      if (going != Going::on) return going;
+    }
+    writer.end(reader.totals());
+    countIn(counts, reader.totals());
+    const Going going = goingOn();
+    if (going != Going::on) return going;
+  }
+  return Going::on;
+}
+
+// The message for names that make no series to answer, or the empty text.
+std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
+                            const Answers& answers) {
+  if (set.fileCount() == 0) return "Files do not belong to any series";
+  if (counts.series > 0 || !answers.expect) return {};
+  return "No series has a number in " + numberText(answers.expect->first) + "-" +
+         numberText(answers.expect->last);
+}
+
+// A key ends the answer as it ends the report, but its "^C" goes to standard error: standard
+// output holds nothing but the answer.
+FolderOutcome stoppedBy(const Run& run, Going going) {
+  if (going == Going::stoppedByOutput) return outcomeOfStop(run);
+  useStream(OutputStream::messages);
+  writeText("^C");
+  writeLineEnd();
+  useStream(OutputStream::report);
+  return {EXIT_DONE, true};
+}
+
+}  // namespace
+
+FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart,
+                          const std::vector<std::size_t>& emptyNames) {
+  const std::size_t listed = names.size();
+  // The set holds all the answers need.
+  const SeriesSet set(names, SeriesSet::Names::freed, emptyNames, run.host.folding);
+  FolderCounts counts;
+  Going going = Going::on;
+  if (run.answers.form == Answers::Form::json) {
+    // The folder's object comes first, with the counts of all its series.
+    counts = countSeries(set, run.answers);
+    counts.files = listed;
+    if (counts.series > 0) {
+      writeJsonFolder(folderPart, counts, run.answers.expect, run.answers.emptyMissing);
+      JsonSeriesWriter writer(folderPart);
+      FolderCounts written;
+      going = writeSeries(set, run.answers, writer, written);
+    }
+  } else {
+    MissingNameWriter writer(folderPart);
+    going = writeSeries(set, run.answers, writer, counts);
+  }
+  if (counts.incomplete > 0) run.foundGap = true;
+  if (going != Going::on) return stoppedBy(run, going);
+  const std::string message = nothingToAnswer(set, counts, run.answers);
+  if (!message.empty()) return nothingToReport(run, message);
+  return {};
+}
+
+std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t>& emptyNames) {
+  const SeriesSet set(names, SeriesSet::Names::kept, emptyNames, run.host.folding);
+  const FolderCounts counts = countSeries(set, run.answers);
+  if (counts.incomplete > 0) run.foundGap = true;
+  return nothingToAnswer(set, counts, run.answers);
+}

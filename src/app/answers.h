@@ -1,0 +1,22 @@
+// The answers a script reads, for the names of one folder: --missing and --json in place of
+// the report, and the check of --check beside it. Each reads the names as series and hands
+// what it finds to its writer.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/name_list.h"
+#include "app/report_folder.h"
+
+// Writes the answer the run asks for in place of the report, and notes in the run whether a
+// series misses a number. The names are freed once read. `emptyNames` as for reportNames.
+FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart,
+                          const std::vector<std::size_t>& emptyNames);
+
+// Reads the names as series for --check and notes in the run whether one misses a number; the
+// names are left as they are. Answers the message for names that make no series to check
+// (the empty text when there are series).
+std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t>& emptyNames);

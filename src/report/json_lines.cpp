@@ -1,0 +1,102 @@
+#include "report/json_lines.h"
+
+#include "console/console.h"
+#include "report/json_text.h"
+
+namespace {
+
+void appendDigitString(std::string& out, const Number& value, std::size_t width) {
+  out += '"';
+  value.appendDigits(out, width);
+  out += '"';
+}
+
+}  // namespace
+
+void writeJsonFolder(std::string_view folderPart, const FolderCounts& counts,
+                     const std::optional<ExpectedRange>& expect, bool emptyMissing) {
+  std::string line = "{\"type\":\"folder\",";
+  appendJsonName(line, "folder", folderPart);
+  line += ",\"files\":" + std::to_string(counts.files);
+  line += ",\"series\":" + std::to_string(counts.series);
+  line += ",\"incomplete\":" + std::to_string(counts.incomplete);
+  line += ",\"missing\":";
+  appendDigitString(line, counts.missing, 1);
+  line += ",\"expect\":";
+  if (expect) {
+    line += '[';
+    appendDigitString(line, expect->first, 1);
+    line += ',';
+    appendDigitString(line, expect->last, 1);
+    line += ']';
+  } else {
+    line += "null";
+  }
+  line += ",\"empty_missing\":";
+  line += emptyMissing ? "true" : "false";
+  line += '}';
+  writeText(line);
+  writeLineEnd();
+}
+
+JsonSeriesWriter::JsonSeriesWriter(std::string_view folderPart) {
+  appendJsonName(folderField_, "folder", folderPart);
+}
+
+void JsonSeriesWriter::begin(const SeriesHead& head) {
+  piece_ = "{\"type\":\"series\",";
+  piece_ += folderField_;
+  piece_ += ',';
+  appendJsonName(piece_, "before", head.before);
+  piece_ += ',';
+  appendJsonName(piece_, "after", head.after);
+  piece_ += ",\"width\":" + std::to_string(head.width) + ",\"gaps\":[";
+  writeText(piece_);
+  width_ = head.width;
+  firstGap_ = true;
+  anyPresent_ = false;
+}
+
+Going JsonSeriesWriter::add(const NumberSpan& span) {
+  if (span.present) {
+    if (!anyPresent_) firstPresent_ = span.first;
+    lastPresent_ = span.last;
+    anyPresent_ = true;
+    return Going::on;
+  }
+  piece_.assign(firstGap_ ? "[" : ",[");
+  firstGap_ = false;
+  appendNumber(span.first);
+  piece_ += ',';
+  appendNumber(span.last);
+  piece_ += ']';
+  writeText(piece_);
+  return goingOn();
+}
+
+void JsonSeriesWriter::end(const SeriesTotals& totals) {
+  piece_.assign("],\"first\":");
+  if (anyPresent_) {
+    appendNumber(firstPresent_);
+  } else {
+    piece_ += "null";
+  }
+  piece_ += ",\"last\":";
+  if (anyPresent_) {
+    appendNumber(lastPresent_);
+  } else {
+    piece_ += "null";
+  }
+  piece_ += ",\"present\":" + numberText(totals.present());
+  piece_ += ",\"missing\":";
+  appendDigitString(piece_, totals.missing, 1);
+  piece_ += ",\"complete\":";
+  piece_ += totals.missing > 0 ? "false" : "true";
+  piece_ += '}';
+  writeText(piece_);
+  writeLineEnd();
+}
+
+void JsonSeriesWriter::appendNumber(const Number& value) {
+  appendDigitString(piece_, value, width_);
+}

@@ -1,0 +1,172 @@
+#include "analysis/series.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string padded(const Number& value, std::size_t width) {
+  std::string digits;
+  value.appendDigits(digits, width);
+  return digits;
+}
+
+// Every series of the names in one line each: "before|after|width: spans (missing/span)",
+// a present span as 1..3, a gap as [4] or [5-7].
+std::string seriesOf(const std::vector<std::string>& listed,
+                     const std::vector<std::size_t>& emptyNames = {},
+                     const std::optional<ExpectedRange>& expect = std::nullopt) {
+  NameList names;
+  for (const std::string& name : listed) names.add(name);
+  const SeriesSet set(names, SeriesSet::Names::freed, emptyNames, PrefixFolding::utf8);
+  SeriesReader reader(set, expect);
+  std::string shown;
+  SeriesHead head;
+  while (reader.nextSeries(head)) {
+    shown += std::string(head.before) + "|" + std::string(head.after) + "|" +
+             std::to_string(head.width) + ":";
+    bool presentBefore = false;
+    for (NumberSpan span; reader.nextSpan(span);) {
+      // Present spans and gaps alternate.
+      EXPECT_TRUE(shown.back() == ':' || span.present != presentBefore) << shown;
+      presentBefore = span.present;
+      std::string text = padded(span.first, head.width);
+      if (span.last != span.first) {
+        text += (span.present ? ".." : "-") + padded(span.last, head.width);
+      }
+      shown += span.present ? " " + text : " [" + text + "]";
+    }
+    const SeriesTotals& totals = reader.totals();
+    EXPECT_EQ(totals.after, head.after);
+    shown += " (" + numberText(totals.missing) + "/" + numberText(totals.span()) + ")\n";
+  }
+  return shown;
+}
+
+}  // namespace
+
+TEST(Series, FindsTheFrameNumberBeforeTheExtension) {
+  struct Case {
+    const char* name;
+    const char* frame;  // empty when the name has none
+  };
+  const Case cases[] = {
+      {"IMG_0017.CR2", "0017"},
+      {"IMG_0017.JPG", "0017"},
+      {"clip12.mp4", "12"},
+      {"backup_2024.tar.gz", "2024"},
+      {"shot_010_v002.1013.exr", "1013"},
+      {"frame.0017", "0017"},  // digits alone after the dot are no extension
+      {"rev2.10.3", "3"},
+      {"scan12.final", "12"},   // five letters are an extension
+      {"scan12.finals", "12"},  // six are not, and hold no digit
+      {"take.v2final", "2"},    // not an extension: the 2 is the frame number
+      {"sheet2.h264", "2"},
+      {"file.mp4", ""},  // its only digit is the extension's
+      {"0042", "0042"},
+      {".5", "5"},  // a dot that starts the name starts no extension
+      {"a.b-1", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string_view name = c.name;
+    const RunPosition run = frameRun(name);
+    EXPECT_EQ(name.substr(run.begin, run.end - run.begin), c.frame);
+  }
+  // No file system allows a zero byte in a name; the series' keys use it as a separator.
+  EXPECT_FALSE(frameRun(std::string("x1\0y", 4)).found());
+}
+
+TEST(Series, GroupsNamesByTheTextAroundTheFrameNumber) {
+  // A RAW+JPEG shoot is two series; the CR2 files don't fill the JPEGs' gaps.
+  EXPECT_EQ(seriesOf({"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0004.JPG", "IMG_0001.CR2",
+                      "IMG_0002.CR2", "IMG_0003.CR2", "IMG_0004.CR2", "notes.txt"}),
+            "IMG_|.CR2|4: 0001..0004 (0/4)\n"
+            "IMG_|.JPG|4: 0001..0002 [0003] 0004 (1/4)\n");
+  EXPECT_EQ(seriesOf({"a_1.jpg", "a_2.jpg", "a_3.png", "a_4.jpg"}),
+            "a_|.jpg|1: 1..2 [3] 4 (1/4)\n"
+            "a_|.png|1: 3 (0/1)\n");
+  // Letters compare without regard to case; the first file's text names the series.
+  EXPECT_EQ(seriesOf({"Img_3.JPG", "img_1.jpg", "IMG_2.jpg"}), "img_|.jpg|1: 1..3 (0/3)\n");
+  // A wider series elsewhere in the folder doesn't widen this one's numbers.
+  EXPECT_EQ(seriesOf({"seq199_frame_00008.dpx", "seq199_frame_00010.dpx", "seq00200_frame_0001.dpx",
+                      "seq00200_frame_0003.dpx"}),
+            "seq00200_frame_|.dpx|4: 0001 [0002] 0003 (1/3)\n"
+            "seq199_frame_|.dpx|5: 00008 [00009] 00010 (1/3)\n");
+}
+
+TEST(Series, TakesTheShortestNumberAsTheWidthWhenTheFilesDisagree) {
+  struct Case {
+    std::vector<std::string> names;
+    const char* series;
+  };
+  const Case cases[] = {
+      {{"f1.png", "f2.png", "f10.png", "f12.png"}, "f|.png|1: 1..2 [3-9] 10 [11] 12 (8/12)\n"},
+      {{"f_0998.exr", "f_1000.exr", "f_10001.exr"},
+       "f_|.exr|4: 0998 [0999] 1000 [1001-10000] 10001 (9001/9004)\n"},
+      // The same number written twice is one number present.
+      {{"f_7.tif", "f_007.tif", "f_9.tif"}, "f_|.tif|1: 7 [8] 9 (1/3)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    EXPECT_EQ(seriesOf(c.names), c.series);
+  }
+}
+
+TEST(Series, SpansTheExpectedRange) {
+  const std::vector<std::string> render = {"r.1001.exr", "r.1002.exr",  "r.1004.exr",
+                                           "r.1090.exr", "thumb_1.jpg", "thumb_2.jpg"};
+  struct Case {
+    const char* range;
+    std::int64_t first;
+    std::int64_t last;
+    const char* series;
+  };
+  const Case cases[] = {
+      // The render stopped at 1090: the frames after it are missing too; the thumbnails
+      // hold no number of the range and are left out.
+      {"1001-1100", 1001, 1100,
+       "r.|.exr|4: 1001..1002 [1003] 1004 [1005-1089] 1090 [1091-1100] (96/100)\n"},
+      {"995-1002", 995, 1002, "r.|.exr|4: [0995-1000] 1001..1002 (6/8)\n"},
+      {"1003-1004", 1003, 1004, "r.|.exr|4: [1003] 1004 (1/2)\n"},
+      {"1-2", 1, 2, "thumb_|.jpg|1: 1..2 (0/2)\n"},
+      {"3-1000", 3, 1000, ""},
+      {"1090-1090", 1090, 1090, "r.|.exr|4: 1090 (0/1)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    EXPECT_EQ(seriesOf(render, {}, ExpectedRange{c.first, c.last}), c.series);
+  }
+  // Numbers of any length.
+  const std::string big = "123456789012345678901234567890";
+  const ExpectedRange bigRange{Number::fromDigits("123456789012345678901234567889"),
+                               Number::fromDigits(big)};
+  EXPECT_EQ(seriesOf({"n" + big + ".x"}, {}, bigRange),
+            "n|.x|30: [123456789012345678901234567889] " + big + " (1/2)\n");
+}
+
+TEST(Series, CountsEmptyFilesAsMissing) {
+  const std::vector<std::string> names = {"f_1.dpx", "f_2.dpx", "f_3.dpx",
+                                          "f_4.dpx", "f_5.dpx", "F_3.DPX"};
+  struct Case {
+    std::vector<std::size_t> empty;  // indices of the names of zero bytes
+    const char* series;
+  };
+  const Case cases[] = {
+      {{}, "f_|.dpx|1: 1..5 (0/5)\n"},
+      {{1}, "f_|.dpx|1: 1 [2] 3..5 (1/5)\n"},
+      // An empty file at either end still spans its number.
+      {{0, 4}, "f_|.dpx|1: [1] 2..4 [5] (2/5)\n"},
+      // A number present in any of its files is present.
+      {{2}, "f_|.dpx|1: 1..5 (0/5)\n"},
+      {{2, 5}, "f_|.dpx|1: 1..2 [3] 4..5 (1/5)\n"},
+      {{0, 1, 2, 3, 4, 5}, "f_|.dpx|1: [1-5] (5/5)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    EXPECT_EQ(seriesOf(names, c.empty), c.series);
+  }
+  EXPECT_EQ(seriesOf(names, {0, 1}, ExpectedRange{0, 6}), "f_|.dpx|1: [0-2] 3..5 [6] (4/7)\n");
+}
