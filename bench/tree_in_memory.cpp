@@ -63,9 +63,11 @@ void listTreeFolder(const std::string& folder, const TreeListing&, ListedFolder&
   }
 }
 
+// The rest of the listing's interface, which the benchmarks reach only through the tree.
 FolderCheck checkFolder(std::string_view) { return {FolderCheck::Kind::exists, {}}; }
-ListingStatus listFolder(std::string_view, NameList&) { return {}; }
+ListingStatus listFolder(std::string_view, NameList&, ListingDetail*) { return {}; }
 PathKind pathKind(std::string_view) { return PathKind::folder; }
+bool isEmptyFile(std::string_view) { return false; }
 
 namespace {
 
