@@ -1,6 +1,6 @@
 // A run over folder trees (-r): every folder below the given ones, listed on several threads
 // and reported in path order by the same code as a single folder, each by its sequence lines
-// alone, then one summary line.
+// alone, then one summary line; or answered, folder after folder, as a single folder is.
 #pragma once
 
 #include <vector>
