@@ -109,7 +109,7 @@ void reportAll(NameList& names, const Options& options,
 void answerAll(NameList& names, Answers::Form form) {
   Answers answers;
   answers.form = form;
-  Run run{Options{}, posixHost, {}, false, answers};
+  Run run{Options{}, posixHost, {}, false, answers, false, {}};
   answerNames(run, names, "/bench/folder/", {});
 }
 

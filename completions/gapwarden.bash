@@ -1,5 +1,6 @@
 # bash completion for gapwarden(1): its options, the values of --color and --from-format, the
-# files of --from, and folder names.
+# files of --from, and folder names; the numbers of --max-depth and --jobs are the user's to
+# type.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -11,7 +12,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --from | --from-format | --match) ((i++)) ;;
+      --color | --expect | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -19,13 +20,25 @@ _gapwarden() {
   done
 
   case $prev in
-    --color) COMPREPLY=($(compgen -W 'auto always never' -- "$cur")); return ;;
-    --from-format) COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur")); return ;;
-    --from) _filedir; return ;;
-    # A range such as 1001-1100 and a pattern have nothing to complete.
-    --expect | --match) return ;;
+    --color)
+      COMPREPLY=($(compgen -W 'auto always never' -- "$cur"))
+      return
+      ;;
+    --from-format)
+      COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur"))
+      return
+      ;;
+    --from)
+      _filedir
+      return
+      ;;
+    # A range such as 1001-1100, the numbers of --max-depth and --jobs, and a pattern have
+    # nothing to complete.
+    --expect | --max-depth | --jobs | -j | --match)
+      return
+      ;;
   esac
-  [[ $cur == --expect=* ]] && return
+  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
@@ -39,7 +52,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -1,6 +1,7 @@
 // Fuzz target: the name set, the gap scan and the rendering, from a list of names to the
-// bytes and colours written, with each of the four option combinations. The output is read
-// back and checked against a model of the report built here from the names alone.
+// bytes and colours written, with each of the four option combinations, as a folder's report
+// and as a folder of a tree (its lines alone). The output is read back and checked against a
+// model of the report built here from the names alone, and so are the tree's counts.
 //
 // Input: the first byte chooses the prefix folding, the folder part, whether a key is pressed
 // (at the poll given by the second byte) and whether the names are wide; the rest is split at
@@ -353,6 +354,13 @@ std::vector<Piece> expectedLine(const Sequence& sequence, std::string_view folde
   return pieces;
 }
 
+// The missing numbers of a line's count "  (M/N missing)"; "0" for "  (N elements)".
+std::string missingOf(const Line& line) {
+  const std::string_view count = line.pieces.back().text;
+  if (!count.ends_with(" missing)")) return "0";
+  return std::string(count.substr(3, count.find('/') - 3));
+}
+
 std::size_t gapsIn(const Line& line) {
   return static_cast<std::size_t>(std::count_if(line.pieces.begin(), line.pieces.end(), [](const Piece& p) {
     return p.colour == COLOUR_BRIGHT_RED;
@@ -369,15 +377,19 @@ struct Setup {
   Options options;
 };
 
-// The pipeline from the name list to the end of the output, as the tool runs it. Answers the
-// depth count of the name set.
-int runPipeline(NameList& names, const Setup& setup) {
+// The pipeline from the name list to the end of the output, as the tool runs it: a folder's
+// report, framed by its totals line, or a tree's folder, framed as a tree frames its lines.
+// Answers the depth count of the name set.
+int runPipeline(NameList& names, const Setup& setup, SequenceTally& tally) {
   resetRecording();
   recording().keyAtPoll = setup.keyAtPoll;
   setTextColour(COLOUR_LIGHT_GREY);
-  const int maxDepth = prepareNames(names, setup.options, setup.folding);
+  const bool tree = setup.options.linesOnly;
+  const int maxDepth = tree ? buildNameSet(names, setup.folding)
+                            : prepareNames(names, setup.options, setup.folding);
   if (maxDepth == 0) return 0;
-  const DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding};
+  if (tree && setup.options.htmlOutput) writeText("<span style='color:black'>");
+  const DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding, &tally};
   for (int depth = 1; depth <= maxDepth; ++depth) {
     if (reportDepth(names, depth, context) == DepthOutcome::stopped) return maxDepth;
   }
@@ -392,7 +404,9 @@ int runPipeline(NameList& names, const Setup& setup) {
 void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   NameList names;
   for (std::string_view name : listed) names.add(name);
-  const int maxDepth = runPipeline(names, setup);
+  SequenceTally tally;
+  const int maxDepth = runPipeline(names, setup, tally);
+  const bool tree = setup.options.linesOnly;
   const Recording& written = recording();
   const bool html = setup.options.htmlOutput;
 
@@ -436,10 +450,14 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
 
   // The frame: the totals line, the HTML opening, and at the end "</span>" or the key's "^C".
-  std::string totals = std::to_string(withDigits.size()) + " FILES BELONGING TO ONE OR MORE SEQUENCES";
-  if (maxDepth >= 2) totals += " IN " + std::to_string(maxDepth) + " DEPTHS";
-  totals += "\r\n";
-  if (html) totals += "<br><span style='color:black'>\r\n";
+  // A tree's folder has the HTML opening alone.
+  std::string totals;
+  if (!tree) {
+    totals = std::to_string(withDigits.size()) + " FILES BELONGING TO ONE OR MORE SEQUENCES";
+    if (maxDepth >= 2) totals += " IN " + std::to_string(maxDepth) + " DEPTHS";
+    totals += "\r\n";
+  }
+  if (html) totals += tree ? "<span style='color:black'>" : "<br><span style='color:black'>\r\n";
   require(std::string_view(written.report.bytes).starts_with(totals));
   const bool stopped = setup.keyAtPoll > 0 && written.polls >= setup.keyAtPoll;
   if (stopped) require(written.polls == setup.keyAtPoll);
@@ -472,6 +490,8 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
 
   std::size_t at = 0;
   std::size_t expectedPolls = 0;
+  std::uint64_t sequencesCounted = 0;
+  std::string missingShown = "0";  // complete sequences, not shown without -a, miss none
   bool sawStop = false;
   for (int depth = 1; depth <= maxDepth && !sawStop; ++depth) {
     if (stopped && at + 1 == lines.size() && lines[at].text() == "^C") {
@@ -482,6 +502,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
     const DepthModel model = modelDepth(names, depth, setup.folding);
     if (model.skipped) continue;
     expectedPolls += model.notTakingPart + model.sequences.size();
+    sequencesCounted += model.sequences.size();
     std::vector<const Sequence*> shown;
     for (const Sequence& sequence : model.sequences) {
       if (setup.options.listAll || !isComplete(sequence)) shown.push_back(&sequence);
@@ -489,6 +510,18 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
     if (shown.empty()) continue;
 
     const std::size_t k = model.sequences.size();
+    if (tree) {
+      // The lines alone: no header, no empty line after them.
+      for (const Sequence* sequence : shown) {
+        require(at < lines.size() && lines[at].breakTag == html);
+        require(isMonotonic(*sequence));
+        require(lines[at].pieces == expectedLine(*sequence, setup.folderPart));
+        expectedPolls += gapsIn(lines[at]);
+        missingShown = decimal::add(missingShown, missingOf(lines[at]));
+        ++at;
+      }
+      continue;
+    }
     std::string header = "- " + std::to_string(k) + (k > 1 ? " sequences" : " sequence");
     if (maxDepth > 1) header += " at depth " + std::to_string(depth);
     header += ":   ";
@@ -502,6 +535,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
       require(isMonotonic(*sequence));
       require(lines[at].pieces == expectedLine(*sequence, setup.folderPart));
       expectedPolls += gapsIn(lines[at]);
+      missingShown = decimal::add(missingShown, missingOf(lines[at]));
       ++at;
     }
     require(at < lines.size() && lines[at].pieces.empty() && !lines[at].breakTag);
@@ -513,7 +547,11 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
   require(at + (sawStop ? 1 : 0) == lines.size());
   require(sawStop == stopped);
-  if (!stopped) require(written.polls == expectedPolls);
+  if (stopped) return;
+  require(written.polls == expectedPolls);
+  // What a tree's summary counts: every sequence of the depths reported, and their gaps.
+  require(tally.sequences == sequencesCounted);
+  require(numberText(tally.missing) == missingShown);
 }
 
 // ---- The same names through a list of paths ----
@@ -624,11 +662,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ListShape shape{(control & 16) != 0 ? '\0' : '\n', (control & 48) == 32,
                         pieces[control >> 6]};
   const ListedTwice throughList = readThroughList(listed, shape, setup.folding);
-  for (const bool html : {false, true}) {
-    for (const bool listAll : {false, true}) {
-      setup.options = Options{html, listAll};
-      checkRun(listed, setup);
-      if (!throughList.listing.empty()) checkList(throughList, setup);
+  for (const bool tree : {false, true}) {
+    for (const bool html : {false, true}) {
+      for (const bool listAll : {false, true}) {
+        setup.options = Options{html, listAll};
+        setup.options.linesOnly = tree;
+        checkRun(listed, setup);
+        if (!throughList.listing.empty()) checkList(throughList, setup);
+      }
     }
   }
   return 0;

@@ -252,8 +252,9 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden --from-format=s\" gapwarden --from-format = s\n"
                  "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
-            "--,--all,--check,--color=,--empty-missing,--expect=,--from-format=,--from=,--help,"
-            "--html,--html-page,--json,--match=,--missing,--null,--version\n"
+            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
+            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
+            "--recursive,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
@@ -270,12 +271,14 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
       "end'");
   EXPECT_EQ(fish.output,
-            "--all,--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
-            "--html-page,--json,--match,--missing,--null,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--recursive,"
+            "--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--all,--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
-            "--html-page,--json,--match,--missing,--null,--version,-0,-V,-a,-h\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--recursive,"
+            "--version,-0,-L,-V,-a,-h,-j,-r\n"
             "--from-format=plain,--from-format=s3ls,--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
@@ -284,12 +287,14 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
-            "--all,--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
-            "--html-page,--json,--match,--missing,--null,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--recursive,"
+            "--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--check,--color,--empty-missing,--expect,--from,--from-format,--help,--html,"
-            "--html-page,--json,--match,--missing,--null,--version,-0,-V,-h\n"
+            "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
+            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--recursive,--version,"
+            "-0,-L,-V,-h,-j,-r\n"
             "\n"
             "\n");
 }

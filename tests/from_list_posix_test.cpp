@@ -93,6 +93,20 @@ TEST(ListBinary, GivesTheBytesOfTheFoldersItWasMadeFrom) {
     expectSameRun(runWithList(listRun, joined(paths, std::string_view("\0", 1))), expected);
   }
 
+  // With -r, the list's folders are reported as the tree's (all of them hold files here).
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-r"}, {"-r", "-a"}, {"-r", "-h"}, {"-r", "--missing"},
+        {"-r", "--json"}, {"-r", "--check"}}) {
+    std::vector<std::string> treeRun = options;
+    treeRun.push_back(shots);
+    const BinaryRun expected = runBinary(treeRun);
+    ASSERT_NE(expected.output.find(shots + "esc"), std::string::npos) << expected.output;
+    std::vector<std::string> listRun = options;
+    listRun.insert(listRun.end(), {"--from", "-"});
+    SCOPED_TRACE(joined(options, " ") + "as a tree");
+    expectSameRun(runWithList(listRun, joined(paths, "\n")), expected);
+  }
+
   // A pattern filters the names as a folder's pattern does, and a list can be a file.
   const std::string listFile = folder.withSeparator() + "list.txt";
   std::ofstream(listFile) << joined(paths, "\n");

@@ -126,6 +126,9 @@ TEST(WindowsList, ReadsFormatsAndNamesBadLines) {
       // Case is ignored and both separators split; a last line without its end is a line.
       {L"--match *.JPG", "C:\\s\\IMG1.jpg\r\nC:\\s\\IMG2.JPG\r\nC:\\s\\IMG2.CR2\r\nC:\\s\\img4.jpg",
        header + "C:\\s\\IMG1..2[3]4.jpg  (1/4 missing)\r\n\r\n", "", 0},
+      // As a tree's folders.
+      {L"--recursive", "a\\f1.jpg\r\na\\f3.jpg\r\n",
+       "a\\f1[2]3.jpg  (1/3 missing)\r\n1 FOLDER READ, 1 SEQUENCE, 1 MISSING NUMBER\r\n", "", 0},
       {L"",
        "a/f1.jpg\r\n" + std::string(5000, 'x') + "\r\n" +
            std::string("a/f\0"

@@ -67,12 +67,19 @@ void writeTotalsLine(std::size_t nameCount, int maxDepth, const Options& options
 int prepareNames(NameList& names, const Options& options,
                  PrefixFolding folding = PrefixFolding::codePage437);
 
+// The sequences of the depths reported, added up: what a tree's summary counts.
+struct SequenceTally {
+  std::uint64_t sequences = 0;
+  Number missing = 0;
+};
+
 // What reportDepth needs to know about the run besides the names.
 struct DepthContext {
   int maxDepth = 1;
   std::string_view folderPart;  // as shown to the user
   Options options;
   PrefixFolding folding = PrefixFolding::codePage437;
+  SequenceTally* tally = nullptr;  // where given, every sequence reported is counted in it
 };
 
 enum class DepthOutcome { goOn, stopped };

@@ -167,6 +167,10 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
     }
     writer.end(reader.totals());
     ++sequences;
+    if (context.tally != nullptr) {
+      ++context.tally->sequences;
+      context.tally->missing += reader.totals().missing;
+    }
   }
 
   DepthReport header;

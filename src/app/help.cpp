@@ -56,10 +56,21 @@ constexpr std::string_view windowsPatterns =
     "Patterns: \"*\" matches any run of characters, \"?\" exactly one; case is ignored,\n"
     "and \"*.*\" also matches names without a dot.\n";
 
+constexpr std::string_view trees =
+    "Trees: with --recursive every folder below each folder is checked too, each on\n"
+    "its own, in path order; hidden folders are left out, and links to folders are\n"
+    "walked into only with --follow. A tree's report is its sequence lines alone,\n"
+    "each with its path (complete ones only with -a), then a line with the number of\n"
+    "folders read, sequences and missing numbers. A folder that can't be read is\n"
+    "named on standard error, the rest of the tree is still checked, and the exit\n"
+    "status is 4. The answers (--missing, --json, --check) work over a tree too,\n"
+    "folder after folder, without the summary line.\n";
+
 constexpr std::string_view posixLists =
     "Lists: --from checks the paths of a list (one a line, or NUL-separated with -0)\n"
     "instead of listing folders, and reports each of its folders as a listing would,\n"
-    "in path order. Hidden names and lines that end with \"/\" are left out.\n"
+    "in path order (with -r as a tree's folders). Hidden names and lines that end\n"
+    "with \"/\" are left out.\n"
     "  find /renders -type f -print0 | gapwarden --from - -0\n"
     "  aws s3 ls --recursive s3://bucket/renders/ |\n"
     "    gapwarden --from - --from-format s3ls\n";
@@ -67,8 +78,9 @@ constexpr std::string_view posixLists =
 constexpr std::string_view windowsLists =
     "Lists: --from checks the paths of a list (one a line, or NUL-separated with\n"
     "--null) instead of listing folders, and reports each of its folders as a listing\n"
-    "would, in path order. \"\\\" and \"/\" separate folders. A named list is read as\n"
-    "UTF-8, standard input in the console's code page.\n"
+    "would, in path order (with --recursive as a tree's folders). \"\\\" and \"/\"\n"
+    "separate folders. A named list is read as UTF-8, standard input in the console's\n"
+    "code page.\n"
     "  dir /s /b /a-d C:\\renders | Gapwarden --from -\n"
     "  aws s3 ls --recursive s3://bucket/renders/ |\n"
     "    Gapwarden --from - --from-format s3ls\n";
@@ -122,6 +134,8 @@ void writeHelp(const HostStyle& host) {
   text += posix ? posixPaths : windowsPaths;
   text += "\nOptions:\n" + optionLines() + "\n";
   text += posix ? posixPatterns : windowsPatterns;
+  text += "\n";
+  text += trees;
   text += "\n";
   text += posix ? posixLists : windowsLists;
   text += "\n";

@@ -1,6 +1,9 @@
 #include "app/option_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -65,6 +68,47 @@ std::string setMatch(Request& request, std::string_view value) {
   return {};
 }
 
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The value as a whole number from `least` to `most`: decimal digits only, no sign.
+bool readWholeNumber(std::string_view text, int least, int most, int& value) {
+  if (!isDigits(text)) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= least &&
+         value <= most;
+}
+
+std::string setRecursive(Request& request, std::string_view) {
+  request.tree.recursive = true;
+  return {};
+}
+
+std::string setFollow(Request& request, std::string_view) {
+  request.tree.followLinks = true;
+  return {};
+}
+
+std::string setMaxDepth(Request& request, std::string_view value) {
+  int levels = 0;
+  if (!readWholeNumber(value, 0, std::numeric_limits<int>::max(), levels)) {
+    return "--max-depth takes a number of levels from 0 up, not \"" + std::string(value) + "\"";
+  }
+  request.tree.maxDepth = levels;
+  return {};
+}
+
+std::string setJobs(Request& request, std::string_view value) {
+  int threads = 0;
+  if (!readWholeNumber(value, 1, static_cast<int>(TreeRequest::mostThreads), threads)) {
+    return "--jobs takes a number of threads from 1 to " +
+           std::to_string(TreeRequest::mostThreads) + ", not \"" + std::string(value) + "\"";
+  }
+  request.tree.threads = static_cast<unsigned>(threads);
+  return {};
+}
+
 constexpr std::string_view twoAnswers = "--missing and --json can't be combined: choose one answer";
 
 std::string setMissingNames(Request& request, std::string_view) {
@@ -82,10 +126,6 @@ std::string setJson(Request& request, std::string_view) {
 std::string setCheck(Request& request, std::string_view) {
   request.answers.check = true;
   return {};
-}
-
-bool isDigits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::string setExpect(Request& request, std::string_view value) {
@@ -123,6 +163,10 @@ constexpr OptionDefinition options[] = {
     {'a', "all", "", "list all sequences, complete ones too", setListAll},
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
+    {'r', "recursive", "", "check every folder below each folder too", setRecursive},
+    {'L', "follow", "", "with -r: walk into links to folders as well", setFollow},
+    {'\0', "max-depth", "N", "with -r: at most N levels below each folder", setMaxDepth},
+    {'j', "jobs", "N", "with -r: read folders on N threads", setJobs},
     {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
     {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
     {'\0', "check", "", "exit with 3 when a series misses a file", setCheck},
@@ -157,6 +201,18 @@ std::string conflictOf(const Request& request) {
     return std::string(answers.expect ? "--expect" : "--empty-missing") +
            " changes what --missing, --json and --check answer; the report shows the files as "
            "they are";
+  }
+  // The options of a tree walk would change nothing without one; a list's folders are not
+  // walked, only ordered as a walk orders them.
+  const TreeRequest& tree = request.tree;
+  if (request.list.given && (tree.followLinks || tree.maxDepth >= 0 || tree.threads != 0)) {
+    return std::string(tree.followLinks ? "--follow" : tree.maxDepth >= 0 ? "--max-depth" : "--jobs") +
+           " walks the file system: a list (--from) gives its folders, none is walked";
+  }
+  if (!tree.recursive) {
+    if (tree.followLinks) return "--follow works only with --recursive";
+    if (tree.maxDepth >= 0) return "--max-depth works only with --recursive";
+    if (tree.threads != 0) return "--jobs works only with --recursive";
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "analysis/name_list.h"
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
@@ -14,7 +15,8 @@
 #include "report/options.h"
 
 // What the run shares between its folders: the options, the host, whether the page's frame
-// has been written, and whether a series missed a number.
+// has been written, whether a series missed a number, and what the folders reported so far
+// held.
 struct Run {
   Options options;
   const HostStyle& host;
@@ -22,6 +24,7 @@ struct Run {
   bool pageStarted = false;
   Answers answers;
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
+  SequenceTally tally;
 };
 
 struct FolderOutcome {
@@ -38,6 +41,30 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job);
 // answers ask for them (--empty-missing).
 FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
                           const std::vector<std::size_t>& emptyNames = {});
+
+// Builds the name set of a folder's names, wherever the names are (a tree builds it on the
+// thread that listed them). Answers its depth count, 0 when no name holds a digit, and -1
+// when the names are too many to sort.
+int prepareNameSet(NameList& names, const HostStyle& host);
+
+// Reports a name set that prepareNameSet built and answered `maxDepth` for, the rest of
+// reportNames for the report alone.
+FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
+                            std::string_view folderPart);
+
+// Before the first byte of the first folder's report: the page's frame, where it has one.
+void startReport(Run& run);
+
+// Tests a folder before it is listed: true when it exists; else its message is written and
+// `outcome` says what the run makes of it.
+bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome);
+
+// The end of a folder that holds nothing to report or answer: its message, except in a tree,
+// which says so once for each of its roots, and EXIT_NOTHING_TO_REPORT.
+FolderOutcome nothingToReport(const Run& run, std::string_view message);
+
+// The text in double quotes, as messages show a folder.
+std::string quoted(std::string_view text);
 
 // A message of the tool about a folder: on standard error with the program's name in front
 // where the host says so or an answer fills standard output, else (the Windows report) on

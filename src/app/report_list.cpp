@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/report_tree.h"
 #include "app/request.h"
 #include "app/run_tool.h"
 #include "console/console.h"
@@ -65,9 +66,25 @@ class BadLineMessages {
   std::uint64_t count_ = 0;
 };
 
+// The folder that holds every folder of the list, as the root of a tree run would: the longest
+// start their paths share that ends with a separator; empty where they share none.
+std::string commonFolder(const std::vector<PathListFolder*>& folders, std::string_view separators) {
+  std::string_view common = folders.front()->path;
+  for (const PathListFolder* folder : folders) {
+    const std::string_view path = folder->path;
+    std::size_t shared = 0;
+    while (shared < common.size() && shared < path.size() && common[shared] == path[shared]) {
+      ++shared;
+    }
+    common = common.substr(0, shared);
+  }
+  const std::size_t end = common.find_last_of(separators);
+  return end == std::string_view::npos ? std::string() : std::string(common.substr(0, end + 1));
+}
+
 }  // namespace
 
-FolderOutcome reportList(Run& run, const ListRequest& list) {
+FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   const std::string title = listTitle(run, list);
   ListInput input;
   std::string reason;
@@ -120,6 +137,24 @@ FolderOutcome reportList(Run& run, const ListRequest& list) {
     return {std::max(listCode, EXIT_NOTHING_TO_REPORT), false};
   }
   const std::vector<PathListFolder*> folders = reader.foldersInPathOrder(run.host.folding);
+  if (asTree) {
+    // The page is named as a tree run's page is named after its root.
+    const std::string root = commonFolder(folders, run.host.lists.separators);
+    run.pageTitle = std::string(run.host.programName) + ": " +
+                    (root.empty() ? title : shownPath(run.host, root));
+    std::size_t next = 0;
+    const auto nextFolder = [&folders, &next](WalkedFolder& walked) {
+      if (next == folders.size()) return false;
+      PathListFolder& folder = *folders[next++];
+      walked.path = folder.path;
+      walked.listed.names = std::move(folder.names);
+      return true;
+    };
+    const FolderOutcome outcome = reportFoldersAsTree(run, nextFolder, title);
+    int exitCode = std::max(listCode, outcome.exitCode);
+    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
+    return {exitCode, outcome.stopsRun};
+  }
   run.pageTitle = run.host.programName;
   run.pageTitle += ":";
   for (const PathListFolder* folder : folders) {

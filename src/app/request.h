@@ -19,6 +19,16 @@ struct ListRequest {
   std::string pattern;  // --match: the names must match it; empty: every name
 };
 
+// How a run walks the folder trees below its paths.
+struct TreeRequest {
+  bool recursive = false;    // -r: every folder below each folder too
+  bool followLinks = false;  // -L: links to folders are walked into
+  int maxDepth = -1;         // --max-depth: the levels below each folder; -1: all
+  unsigned threads = 0;      // -j: the threads that list folders; 0: from the hardware
+
+  static constexpr unsigned mostThreads = 1024;
+};
+
 // The answers a script reads, beside the report or in its place.
 struct Answers {
   enum class Form {
@@ -48,6 +58,7 @@ struct Request {
 
   Options options;
   ColourChoice colours = ColourChoice::automatic;
+  TreeRequest tree;
   Answers answers;
 
   // The paths as typed: folders, folders with a pattern, files. A Windows command tail holds

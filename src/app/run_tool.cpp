@@ -7,7 +7,9 @@
 #include "app/folder_jobs.h"
 #include "app/report_folder.h"
 #include "app/report_list.h"
+#include "app/report_tree.h"
 #include "console/console.h"
+#include "listing/listing.h"
 #include "report/html_page.h"
 
 namespace {
@@ -22,24 +24,63 @@ std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jo
   return title;
 }
 
+int refuse(const HostStyle& host, std::string_view error) {
+  useStream(OutputStream::messages);
+  writeText(host.programName);
+  writeText(": ");
+  writeText(error);
+  writeLineEnd();
+  useStream(OutputStream::report);
+  return EXIT_USAGE;
+}
+
+// A tree is walked below folders: a path that names a file (as the shell's own glob gives)
+// is refused before anything is read. Answers the refusal, or the empty text.
+std::string fileInTree(const std::vector<std::string>& paths, const HostStyle& host) {
+  for (const std::string& path : paths) {
+    const std::size_t lastSeparator = path.rfind(host.separator);
+    const std::size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
+    if (path.find_first_of("*?", nameStart) != std::string::npos) continue;
+    if (pathKind(path) != PathKind::file) continue;
+    std::string refusal = "--recursive takes folders, not files: " + quoted(shownPath(host, path));
+    if (host.takesFileArguments) {
+      refusal += " (quote a pattern so that the tool applies it in every folder)";
+    }
+    return refusal;
+  }
+  return {};
+}
+
 int reportPaths(const Request& request, const HostStyle& host) {
+  const bool walksTrees = request.tree.recursive;
+  if (walksTrees) {
+    const std::string refusal = fileInTree(request.paths, host);
+    if (!refusal.empty()) return refuse(host, refusal);
+  }
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false, request.answers};
+  Run run{request.options, host, {}, false, request.answers, false, {}};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   int exitCode = EXIT_DONE;
   if (request.list.given) {
-    const FolderOutcome outcome = reportList(run, request.list);
+    const FolderOutcome outcome = reportList(run, request.list, walksTrees);
     exitCode = outcome.exitCode;
     if (outcome.stopsRun) return exitCode;
   } else {
     const std::vector<FolderJob> jobs = planFolders(request.paths, host);
     run.pageTitle = pageTitleFor(host, jobs);
-    for (const FolderJob& job : jobs) {
-      const FolderOutcome outcome = reportFolder(run, job);
-      exitCode = std::max(exitCode, outcome.exitCode);
+    if (walksTrees) {
+      const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
+      exitCode = outcome.exitCode;
       if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
       if (outcome.stopsRun) return exitCode;
+    } else {
+      for (const FolderJob& job : jobs) {
+        const FolderOutcome outcome = reportFolder(run, job);
+        exitCode = std::max(exitCode, outcome.exitCode);
+        if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
+        if (outcome.stopsRun) return exitCode;
+      }
     }
   }
   if (run.pageStarted) writePageEnd();
@@ -48,16 +89,6 @@ int reportPaths(const Request& request, const HostStyle& host) {
   useStream(OutputStream::report);
   if (outputStopped()) exitCode = std::max(exitCode, outcomeOfStop(run).exitCode);
   return exitCode;
-}
-
-int refuse(const Request& request, const HostStyle& host) {
-  useStream(OutputStream::messages);
-  writeText(host.programName);
-  writeText(": ");
-  writeText(request.error);
-  writeLineEnd();
-  useStream(OutputStream::report);
-  return EXIT_USAGE;
 }
 
 int runRequest(const Request& request, const HostStyle& host) {
@@ -75,7 +106,7 @@ int runRequest(const Request& request, const HostStyle& host) {
       useStream(OutputStream::report);
       return EXIT_USAGE;
     case Request::Action::refuse:
-      return refuse(request, host);
+      return refuse(host, request.error);
     case Request::Action::help:
       writeHelp(host);
       return EXIT_DONE;

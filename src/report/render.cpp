@@ -56,6 +56,9 @@ class LineScanner {
     return true;
   }
 
+  // Whether the line last yielded was the text after the last line break.
+  bool finished() const { return finished_; }
+
  private:
   std::string_view text_;
   size_t start_ = 0;
@@ -100,10 +103,36 @@ void writeMarkedLine(std::string_view line, const Options& options) {
 
 bool keepsLine(bool complete, const Options& options) { return options.listAll || !complete; }
 
+// The sequence lines without the header, each with its line end; nothing at all when no line
+// is kept.
+void renderLinesOnly(std::string_view text, const Options& options) {
+  LineScanner lines(text);
+  std::string_view line;
+  bool complete = false;
+  if (!lines.next(line, complete)) return;  // the header
+  bool written = false;
+  while (lines.next(line, complete)) {
+    if (lines.finished()) {
+      if (written) writeMarkedLine(line, options);  // the colour markers after the last line
+      return;
+    }
+    if (!keepsLine(complete, options)) continue;
+    if (outputStopped()) return;
+    writeMarkedLine(line, options);
+    if (options.htmlOutput && !options.htmlPage) writeText("<br>");
+    writeLineEnd();
+    written = true;
+  }
+}
+
 }  // namespace
 
 void renderDepthReport(const DepthReport& report, const Options& options) {
   const std::string_view text = report.encoded();
+  if (options.linesOnly) {
+    renderLinesOnly(text, options);
+    return;
+  }
 
   // Empty lines at the end are dropped; a report left with exactly two lines (a header and
   // the empty line after it) has nothing to show.
