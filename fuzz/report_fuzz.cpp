@@ -613,11 +613,15 @@ ListedTwice readThroughList(const std::vector<std::string_view>& listed, const L
 // The report of the list's folder is the report of the listing's names, byte for byte.
 void checkList(const ListedTwice& names, const Setup& setup) {
   NameList listing = names.listing;
-  runPipeline(listing, setup);
+  SequenceTally listingTally;
+  runPipeline(listing, setup, listingTally);
   const Recording fromListing = recording();
   NameList fromList = names.fromList;
-  runPipeline(fromList, setup);
+  SequenceTally listTally;
+  runPipeline(fromList, setup, listTally);
   const Recording& written = recording();
+  require(listTally.sequences == listingTally.sequences);
+  require(listTally.missing == listingTally.missing);
   require(written.report.bytes == fromListing.report.bytes);
   require(written.polls == fromListing.polls);
   require(written.report.colours.size() == fromListing.report.colours.size());
