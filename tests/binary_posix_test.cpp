@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/refusal.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -70,13 +71,7 @@ TEST(Binary, AnswersHelpVersionAndBadOptions) {
       {{"--color=always", "--color=never", "/tmp"},
        "--color is given twice, with \"always\" and \"never\""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const BinaryRun run = runBinary(c.arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
-  }
+  for (const Case& c : cases) expectRefusal(c.arguments, c.message);
 }
 
 TEST(Binary, EndsWithAMessageOnStandardErrorWhenThereIsNothingToReport) {

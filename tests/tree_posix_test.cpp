@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/refusal.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
 
@@ -256,13 +257,7 @@ TEST(Tree, RefusesBadOptionsBeforeItReadsAnything) {
        "--recursive takes folders, not files: \"" + file +
            "\" (quote a pattern so that the tool applies it in every folder)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const BinaryRun run = runBinary(c.arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
-  }
+  for (const Case& c : cases) expectRefusal(c.arguments, c.message);
 }
 
 TEST(Tree, EndsQuietlyWhenItsReaderGoesAway) {

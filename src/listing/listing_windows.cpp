@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "listing/listing.h"
+#include "console/system_reason_windows.h"
 #include "console/wide_text.h"
 
 namespace {
@@ -148,18 +149,6 @@ void setIdentity(const std::wstring& folder, ListedFolder& listed) {
     listed.inode = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
   }
   CloseHandle(handle);
-}
-
-std::string systemReason(DWORD error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    --length;
-  }
-  if (length == 0) return "system error " + std::to_string(error);
-  return std::string(text, length);
 }
 
 }  // namespace
