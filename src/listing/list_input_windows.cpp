@@ -14,22 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "console/system_reason_windows.h"
 #include "console/wide_text.h"
 #include "listing/list_input.h"
 
 namespace {
-
-std::string systemReason(DWORD error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    --length;
-  }
-  if (length == 0) return "system error " + std::to_string(error);
-  return std::string(text, length);
-}
 
 std::wstring wideFromUtf8(std::string_view text) {
   const std::u16string wide = utf16FromUtf8(text);
