@@ -128,7 +128,9 @@ FolderMix makeGapEveryOther(std::size_t count) {
   return mix;
 }
 
-std::string listFolderPath(std::size_t folder) { return "/renders/shot_" + padded(folder, 4) + "/"; }
+std::string listFolderPath(std::size_t folder) {
+  return "/renders/shot_" + padded(folder, 4) + "/";
+}
 
 bool writePathList(const std::string& file, std::size_t count, std::size_t folders) {
   std::FILE* out = std::fopen(file.c_str(), "wb");

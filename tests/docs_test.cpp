@@ -61,9 +61,8 @@ void addOptionNames(std::string_view text, Names& names) {
     if (text[i] != '-' || (i > 0 && (isNameByte(text[i - 1]) || text[i - 1] == '_'))) continue;
     const std::size_t dashes = i + 1 < text.size() && text[i + 1] == '-' ? 2 : 1;
     std::size_t end = i + dashes;
-    if (end >= text.size() || !(isLetter(text[end]) || (dashes == 1 && text[end] >= '0' && text[end] <= '9'))) {
-      continue;
-    }
+    const bool digit = end < text.size() && text[end] >= '0' && text[end] <= '9';
+    if (end >= text.size() || !(isLetter(text[end]) || (dashes == 1 && digit))) continue;
     while (end < text.size() && isNameByte(text[end])) ++end;
     names.insert(std::string(text.substr(i, end - i)));
     i = end;

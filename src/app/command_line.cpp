@@ -121,7 +121,8 @@ void checkListOptions(const Request& request, OptionReader& reader, std::string_
   }
 }
 
-constexpr std::string_view pathsWithList = "--from checks the paths of the list: no path goes with it";
+constexpr std::string_view pathsWithList =
+    "--from checks the paths of the list: no path goes with it";
 
 // ---- The Windows command tail ----
 

@@ -206,8 +206,9 @@ std::string conflictOf(const Request& request) {
   // walked, only ordered as a walk orders them.
   const TreeRequest& tree = request.tree;
   if (request.list.given && (tree.followLinks || tree.maxDepth >= 0 || tree.threads != 0)) {
-    return std::string(tree.followLinks ? "--follow" : tree.maxDepth >= 0 ? "--max-depth" : "--jobs") +
-           " walks the file system: a list (--from) gives its folders, none is walked";
+    const char* walking = tree.followLinks ? "--follow" : tree.maxDepth >= 0 ? "--max-depth" : "--jobs";
+    return std::string(walking) + " walks the file system: a list (--from) gives its folders, "
+                                  "none is walked";
   }
   if (!tree.recursive) {
     if (tree.followLinks) return "--follow works only with --recursive";
