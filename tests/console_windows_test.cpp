@@ -180,7 +180,13 @@ TEST(WindowsConsole, StopsAtAKeyPressOnly) {
     request.events = c.typedAhead;
     request.runEvents = c.pressed;
     request.afterCharacters = 2000;
-    const ConsoleRun run = runInConsole(request);
+    // On a busy machine the holder may see the screen only once the report is done: such a
+    // run tells nothing about a key during it, and the case runs again.
+    ConsoleRun run = runInConsole(request);
+    for (int attempt = 1; attempt < 5 && !c.pressed.empty() && run.ran && run.runEventsAt < 0;
+         ++attempt) {
+      run = runInConsole(request);
+    }
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.inputMode, c.inputMode);
