@@ -94,9 +94,12 @@ TEST(ListBinary, GivesTheBytesOfTheFoldersItWasMadeFrom) {
   }
 
   // With -r, the list's folders are reported as the tree's (all of them hold files here).
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"-r"}, {"-r", "-a"}, {"-r", "-h"}, {"-r", "--missing"},
-        {"-r", "--json"}, {"-r", "--check"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"-r"},
+                                                  {"-r", "-a"},
+                                                  {"-r", "-h"},
+                                                  {"-r", "--missing"},
+                                                  {"-r", "--json"},
+                                                  {"-r", "--check"}}) {
     std::vector<std::string> treeRun = options;
     treeRun.push_back(shots);
     const BinaryRun expected = runBinary(treeRun);
@@ -106,6 +109,14 @@ TEST(ListBinary, GivesTheBytesOfTheFoldersItWasMadeFrom) {
     SCOPED_TRACE(joined(options, " ") + "as a tree");
     expectSameRun(runWithList(listRun, joined(paths, "\n")), expected);
   }
+
+  // A writer slower than the waits between looks at the keyboard: no byte is lost.
+  BinarySetup slow;
+  slow.input = Stream::pipe;
+  slow.inputText = joined(paths, "\n");
+  slow.inputPiece = 64;
+  slow.inputPauseMilliseconds = 30;
+  expectSameRun(runBinary({"--from", "-"}, slow), runBinary(folders));
 
   // A pattern filters the names as a folder's pattern does, and a list can be a file.
   const std::string listFile = folder.withSeparator() + "list.txt";

@@ -99,6 +99,9 @@ TEST(WindowsList, GivesTheBytesOfTheFoldersItWasMadeFrom) {
     expectSameRun(runWithInput(fromInput + L" --null", joined(asciiPaths, std::string(1, '\0'))),
                   expectedAscii);
   }
+  // A writer slower than the waits between looks at the keyboard: no byte is lost.
+  expectSameRun(runWithInput(commandLineWith(L"--from -"), joined(asciiPaths, "\n"), 16, 30),
+                runsOfFolders("", ascii));
 }
 
 TEST(WindowsList, ReadsFormatsAndNamesBadLines) {

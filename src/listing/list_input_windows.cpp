@@ -55,8 +55,11 @@ struct PipeReader {
   HANDLE pipe = INVALID_HANDLE_VALUE;
   std::mutex mutex;
   std::condition_variable changed;
-  bool wanted = false;  // a read is asked for
-  bool done = false;    // a read is over: its bytes wait from `taken` to `count`
+  // One read at a time: asked for, under way on the thread, then over, its bytes waiting from
+  // `taken` to `count` until the tool has them all; only then is the next one asked for, so
+  // that the thread never reads into bytes that wait.
+  enum class Stage { idle, asked, reading, done };
+  Stage stage = Stage::idle;
   std::vector<char> bytes = std::vector<char>(chunk);
   std::size_t count = 0;
   std::size_t taken = 0;
@@ -66,8 +69,8 @@ struct PipeReader {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return wanted; });
-        wanted = false;
+        changed.wait(lock, [this] { return stage == Stage::asked; });
+        stage = Stage::reading;
       }
       DWORD got = 0;
       const BOOL ok = ReadFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
@@ -78,7 +81,7 @@ struct PipeReader {
         count = got;
         taken = 0;
         error = failure;
-        done = true;
+        stage = Stage::done;
       }
       changed.notify_all();
       if (failure != 0) return;
@@ -149,11 +152,12 @@ ListInput::Read ListInput::read(std::span<char> room, std::chrono::milliseconds 
   }
   PipeReader& pipe = *state.pipe;
   std::unique_lock<std::mutex> lock(pipe.mutex);
-  if (!pipe.done && !pipe.wanted) {
-    pipe.wanted = true;
+  if (pipe.stage == PipeReader::Stage::idle) {
+    pipe.stage = PipeReader::Stage::asked;
     pipe.changed.notify_all();
   }
-  if (!pipe.changed.wait_for(lock, wait, [&pipe] { return pipe.done; })) {
+  if (!pipe.changed.wait_for(lock, wait,
+                             [&pipe] { return pipe.stage == PipeReader::Stage::done; })) {
     return {Read::Kind::waiting, 0, {}};
   }
   if (pipe.error != 0) {
@@ -164,7 +168,7 @@ ListInput::Read ListInput::read(std::span<char> room, std::chrono::milliseconds 
   const std::size_t count = std::min(room.size(), pipe.count - pipe.taken);
   std::memcpy(room.data(), pipe.bytes.data() + pipe.taken, count);
   pipe.taken += count;
-  if (pipe.taken == pipe.count) pipe.done = false;
+  if (pipe.taken == pipe.count) pipe.stage = PipeReader::Stage::idle;
   return {Read::Kind::bytes, count, {}};
 }
 

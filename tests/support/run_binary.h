@@ -23,6 +23,8 @@ enum class Stream { pipe, closed, devNull, devFull };
 struct BinarySetup {
   Stream input = Stream::devNull;
   std::string inputText;  // with Stream::pipe for input: written into it, then it is closed
+  std::size_t inputPiece = SIZE_MAX;  // a slow writer: this many bytes at a time,
+  int inputPauseMilliseconds = 0;     // with this pause between them
   Stream output = Stream::pipe;
   Stream errors = Stream::pipe;
   std::string outputFile;           // when set, standard output goes to this file instead

@@ -154,7 +154,11 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     for (std::size_t at = 0; at < setup.inputText.size();) {
-      const ssize_t wrote = write(fd, setup.inputText.data() + at, setup.inputText.size() - at);
+      if (at > 0 && setup.inputPauseMilliseconds > 0) {
+        usleep(static_cast<useconds_t>(setup.inputPauseMilliseconds) * 1000);
+      }
+      const std::size_t size = std::min(setup.inputPiece, setup.inputText.size() - at);
+      const ssize_t wrote = write(fd, setup.inputText.data() + at, size);
       if (wrote <= 0) break;  // the binary closed its end
       at += static_cast<std::size_t>(wrote);
     }

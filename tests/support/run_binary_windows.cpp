@@ -97,7 +97,8 @@ ExeRun runCommandLine(const std::wstring& commandLine, const fs::path& currentFo
   return run;
 }
 
-ExeRun runWithInput(const std::wstring& commandLine, const std::string& input) {
+ExeRun runWithInput(const std::wstring& commandLine, const std::string& input, std::size_t piece,
+                    unsigned pauseMilliseconds) {
   ExeRun run;
   const TempFolder captures;
   const fs::path outPath = captures.path() / "out";
@@ -112,8 +113,9 @@ ExeRun runWithInput(const std::wstring& commandLine, const std::string& input) {
   run.exitCode = runWithHandles(commandLine, readEnd, output, errors, {}, [&] {
     CloseHandle(readEnd);  // the program holds the only read end now
     for (std::size_t at = 0; at < input.size();) {
+      if (at > 0 && pauseMilliseconds > 0) Sleep(pauseMilliseconds);
       DWORD wrote = 0;
-      const DWORD size = static_cast<DWORD>(std::min<std::size_t>(input.size() - at, 65536));
+      const DWORD size = static_cast<DWORD>(std::min(input.size() - at, piece));
       if (WriteFile(writeEnd, input.data() + at, size, &wrote, nullptr) == 0) break;
       at += wrote;
     }
