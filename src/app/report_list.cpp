@@ -155,12 +155,9 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
     if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     return {exitCode, outcome.stopsRun};
   }
-  run.pageTitle = run.host.programName;
-  run.pageTitle += ":";
-  for (const PathListFolder* folder : folders) {
-    run.pageTitle += ' ';
-    run.pageTitle += shownPath(run.host, folder->path);
-  }
+  std::vector<std::string_view> paths;
+  for (const PathListFolder* folder : folders) paths.push_back(folder->path);
+  run.pageTitle = pageTitleOf(run.host, paths);
   int exitCode = listCode;
   for (PathListFolder* folder : folders) {
     const FolderOutcome outcome = reportNames(run, folder->names, folder->path);

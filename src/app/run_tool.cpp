@@ -15,13 +15,11 @@
 namespace {
 
 std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jobs) {
-  std::string title(host.programName);
-  title += ":";
+  std::vector<std::string_view> folders;
   for (const FolderJob& job : jobs) {
-    title += ' ';
-    title += shownPath(host, job.folderPart.empty() ? job.searchPath : job.folderPart);
+    folders.push_back(job.folderPart.empty() ? job.searchPath : job.folderPart);
   }
-  return title;
+  return pageTitleOf(host, folders);
 }
 
 int refuse(const HostStyle& host, std::string_view error) {
