@@ -1,4 +1,6 @@
-# bash completion for gapwarden(1): its options, the values of --color, and folder names.
+# bash completion for gapwarden(1): its options, the values of --color and --from-format, the
+# files of --from, and folder names; the numbers of --max-depth and --jobs are the user's to
+# type.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -10,25 +12,47 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect) ((i++)) ;;
+      --color | --expect | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
     esac
   done
 
-  if [[ $prev == --color ]]; then
-    COMPREPLY=($(compgen -W 'auto always never' -- "$cur"))
-    return
-  fi
-  # A range such as 1001-1100 has nothing to complete.
-  [[ $prev == --expect || $cur == --expect=* ]] && return
+  case $prev in
+    --color)
+      COMPREPLY=($(compgen -W 'auto always never' -- "$cur"))
+      return
+      ;;
+    --from-format)
+      COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur"))
+      return
+      ;;
+    --from)
+      _filedir
+      return
+      ;;
+    # A range such as 1001-1100, the numbers of --max-depth and --jobs, and a pattern have
+    # nothing to complete.
+    --expect | --max-depth | --jobs | -j | --match)
+      return
+      ;;
+  esac
+  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
       ;;
+    --from-format=*)
+      COMPREPLY=($(compgen -W 'plain s3ls url' -- "${cur#*=}"))
+      ;;
+    --from=*)
+      cur=${cur#*=}
+      _filedir
+      ;;
+    --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page --missing --json --check --expect= --empty-missing --color= --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -225,7 +225,7 @@ Answer answer(const std::vector<std::string_view>& listed, const std::vector<std
     answers.expect =
         ExpectedRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast)};
   }
-  Run run{Options{}, *setup.host, {}, false, answers};
+  Run run{Options{}, *setup.host, {}, false, answers, false, {}};
   NameList names;
   for (std::string_view name : listed) names.add(name);
   const FolderOutcome outcome = answerNames(run, names, setup.folderPart, empty);

@@ -1,11 +1,16 @@
 // Fuzz target: the name set, the gap scan and the rendering, from a list of names to the
-// bytes and colours written, with each of the four option combinations. The output is read
-// back and checked against a model of the report built here from the names alone.
+// bytes and colours written, with each of the four option combinations, as a folder's report
+// and as a folder of a tree (its lines alone). The output is read back and checked against a
+// model of the report built here from the names alone, and so are the tree's counts.
 //
 // Input: the first byte chooses the prefix folding, the folder part, whether a key is pressed
 // (at the poll given by the second byte) and whether the names are wide; the rest is split at
 // "\n" into names. Wide names are UTF-16 (pairs of bytes), converted to UTF-8 as the Windows
 // listing does, and ordered as the Windows build orders them in code page 1252.
+//
+// The same names also go through a list of paths (--from), as lines with LF, CR LF or NUL
+// ends that the list reader gets in pieces (the first byte's high bits choose): the report of
+// the list's folder must be the report of the names, byte for byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +21,8 @@
 
 #include "analysis/analysis.h"
 #include "console/console.h"
+#include "listing/listing.h"
+#include "listing/path_list.h"
 #include "decimal_text.h"
 #include "report/options.h"
 #include "support/code_page_1252.h"
@@ -347,6 +354,13 @@ std::vector<Piece> expectedLine(const Sequence& sequence, std::string_view folde
   return pieces;
 }
 
+// The missing numbers of a line's count "  (M/N missing)"; "0" for "  (N elements)".
+std::string missingOf(const Line& line) {
+  const std::string_view count = line.pieces.back().text;
+  if (!count.ends_with(" missing)")) return "0";
+  return std::string(count.substr(3, count.find('/') - 3));
+}
+
 std::size_t gapsIn(const Line& line) {
   return static_cast<std::size_t>(std::count_if(line.pieces.begin(), line.pieces.end(), [](const Piece& p) {
     return p.colour == COLOUR_BRIGHT_RED;
@@ -363,15 +377,19 @@ struct Setup {
   Options options;
 };
 
-// The pipeline from the name list to the end of the output, as the tool runs it. Answers the
-// depth count of the name set.
-int runPipeline(NameList& names, const Setup& setup) {
+// The pipeline from the name list to the end of the output, as the tool runs it: a folder's
+// report, framed by its totals line, or a tree's folder, framed as a tree frames its lines.
+// Answers the depth count of the name set.
+int runPipeline(NameList& names, const Setup& setup, SequenceTally& tally) {
   resetRecording();
   recording().keyAtPoll = setup.keyAtPoll;
   setTextColour(COLOUR_LIGHT_GREY);
-  const int maxDepth = prepareNames(names, setup.options, setup.folding);
+  const bool tree = setup.options.linesOnly;
+  const int maxDepth = tree ? buildNameSet(names, setup.folding)
+                            : prepareNames(names, setup.options, setup.folding);
   if (maxDepth == 0) return 0;
-  const DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding};
+  if (tree && setup.options.htmlOutput) writeText("<span style='color:black'>");
+  const DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding, &tally};
   for (int depth = 1; depth <= maxDepth; ++depth) {
     if (reportDepth(names, depth, context) == DepthOutcome::stopped) return maxDepth;
   }
@@ -386,7 +404,9 @@ int runPipeline(NameList& names, const Setup& setup) {
 void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   NameList names;
   for (std::string_view name : listed) names.add(name);
-  const int maxDepth = runPipeline(names, setup);
+  SequenceTally tally;
+  const int maxDepth = runPipeline(names, setup, tally);
+  const bool tree = setup.options.linesOnly;
   const Recording& written = recording();
   const bool html = setup.options.htmlOutput;
 
@@ -430,10 +450,14 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
 
   // The frame: the totals line, the HTML opening, and at the end "</span>" or the key's "^C".
-  std::string totals = std::to_string(withDigits.size()) + " FILES BELONGING TO ONE OR MORE SEQUENCES";
-  if (maxDepth >= 2) totals += " IN " + std::to_string(maxDepth) + " DEPTHS";
-  totals += "\r\n";
-  if (html) totals += "<br><span style='color:black'>\r\n";
+  // A tree's folder has the HTML opening alone.
+  std::string totals;
+  if (!tree) {
+    totals = std::to_string(withDigits.size()) + " FILES BELONGING TO ONE OR MORE SEQUENCES";
+    if (maxDepth >= 2) totals += " IN " + std::to_string(maxDepth) + " DEPTHS";
+    totals += "\r\n";
+  }
+  if (html) totals += tree ? "<span style='color:black'>" : "<br><span style='color:black'>\r\n";
   require(std::string_view(written.report.bytes).starts_with(totals));
   const bool stopped = setup.keyAtPoll > 0 && written.polls >= setup.keyAtPoll;
   if (stopped) require(written.polls == setup.keyAtPoll);
@@ -466,6 +490,8 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
 
   std::size_t at = 0;
   std::size_t expectedPolls = 0;
+  std::uint64_t sequencesCounted = 0;
+  std::string missingShown = "0";  // complete sequences, not shown without -a, miss none
   bool sawStop = false;
   for (int depth = 1; depth <= maxDepth && !sawStop; ++depth) {
     if (stopped && at + 1 == lines.size() && lines[at].text() == "^C") {
@@ -476,6 +502,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
     const DepthModel model = modelDepth(names, depth, setup.folding);
     if (model.skipped) continue;
     expectedPolls += model.notTakingPart + model.sequences.size();
+    sequencesCounted += model.sequences.size();
     std::vector<const Sequence*> shown;
     for (const Sequence& sequence : model.sequences) {
       if (setup.options.listAll || !isComplete(sequence)) shown.push_back(&sequence);
@@ -483,6 +510,18 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
     if (shown.empty()) continue;
 
     const std::size_t k = model.sequences.size();
+    if (tree) {
+      // The lines alone: no header, no empty line after them.
+      for (const Sequence* sequence : shown) {
+        require(at < lines.size() && lines[at].breakTag == html);
+        require(isMonotonic(*sequence));
+        require(lines[at].pieces == expectedLine(*sequence, setup.folderPart));
+        expectedPolls += gapsIn(lines[at]);
+        missingShown = decimal::add(missingShown, missingOf(lines[at]));
+        ++at;
+      }
+      continue;
+    }
     std::string header = "- " + std::to_string(k) + (k > 1 ? " sequences" : " sequence");
     if (maxDepth > 1) header += " at depth " + std::to_string(depth);
     header += ":   ";
@@ -496,6 +535,7 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
       require(isMonotonic(*sequence));
       require(lines[at].pieces == expectedLine(*sequence, setup.folderPart));
       expectedPolls += gapsIn(lines[at]);
+      missingShown = decimal::add(missingShown, missingOf(lines[at]));
       ++at;
     }
     require(at < lines.size() && lines[at].pieces.empty() && !lines[at].breakTag);
@@ -507,7 +547,88 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   }
   require(at + (sawStop ? 1 : 0) == lines.size());
   require(sawStop == stopped);
-  if (!stopped) require(written.polls == expectedPolls);
+  if (stopped) return;
+  require(written.polls == expectedPolls);
+  // What a tree's summary counts: every sequence of the depths reported, and their gaps.
+  require(tally.sequences == sequencesCounted);
+  require(numberText(tally.missing) == missingShown);
+}
+
+// ---- The same names through a list of paths ----
+
+struct ListShape {
+  char lineEnd;
+  bool crlf;
+  std::size_t piece;  // the bytes the reader gets at a time
+};
+
+// The names as a listing gives them, and the same names read from a list of paths in one
+// folder. The names a list can't carry (a separator, a line end, a hidden or empty name, a
+// line too long) are left out of both; the listing's names have their control bytes masked.
+struct ListedTwice {
+  NameList listing;
+  NameList fromList;
+};
+
+ListedTwice readThroughList(const std::vector<std::string_view>& listed, const ListShape& shape,
+                            PrefixFolding folding) {
+  constexpr std::string_view folder = "d/";
+  ListedTwice names;
+  std::string list;
+  for (const std::string_view name : listed) {
+    const bool carried =
+        !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
+        name.find(shape.lineEnd) == std::string_view::npos &&
+        (shape.lineEnd == '\0' ||
+         (name.find('\0') == std::string_view::npos && !name.ends_with('\r'))) &&
+        folder.size() + name.size() <= longestListLine;
+    if (!carried) continue;
+    list.append(folder).append(name);
+    if (shape.crlf) list += '\r';
+    list += shape.lineEnd;
+    names.listing.add(hasControlBytes(name) ? maskControlBytes(name) : std::string(name));
+  }
+  PathListSetup setup;
+  setup.lineEnd = shape.lineEnd;
+  setup.rules = {"/", "./", true, WildcardRule::posix};
+  PathListReader reader(setup);
+  for (std::size_t at = 0; at < list.size();) {
+    const std::span<char> room = reader.room();
+    const std::size_t count = std::min({shape.piece, list.size() - at, room.size()});
+    std::copy_n(list.data() + at, count, room.data());
+    reader.add(count);
+    at += count;
+  }
+  reader.finish();
+  require(reader.takeBadLines().empty());
+  const std::vector<PathListFolder*> folders = reader.foldersInPathOrder(folding);
+  require(folders.size() == (names.listing.empty() ? 0u : 1u));
+  if (!folders.empty()) {
+    require(folders.front()->path == folder);
+    names.fromList = std::move(folders.front()->names);
+  }
+  return names;
+}
+
+// The report of the list's folder is the report of the listing's names, byte for byte.
+void checkList(const ListedTwice& names, const Setup& setup) {
+  NameList listing = names.listing;
+  SequenceTally listingTally;
+  runPipeline(listing, setup, listingTally);
+  const Recording fromListing = recording();
+  NameList fromList = names.fromList;
+  SequenceTally listTally;
+  runPipeline(fromList, setup, listTally);
+  const Recording& written = recording();
+  require(listTally.sequences == listingTally.sequences);
+  require(listTally.missing == listingTally.missing);
+  require(written.report.bytes == fromListing.report.bytes);
+  require(written.polls == fromListing.polls);
+  require(written.report.colours.size() == fromListing.report.colours.size());
+  for (std::size_t i = 0; i < fromListing.report.colours.size(); ++i) {
+    require(written.report.colours[i].position == fromListing.report.colours[i].position);
+    require(written.report.colours[i].colour == fromListing.report.colours[i].colour);
+  }
 }
 
 }  // namespace
@@ -541,10 +662,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A folder part with the bytes HTML and the markers must not take for their own.
   setup.folderPart = (control & 2) != 0 ? "/a&<b>\xff\x01 elements)/" : "";
   setup.keyAtPoll = keyAtPoll;
-  for (const bool html : {false, true}) {
-    for (const bool listAll : {false, true}) {
-      setup.options = Options{html, listAll};
-      checkRun(listed, setup);
+  constexpr std::size_t pieces[] = {1, 3, 64, std::size_t{1} << 20};
+  const ListShape shape{(control & 16) != 0 ? '\0' : '\n', (control & 48) == 32,
+                        pieces[control >> 6]};
+  const ListedTwice throughList = readThroughList(listed, shape, setup.folding);
+  for (const bool tree : {false, true}) {
+    for (const bool html : {false, true}) {
+      for (const bool listAll : {false, true}) {
+        setup.options = Options{html, listAll};
+        setup.options.linesOnly = tree;
+        checkRun(listed, setup);
+        if (!throughList.listing.empty()) checkList(throughList, setup);
+      }
     }
   }
   return 0;

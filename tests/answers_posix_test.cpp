@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/refusal.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
 
@@ -326,9 +327,9 @@ TEST(Answers, AnswerEachPathOfTheCommandLine) {
 
 TEST(Answers, AreInTheHelp) {
   const BinaryRun help = runBinary({"--help"});
-  for (const char* line : {"      --missing            write the names of the missing files",
-                           "      --json               ", "      --check              ",
-                           "      --expect FIRST-LAST  ", "      --empty-missing      ",
+  for (const char* line : {"      --missing             write the names of the missing files",
+                           "      --json                ", "      --check               ",
+                           "      --expect FIRST-LAST   ", "      --empty-missing       ",
                            "  gapwarden --check --missing --expect 1001-1100 renders/",
                            "  3  with --check: a series misses a file\n"}) {
     EXPECT_NE(help.output.find(line), std::string::npos) << line;
@@ -363,11 +364,5 @@ TEST(Answers, RefuseOptionsThatDontGoTogether) {
        "--expect is given twice, with \"1-5\" and \"1-6\""},
       {{"--json", "--expect"}, "--expect needs a value"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const BinaryRun run = runBinary(c.arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
-  }
+  for (const Case& c : cases) expectRefusal(c.arguments, c.message);
 }

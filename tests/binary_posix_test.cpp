@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/refusal.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -39,8 +40,11 @@ TEST(Binary, AnswersHelpVersionAndBadOptions) {
   const BinaryRun help = runBinary({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.output.starts_with("gapwarden " GAPWARDEN_VERSION ": ")) << help.output;
-  for (const char* option : {"-a, --all", "-h, --html", "--color WHEN", "-V, --version", "--help",
-                             "Exit status:"}) {
+  for (const char* option :
+       {"-a, --all", "-h, --html", "--color WHEN", "-V, --version", "--help", "--from FILE",
+        "-0, --null", "--match PATTERN", "find /renders -type f -print0 | gapwarden --from - -0",
+        "aws s3 ls --recursive s3://bucket/renders/ |\n    gapwarden --from - --from-format s3ls",
+        "Exit status:"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
@@ -67,13 +71,7 @@ TEST(Binary, AnswersHelpVersionAndBadOptions) {
       {{"--color=always", "--color=never", "/tmp"},
        "--color is given twice, with \"always\" and \"never\""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const BinaryRun run = runBinary(c.arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
-  }
+  for (const Case& c : cases) expectRefusal(c.arguments, c.message);
 }
 
 TEST(Binary, EndsWithAMessageOnStandardErrorWhenThereIsNothingToReport) {

@@ -177,3 +177,69 @@ TEST(Faults, NeverReportAFolderRemovedWhileItIsRead) {
     }
   }
 }
+
+TEST(Faults, LeaveTheRestOfATreeToBeReported) {
+  // One folder of the tree fails, part way or before it is read at all; the others are
+  // reported, each on its own, and the run ends with exit code 4.
+  TempFolder tree;
+  tree.addFiles({"a1", "a3", "c/c1", "c/c3"});
+  const auto makeB = [&tree] {
+    for (int i = 1; i <= 40; ++i) tree.addFile("b/f" + std::to_string(i == 7 ? 41 : i));
+  };
+  const std::string r = tree.withSeparator();
+  const std::string b = (tree.path() / "b").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"EIO after 5 entries",
+       {"GAPWARDEN_FAULT_READ_FOLDER=" + b, "GAPWARDEN_FAULT_READ_AFTER=5"}, "Input/output error"},
+      {"removed after 20 entries",
+       {"GAPWARDEN_FAULT_READ_FOLDER=" + b, "GAPWARDEN_FAULT_READ_AFTER=20",
+        "GAPWARDEN_FAULT_READ_RUN=rm -rf '" + b + "'"},
+       "No such file or directory"},
+      // ".", "..", a1, a3, b and c: the folder goes once its parent is read, before it is.
+      {"removed before it is read",
+       {"GAPWARDEN_FAULT_READ_FOLDER=" + tree.path().string(), "GAPWARDEN_FAULT_READ_AFTER=6",
+        "GAPWARDEN_FAULT_READ_RUN=rm -rf '" + b + "'"},
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + threads + " threads");
+      makeB();
+      BinarySetup setup;
+      setup.environment = faultEnvironment(c.faults);
+      const BinaryRun run = runBinary({"-r", "-j", threads, r}, setup);
+      EXPECT_EQ(run.exitCode, 4);
+      EXPECT_EQ(run.output, r + "a1[2]3  (1/3 missing)\n" + r + "c/c1[2]3  (1/3 missing)\n" +
+                                "2 FOLDERS READ, 1 UNREADABLE, 2 SEQUENCES, 2 MISSING NUMBERS\n");
+      EXPECT_EQ(run.errors,
+                "gapwarden: Error: can't read folder \"" + r + "b/\": " + c.reason + "\n");
+    }
+  }
+}
+
+TEST(Faults, StopATreeAtAKeyWhileItsFoldersAreRead) {
+  // Each entry takes 10 ms to read: the root half a second, the walk some 1.5 s, and the key
+  // comes while the tool waits for the next folder.
+  TempFolder tree;
+  for (int i = 10; i < 60; ++i) {
+    std::string folder = std::to_string(i);
+    tree.addFiles({folder + "/n1", folder + "/n3"});
+  }
+  TerminalSetup terminal;
+  terminal.environment = faultEnvironment({"GAPWARDEN_FAULT_READ_DELAY_MS=10"});
+  terminal.pauseMilliseconds = 800;
+  terminal.keysAfterPause = "x";
+  const TerminalRun run = runOnTerminal({"-r", "-j", "2", tree.path().string()}, terminal);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_NE(run.screen.find(tree.withSeparator() + "10/n"), std::string::npos) << run.screen;
+  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
+  EXPECT_EQ(run.screen.find("59/n"), std::string::npos) << lastBytes(run.screen);
+  EXPECT_EQ(run.screen.find("FOLDERS READ"), std::string::npos);
+}

@@ -23,7 +23,7 @@ class FakeTree {
   void add(const std::string& path, FakeFolder folder) { folders_[path] = std::move(folder); }
 
   FolderLister lister() {
-    return [this](const std::string& path, ListedFolder& listed) {
+    return [this](const std::string& path, std::size_t, ListedFolder& listed) {
       ++listings_;
       const auto found = folders_.find(path);
       ASSERT_NE(found, folders_.end()) << path;
@@ -53,7 +53,7 @@ struct Seen {
   std::string path;
   int level;
   std::vector<std::string> names;
-  bool loop;
+  std::string loopsTo;
   bool complete;
   bool operator==(const Seen&) const = default;
 };
@@ -66,7 +66,9 @@ std::vector<Seen> walkAll(TreeWalkSetup setup, const std::vector<std::string>& r
     const TreeWalk::Next next = walk.next(folder, std::chrono::milliseconds(10));
     if (next == TreeWalk::Next::finished) break;
     if (next == TreeWalk::Next::notYet) continue;
-    Seen one{folder.path, folder.level, {}, folder.isLoop, folder.listed.status.complete};
+    Seen one{folder.path, folder.level, {}, folder.loopsTo, folder.listed.status.complete};
+    EXPECT_EQ(folder.isLoop, !folder.loopsTo.empty());
+    EXPECT_EQ(folder.root, folder.path.starts_with("s/") ? 1u : 0u);
     for (std::size_t i = 0; i < folder.listed.names.size(); ++i) {
       one.names.emplace_back(folder.listed.names[i]);
     }
@@ -88,10 +90,10 @@ TEST(TreeWalk, HandsFoldersOverInPathOrderWithAnyNumberOfThreads) {
   tree.add("r/c/", {{}, {}, 5, true});
   tree.add("s/", {{"s1"}, {}, 6});
   const std::vector<Seen> expected = {
-      {"r/", 0, {"a1"}, false, true},       {"r/A/", 1, {"x1"}, false, true},
-      {"r/A/deep/", 2, {"y1", "y2"}, false, true}, {"r/b/", 1, {}, false, true},
-      {"r/b/up/", 2, {"z9"}, true, true},  {"r/c/", 1, {}, false, false},
-      {"s/", 0, {"s1"}, false, true},
+      {"r/", 0, {"a1"}, "", true},       {"r/A/", 1, {"x1"}, "", true},
+      {"r/A/deep/", 2, {"y1", "y2"}, "", true}, {"r/b/", 1, {}, "", true},
+      {"r/b/up/", 2, {"z9"}, "r/", true},  {"r/c/", 1, {}, "", false},
+      {"s/", 0, {"s1"}, "", true},
   };
   for (unsigned threads : {1u, 2u, 8u}) {
     SCOPED_TRACE(threads);
@@ -121,42 +123,87 @@ TEST(TreeWalk, StopsAtTheDeepestLevelAsked) {
   }
 }
 
-TEST(TreeWalk, ListsAheadOnlyAsFarAsItsBudget) {
-  // A wide tree of folders of 1000 name bytes each, with a budget of one such folder: the
-  // threads may run ahead by the folders they hold at once, never by the tree.
-  FakeTree tree;
-  std::vector<std::string> sub;
-  for (int i = 0; i < 200; ++i) sub.push_back(std::to_string(1000 + i).insert(0, 1, 'f'));
-  const auto folderOf = [](const std::string& name) {
-    std::string path = "r/";
-    path += name;
-    path += '/';
-    return path;
-  };
-  tree.add("r/", {{}, sub, 1});
-  std::vector<std::string> files;
-  for (int i = 0; i < 100; ++i) files.push_back(std::to_string(10000 + i).insert(0, "name_"));
-  for (std::size_t i = 0; i < sub.size(); ++i) tree.add(folderOf(sub[i]), {files, {}, 2 + i});
+namespace {
 
-  constexpr unsigned threads = 6;
+struct Lookahead {
+  int handedOver = 0;
+  int farthestAhead = 0;  // the most folders listed and not handed over at once
+};
+
+// Walks the tree with a slow consumer.
+Lookahead walkSlowly(FakeTree& tree, unsigned threads, std::size_t heldBytes) {
   TreeWalkSetup setup;
   setup.lister = tree.lister();
   setup.threads = threads;
-  setup.heldBytes = 1000;
+  setup.heldBytes = heldBytes;
   TreeWalk walk(setup, {"r/"});
   WalkedFolder folder;
-  int handedOver = 0;
-  int farthestAhead = 0;
+  Lookahead seen;
   for (;;) {
     const TreeWalk::Next next = walk.next(folder, std::chrono::milliseconds(10));
     if (next == TreeWalk::Next::finished) break;
     if (next == TreeWalk::Next::notYet) continue;
-    ++handedOver;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow consumer
-    farthestAhead = std::max(farthestAhead, tree.listings() - handedOver);
+    ++seen.handedOver;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    seen.farthestAhead = std::max(seen.farthestAhead, tree.listings() - seen.handedOver);
   }
-  EXPECT_EQ(handedOver, 201);
-  EXPECT_LE(farthestAhead, static_cast<int>(threads) + 1);
+  return seen;
+}
+
+std::string folderOf(const std::string& name) {
+  std::string path = "r/";
+  path += name;
+  path += '/';
+  return path;
+}
+
+std::vector<std::string> numbered(const char* stem, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    std::string name = stem;  // not stem + ...: GCC 12 warns wrongly of overlapping copies
+    name += std::to_string(1000 + i);
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(TreeWalk, ListsAheadOnlyAsFarAsItsBudget) {
+  // A budget of one folder's names, or less than the folders known: the threads may run
+  // ahead by the folders they hold at once, never by the tree.
+  constexpr unsigned threads = 6;
+  {
+    SCOPED_TRACE("200 folders of 1000 name bytes");
+    FakeTree tree;
+    const std::vector<std::string> sub = numbered("f", 200);
+    tree.add("r/", {{}, sub, 1});
+    const std::vector<std::string> files = numbered("name_", 100);
+    for (std::size_t i = 0; i < sub.size(); ++i) tree.add(folderOf(sub[i]), {files, {}, 2 + i});
+    const Lookahead seen = walkSlowly(tree, threads, 1000);
+    EXPECT_EQ(seen.handedOver, 201);
+    EXPECT_LE(seen.farthestAhead, static_cast<int>(threads) + 1);
+  }
+  {
+    SCOPED_TRACE("100 folders of 20 empty folders each");
+    FakeTree tree;
+    const std::vector<std::string> sub = numbered("d", 100);
+    const std::vector<std::string> inner = numbered("e", 20);
+    tree.add("r/", {{}, sub, 1});
+    std::uint64_t inode = 2;
+    for (const std::string& name : sub) {
+      tree.add(folderOf(name), {{}, inner, inode++});
+      for (const std::string& innerName : inner) {
+        std::string path = folderOf(name);
+        path += innerName;
+        path += '/';
+        tree.add(path, {{}, {}, inode++});
+      }
+    }
+    const Lookahead seen = walkSlowly(tree, threads, 1000);
+    EXPECT_EQ(seen.handedOver, 1 + 100 * 21);
+    EXPECT_LE(seen.farthestAhead, static_cast<int>(threads) + 1);
+  }
 }
 
 TEST(TreeWalk, EndsWhenCancelled) {

@@ -11,7 +11,7 @@
 #include "analysis/prefix_fold.h"
 #include "report/options.h"
 
-struct FolderFigures;
+class PageSummary;
 
 // Where the nth digit run of a name lies: [begin, end). begin == end when there is none.
 struct RunPosition {
@@ -69,15 +69,23 @@ void writeTotalsLine(std::size_t nameCount, int maxDepth, const Options& options
 int prepareNames(NameList& names, const Options& options,
                  PrefixFolding folding = PrefixFolding::codePage437);
 
+// The sequences of the depths reported, added up: what a tree's summary counts.
+struct SequenceTally {
+  std::uint64_t sequences = 0;
+  Number missing = 0;
+};
+
 // What reportDepth needs to know about the run besides the names.
 struct DepthContext {
   int maxDepth = 1;
   std::string_view folderPart;  // as shown to the user
   Options options;
   PrefixFolding folding = PrefixFolding::codePage437;
-  // On an HTML page: the figures of the folder for the summary. The depth's lines then get
-  // their strips and the anchors that the summary links to.
-  FolderFigures* page = nullptr;
+  SequenceTally* tally = nullptr;  // where given, every sequence reported is counted in it
+  // On an HTML page: the summary, and the folder's place in the run (PageSummary::addFolder).
+  // The depth's lines then get their strips and the anchors that the summary links to.
+  PageSummary* page = nullptr;
+  int pageFolder = 0;
 };
 
 enum class DepthOutcome { goOn, stopped };

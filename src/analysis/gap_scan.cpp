@@ -168,7 +168,7 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
   std::optional<PageDepth> page;
   std::optional<SequenceReader> ahead;
   if (context.page != nullptr) {
-    page.emplace(*context.page, depth, context.folderPart);
+    page.emplace(*context.page, context.pageFolder, depth, context.folderPart);
     ahead.emplace(names, depth, context.folding);
   }
   std::size_t sequences = 0;
@@ -192,6 +192,10 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
     writer.end(reader.totals());
     if (page) page->end();
     ++sequences;
+    if (context.tally != nullptr) {
+      ++context.tally->sequences;
+      context.tally->missing += reader.totals().missing;
+    }
   }
 
   DepthReport header;

@@ -1,6 +1,9 @@
 #include "app/option_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -33,6 +36,79 @@ std::string setColours(Request& request, std::string_view value) {
   return {};
 }
 
+std::string readFrom(Request& request, std::string_view value) {
+  if (value.empty()) return "--from needs a file, or - for standard input";
+  request.list.given = true;
+  request.list.file = value;
+  return {};
+}
+
+std::string setNullSeparated(Request& request, std::string_view) {
+  request.list.nullSeparated = true;
+  return {};
+}
+
+std::string setListFormat(Request& request, std::string_view value) {
+  if (value == "plain") {
+    request.list.format = ListFormat::plain;
+  } else if (value == "s3ls") {
+    request.list.format = ListFormat::s3ls;
+  } else if (value == "url") {
+    request.list.format = ListFormat::url;
+  } else {
+    return "--from-format takes plain, s3ls or url, not \"" + std::string(value) + "\"";
+  }
+  return {};
+}
+
+// The command-line grammar checks the pattern for the host's separators.
+std::string setMatch(Request& request, std::string_view value) {
+  if (value.empty()) return "--match needs a pattern";
+  request.list.pattern = value;
+  return {};
+}
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The value as a whole number from `least` to `most`: decimal digits only, no sign.
+bool readWholeNumber(std::string_view text, int least, int most, int& value) {
+  if (!isDigits(text)) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= least &&
+         value <= most;
+}
+
+std::string setRecursive(Request& request, std::string_view) {
+  request.tree.recursive = true;
+  return {};
+}
+
+std::string setFollow(Request& request, std::string_view) {
+  request.tree.followLinks = true;
+  return {};
+}
+
+std::string setMaxDepth(Request& request, std::string_view value) {
+  int levels = 0;
+  if (!readWholeNumber(value, 0, std::numeric_limits<int>::max(), levels)) {
+    return "--max-depth takes a number of levels from 0 up, not \"" + std::string(value) + "\"";
+  }
+  request.tree.maxDepth = levels;
+  return {};
+}
+
+std::string setJobs(Request& request, std::string_view value) {
+  int threads = 0;
+  if (!readWholeNumber(value, 1, static_cast<int>(TreeRequest::mostThreads), threads)) {
+    return "--jobs takes a number of threads from 1 to " +
+           std::to_string(TreeRequest::mostThreads) + ", not \"" + std::string(value) + "\"";
+  }
+  request.tree.threads = static_cast<unsigned>(threads);
+  return {};
+}
+
 constexpr std::string_view twoAnswers = "--missing and --json can't be combined: choose one answer";
 
 std::string setMissingNames(Request& request, std::string_view) {
@@ -50,10 +126,6 @@ std::string setJson(Request& request, std::string_view) {
 std::string setCheck(Request& request, std::string_view) {
   request.answers.check = true;
   return {};
-}
-
-bool isDigits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::string setExpect(Request& request, std::string_view value) {
@@ -91,12 +163,21 @@ constexpr OptionDefinition options[] = {
     {'a', "all", "", "list all sequences, complete ones too", setListAll},
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
+    {'r', "recursive", "", "check every folder below each folder too", setRecursive},
+    {'L', "follow", "", "with -r: walk into links to folders as well", setFollow},
+    {'\0', "max-depth", "N", "with -r: at most N levels below each folder", setMaxDepth},
+    {'j', "jobs", "N", "with -r: read folders on N threads", setJobs},
     {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
     {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
     {'\0', "check", "", "exit with 3 when a series misses a file", setCheck},
     {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
     {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
+    {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
+    {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
+    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls) or url",
+     setListFormat},
+    {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
 };
@@ -112,10 +193,27 @@ std::string conflictOf(const Request& request) {
     if (request.options.htmlOutput) return replaces + "-h";
     if (request.options.listAll) return replaces + "-a";
   }
+  // A list names files that may not be there to ask.
+  if (request.list.given && answers.emptyMissing) {
+    return "--empty-missing asks the files for their sizes: a list (--from) has none to ask";
+  }
   if (!answers.readsSeries() && (answers.expect || answers.emptyMissing)) {
     return std::string(answers.expect ? "--expect" : "--empty-missing") +
            " changes what --missing, --json and --check answer; the report shows the files as "
            "they are";
+  }
+  // The options of a tree walk would change nothing without one; a list's folders are not
+  // walked, only ordered as a walk orders them.
+  const TreeRequest& tree = request.tree;
+  if (request.list.given && (tree.followLinks || tree.maxDepth >= 0 || tree.threads != 0)) {
+    const char* walking = tree.followLinks ? "--follow" : tree.maxDepth >= 0 ? "--max-depth" : "--jobs";
+    return std::string(walking) + " walks the file system: a list (--from) gives its folders, "
+                                  "none is walked";
+  }
+  if (!tree.recursive) {
+    if (tree.followLinks) return "--follow works only with --recursive";
+    if (tree.maxDepth >= 0) return "--max-depth works only with --recursive";
+    if (tree.threads != 0) return "--jobs works only with --recursive";
   }
   return {};
 }

@@ -22,7 +22,8 @@ struct OptionDefinition {
 std::span<const OptionDefinition> optionTable();
 
 // What is wrong with the options of a request taken together (two answers, an answer with the
-// report's options, an option that changes no answer), or the empty text.
+// report's options, an option that changes no answer, a tree's option without a tree), or the
+// empty text.
 std::string conflictOf(const Request& request);
 
 // nullptr when there is no such option.

@@ -8,8 +8,6 @@
 #include "report/html_page.h"
 #include "report/html_text.h"
 
-namespace {
-
 std::string quoted(std::string_view text) {
   std::string shown;
   shown.reserve(text.size() + 2);
@@ -19,14 +17,11 @@ std::string quoted(std::string_view text) {
   return shown;
 }
 
-// Before the first byte of the first folder's report.
 void startReport(Run& run) {
   if (!run.options.htmlPage || run.pageStarted) return;
-  writePageStart(run.pageTitle);
+  writePageStart(std::string(run.host.programName) + ": " + run.pageSubject);
   run.pageStarted = true;
 }
-
-}  // namespace
 
 void writeMessage(const Run& run, std::string_view before, std::string_view folder,
                   std::string_view after) {
@@ -56,6 +51,15 @@ std::string shownPath(const HostStyle& host, std::string_view path) {
   return host.masksControlBytes ? maskControlBytes(path) : std::string(path);
 }
 
+std::string pageSubjectOf(const HostStyle& host, const std::vector<std::string_view>& folders) {
+  std::string subject;
+  for (const std::string_view folder : folders) {
+    if (!subject.empty()) subject += ' ';
+    subject += shownPath(host, folder);
+  }
+  return subject;
+}
+
 // The end of a run that output can't go on with: quiet when its reader went away, a message
 // and a failure when the system refused the bytes.
 FolderOutcome outcomeOfStop(const Run& run) {
@@ -67,44 +71,99 @@ FolderOutcome outcomeOfStop(const Run& run) {
   return {EXIT_DONE, true};
 }
 
-FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
-                          const std::vector<std::size_t>& emptyNames) {
+FolderOutcome outcomeOfKey(const Run& run) {
+  const bool answers = run.answers.form != Answers::Form::report;
+  if (answers) {
+    useStream(OutputStream::messages);
+  } else {
+    setTextColour(COLOUR_LIGHT_GREY);
+  }
+  writeText("^C");
+  writeLineEnd();
+  useStream(OutputStream::report);
+  return {EXIT_DONE, true};
+}
+
+FolderOutcome nothingToReport(const Run& run, std::string_view message) {
+  // A tree's folders are many: the tree says what it found nothing of, once for each root.
+  if (!run.options.linesOnly) writeMessage(run, message, "", "");
+  return {EXIT_NOTHING_TO_REPORT, false};
+}
+
+int prepareNameSet(NameList& names, const HostStyle& host) {
+  if (names.size() > mostNames) return -1;
+  return buildNameSet(names, host.folding);
+}
+
+FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
+                            std::string_view folderPart) {
   const std::string shownFolder = shownPath(run.host, folderPart);
-  if (names.size() > mostNames) {
+  if (maxDepth < 0) {
     writeFailure(run.host, "Error: can't report folder ", quoted(shownFolder),
                  ": more than " + std::to_string(mostNames) + " files");
     return {EXIT_FAILED, false};
   }
+  if (maxDepth == 0) return nothingToReport(run, "Files do not belong to any sequence");
+  startReport(run);
+  // A tree's folder shows its lines alone; the tree frames them and sets the colour back.
+  const bool framed = !run.options.linesOnly;
+  if (framed) writeTotalsLine(names.size(), maxDepth, run.options);
+  DepthContext context{maxDepth, shownFolder, run.options, run.host.folding, &run.tally};
+  if (run.options.htmlPage) {
+    // A tree's folders add up in the tree's table of the summary.
+    if (framed) run.summary.startTable(shownFolder, false);
+    context.page = &run.summary;
+    context.pageFolder = run.summary.addFolder(names.size());
+  }
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
+  }
+  if (framed) {
+    if (run.options.htmlOutput) {
+      writeText("</span>");
+    } else {
+      setTextColour(COLOUR_LIGHT_GREY);
+    }
+  }
+  if (outputStopped()) return outcomeOfStop(run);
+  return {};
+}
+
+FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
+                          const std::vector<std::size_t>& emptyNames) {
+  if (names.size() > mostNames) return reportNameSet(run, names, -1, folderPart);
   if (run.answers.form != Answers::Form::report) {
     return answerNames(run, names, folderPart, emptyNames);
   }
   // The series are read before the name set pads the numbers.
   const std::string unchecked =
       run.answers.check ? checkSeries(run, names, emptyNames) : std::string();
-  const int maxDepth = buildNameSet(names, run.host.folding);
-  if (maxDepth == 0) {
-    writeMessage(run, "Files do not belong to any sequence", "", "");
-    return {EXIT_NOTHING_TO_REPORT, false};
+  const FolderOutcome outcome =
+      reportNameSet(run, names, buildNameSet(names, run.host.folding), folderPart);
+  if (outcome.exitCode != EXIT_DONE || outcome.stopsRun || unchecked.empty()) return outcome;
+  return nothingToReport(run, unchecked);
+}
+
+bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome) {
+  const std::string shownFolder = shownPath(run.host, folderPart);
+  const FolderCheck check = checkFolder(folderPart);
+  switch (check.kind) {
+    case FolderCheck::Kind::exists:
+      return true;
+    case FolderCheck::Kind::missing:
+      writeMessage(run, "Error: folder ", quoted(shownFolder), " doesn't exist");
+      outcome = {EXIT_NOTHING_TO_REPORT, false};
+      break;
+    case FolderCheck::Kind::notAFolder:
+      writeMessage(run, "Error: ", quoted(shownFolder), " is not a folder");
+      outcome = {EXIT_NOTHING_TO_REPORT, false};
+      break;
+    case FolderCheck::Kind::unreadable:
+      writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + check.reason);
+      outcome = {EXIT_FAILED, false};
+      break;
   }
-  startReport(run);
-  writeTotalsLine(names.size(), maxDepth, run.options);
-  FolderFigures* figures =
-      run.options.htmlPage ? &run.summary.addFolder(shownFolder, names.size()) : nullptr;
-  const DepthContext context{maxDepth, shownFolder, run.options, run.host.folding, figures};
-  for (int depth = 1; depth <= maxDepth; ++depth) {
-    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
-  }
-  if (run.options.htmlOutput) {
-    writeText("</span>");
-  } else {
-    setTextColour(COLOUR_LIGHT_GREY);
-  }
-  if (outputStopped()) return outcomeOfStop(run);
-  if (!unchecked.empty()) {
-    writeMessage(run, unchecked, "", "");
-    return {EXIT_NOTHING_TO_REPORT, false};
-  }
-  return {};
+  return false;
 }
 
 FolderOutcome reportFolder(Run& run, const FolderJob& job) {
@@ -124,20 +183,8 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
     return reportNames(run, names, job.folderPart, detail.emptyNames);
   }
 
-  const FolderCheck check = checkFolder(job.folderPart);
-  switch (check.kind) {
-    case FolderCheck::Kind::exists:
-      break;
-    case FolderCheck::Kind::missing:
-      writeMessage(run, "Error: folder ", quoted(shownFolder), " doesn't exist");
-      return {EXIT_NOTHING_TO_REPORT, false};
-    case FolderCheck::Kind::notAFolder:
-      writeMessage(run, "Error: ", quoted(shownFolder), " is not a folder");
-      return {EXIT_NOTHING_TO_REPORT, false};
-    case FolderCheck::Kind::unreadable:
-      writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + check.reason);
-      return {EXIT_FAILED, false};
-  }
+  FolderOutcome outcome;
+  if (!testFolder(run, job.folderPart, outcome)) return outcome;
 
   const ListingStatus listing = listFolder(job.searchPath, names, &detail);
   if (!listing.complete) {

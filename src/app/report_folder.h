@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "analysis/name_list.h"
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
@@ -15,14 +16,16 @@
 #include "report/page_summary.h"
 
 // What the run shares between its folders: the options, the host, whether the page's frame
-// has been written and the figures of its summary, and whether a series missed a number.
+// has been written and the figures of its summary, whether a series missed a number, and what
+// the folders reported so far held.
 struct Run {
   Options options;
   const HostStyle& host;
-  std::string pageTitle;
+  std::string pageSubject;  // what the page reports, as shown: its folders
   bool pageStarted = false;
   Answers answers;
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
+  SequenceTally tally;
   PageSummary summary;
 };
 
@@ -41,6 +44,30 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job);
 FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart,
                           const std::vector<std::size_t>& emptyNames = {});
 
+// Builds the name set of a folder's names, wherever the names are (a tree builds it on the
+// thread that listed them). Answers its depth count, 0 when no name holds a digit, and -1
+// when the names are too many to sort.
+int prepareNameSet(NameList& names, const HostStyle& host);
+
+// Reports a name set that prepareNameSet built and answered `maxDepth` for, the rest of
+// reportNames for the report alone.
+FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
+                            std::string_view folderPart);
+
+// Before the first byte of the first folder's report: the page's frame, where it has one.
+void startReport(Run& run);
+
+// Tests a folder before it is listed: true when it exists; else its message is written and
+// `outcome` says what the run makes of it.
+bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome);
+
+// The end of a folder that holds nothing to report or answer: its message, except in a tree,
+// which says so once for each of its roots, and EXIT_NOTHING_TO_REPORT.
+FolderOutcome nothingToReport(const Run& run, std::string_view message);
+
+// The text in double quotes, as messages show a folder.
+std::string quoted(std::string_view text);
+
 // A message of the tool about a folder: on standard error with the program's name in front
 // where the host says so or an answer fills standard output, else (the Windows report) on
 // standard output like the report, its folder HTML-escaped in HTML mode.
@@ -51,9 +78,19 @@ void writeMessage(const Run& run, std::string_view before, std::string_view fold
 // and a failure when the system refused the bytes.
 FolderOutcome outcomeOfStop(const Run& run);
 
+// The end of a run that a key stopped: "^C" where the report goes, or on standard error beside
+// an answer, whose standard output holds nothing but the answer.
+FolderOutcome outcomeOfKey(const Run& run);
+
 // A failure of the system, on standard error on every platform, after the program's name.
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after);
 
+// The text in double quotes.
+std::string quoted(std::string_view text);
+
 // The path as messages and reports show it: control characters masked where the host does.
 std::string shownPath(const HostStyle& host, std::string_view path);
+
+// What a page that reports these folders is about: the folders, as shown.
+std::string pageSubjectOf(const HostStyle& host, const std::vector<std::string_view>& folders);

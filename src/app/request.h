@@ -7,7 +7,27 @@
 
 #include "analysis/series.h"
 #include "console/console.h"
+#include "listing/path_list.h"
 #include "report/options.h"
+
+// A list of paths to check in place of listing folders: --from and the options for it.
+struct ListRequest {
+  bool given = false;          // --from
+  std::string file;            // "-" for standard input
+  bool nullSeparated = false;  // --null: each path ends with a NUL, not a line end
+  ListFormat format = ListFormat::plain;
+  std::string pattern;  // --match: the names must match it; empty: every name
+};
+
+// How a run walks the folder trees below its paths.
+struct TreeRequest {
+  bool recursive = false;    // -r: every folder below each folder too
+  bool followLinks = false;  // -L: links to folders are walked into
+  int maxDepth = -1;         // --max-depth: the levels below each folder; -1: all
+  unsigned threads = 0;      // -j: the threads that list folders; 0: from the hardware
+
+  static constexpr unsigned mostThreads = 1024;
+};
 
 // The answers a script reads, beside the report or in its place.
 struct Answers {
@@ -38,9 +58,12 @@ struct Request {
 
   Options options;
   ColourChoice colours = ColourChoice::automatic;
+  TreeRequest tree;
   Answers answers;
 
   // The paths as typed: folders, folders with a pattern, files. A Windows command tail holds
   // one, trimmed and unquoted as the command tail rules say.
   std::vector<std::string> paths;
+
+  ListRequest list;
 };

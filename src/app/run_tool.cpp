@@ -6,34 +6,80 @@
 
 #include "app/folder_jobs.h"
 #include "app/report_folder.h"
+#include "app/report_list.h"
+#include "app/report_tree.h"
 #include "console/console.h"
+#include "listing/listing.h"
 #include "report/html_page.h"
 
 namespace {
 
-std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jobs) {
-  std::string title(host.programName);
-  title += ":";
+std::string pageSubjectFor(const HostStyle& host, const std::vector<FolderJob>& jobs) {
+  std::vector<std::string_view> folders;
   for (const FolderJob& job : jobs) {
-    title += ' ';
-    title += shownPath(host, job.folderPart.empty() ? job.searchPath : job.folderPart);
+    folders.push_back(job.folderPart.empty() ? job.searchPath : job.folderPart);
   }
-  return title;
+  return pageSubjectOf(host, folders);
+}
+
+int refuse(const HostStyle& host, std::string_view error) {
+  useStream(OutputStream::messages);
+  writeText(host.programName);
+  writeText(": ");
+  writeText(error);
+  writeLineEnd();
+  useStream(OutputStream::report);
+  return EXIT_USAGE;
+}
+
+// A tree is walked below folders: a path that names a file (as the shell's own glob gives)
+// is refused before anything is read. Answers the refusal, or the empty text.
+std::string fileInTree(const std::vector<std::string>& paths, const HostStyle& host) {
+  for (const std::string& path : paths) {
+    const std::size_t lastSeparator = path.rfind(host.separator);
+    const std::size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
+    if (path.find_first_of("*?", nameStart) != std::string::npos) continue;
+    if (pathKind(path) != PathKind::file) continue;
+    std::string refusal = "--recursive takes folders, not files: " + quoted(shownPath(host, path));
+    if (host.takesFileArguments) {
+      refusal += " (quote a pattern so that the tool applies it in every folder)";
+    }
+    return refusal;
+  }
+  return {};
 }
 
 int reportPaths(const Request& request, const HostStyle& host) {
+  const bool walksTrees = request.tree.recursive;
+  if (walksTrees) {
+    const std::string refusal = fileInTree(request.paths, host);
+    if (!refusal.empty()) return refuse(host, refusal);
+  }
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false, request.answers, false, {}};
+  Run run{request.options, host, {}, false, request.answers, false, {}, {}};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
-  const std::vector<FolderJob> jobs = planFolders(request.paths, host);
-  run.pageTitle = pageTitleFor(host, jobs);
   int exitCode = EXIT_DONE;
-  for (const FolderJob& job : jobs) {
-    const FolderOutcome outcome = reportFolder(run, job);
-    exitCode = std::max(exitCode, outcome.exitCode);
-    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
+  if (request.list.given) {
+    const FolderOutcome outcome = reportList(run, request.list, walksTrees);
+    exitCode = outcome.exitCode;
     if (outcome.stopsRun) return exitCode;
+  } else {
+    const std::vector<FolderJob> jobs = planFolders(request.paths, host);
+    run.pageSubject = pageSubjectFor(host, jobs);
+    if (walksTrees) {
+      const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
+      exitCode = outcome.exitCode;
+      if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
+      if (outcome.stopsRun) return exitCode;
+    } else {
+      for (const FolderJob& job : jobs) {
+        const FolderOutcome outcome = reportFolder(run, job);
+        exitCode = std::max(exitCode, outcome.exitCode);
+        if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
+        if (outcome.stopsRun) return exitCode;
+      }
+    }
   }
   if (run.pageStarted) writePageEnd(run.summary);
   // The last bytes go out here, so that a failure to write them is still reported.
@@ -41,16 +87,6 @@ int reportPaths(const Request& request, const HostStyle& host) {
   useStream(OutputStream::report);
   if (outputStopped()) exitCode = std::max(exitCode, outcomeOfStop(run).exitCode);
   return exitCode;
-}
-
-int refuse(const Request& request, const HostStyle& host) {
-  useStream(OutputStream::messages);
-  writeText(host.programName);
-  writeText(": ");
-  writeText(request.error);
-  writeLineEnd();
-  useStream(OutputStream::report);
-  return EXIT_USAGE;
 }
 
 int runRequest(const Request& request, const HostStyle& host) {
@@ -68,7 +104,7 @@ int runRequest(const Request& request, const HostStyle& host) {
       useStream(OutputStream::report);
       return EXIT_USAGE;
     case Request::Action::refuse:
-      return refuse(request, host);
+      return refuse(host, request.error);
     case Request::Action::help:
       writeHelp(host);
       return EXIT_DONE;

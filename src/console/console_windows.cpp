@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/key_event.h"
 #include "console/key_poll_throttle.h"
+#include "console/system_reason_windows.h"
 #include "console/wide_text.h"
 
 namespace {
@@ -75,18 +76,6 @@ BOOL WINAPI onControlEvent(DWORD event) {
     default:
       return FALSE;
   }
-}
-
-std::string systemReason(DWORD error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    --length;
-  }
-  if (length == 0) return "system error " + std::to_string(error);
-  return std::string(text, length);
 }
 
 bool isReport(const StreamState& stream) { return &stream == &state.report; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,31 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names,
 
 // Whether the path names an ordinary file of zero bytes.
 bool isEmptyFile(std::string_view path);
+
+// What listing one folder of a tree found.
+struct ListedFolder {
+  NameList names;                       // its files (those that match the pattern)
+  std::vector<std::string> subfolders;  // the names of the folders in it, in any order
+  // Which folder this is, whatever path led to it (device and inode on POSIX); 0 and 0 when
+  // the platform can't tell. Compared to the folders above it, it tells a loop of links.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  ListingStatus status;  // a folder that can't be read has neither names nor subfolders
+  std::vector<std::size_t> emptyNames;  // where asked for: the files of zero bytes, rising
+};
+
+// How the folders of a tree are listed.
+struct TreeListing {
+  std::string pattern;       // the files listed in every folder: the last part of a search path
+  bool followLinks = false;  // links to folders are folders too
+  bool exactNames = false;   // as ListingDetail's
+  bool sizes = false;        // as ListingDetail's, into `emptyNames`
+};
+
+// Lists the files of `folder` (a path that ends with a separator) as listFolder lists them,
+// and its subfolders: hidden ones left out, links to folders only where `how` follows links.
+// The folder's identity is set where the platform can tell it cheaply.
+void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed);
 
 // What a path names, for reading the paths of a command line.
 enum class PathKind { missing, folder, file, other };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -20,23 +21,54 @@
 
 namespace {
 
+// What a folder's entry is to a listing.
+enum class Entry { skipped, file, folder };
+
+// What the reading of a folder keeps besides the files that match.
+struct FolderRule {
+  bool subfolders = false;   // folders are kept too
+  bool followLinks = false;  // links to folders are folders
+};
+
 // Only ordinary files are listed: directories, devices, sockets, fifos and broken links are
-// not. The entry type the directory reports decides; only links and entries of unknown type
-// cost a stat, which also tells their `size`.
-bool isListedFile(int folderFd, const dirent& entry, off_t& size) {
+// not; a link to a file is a file. The entry type the directory reports decides; only links
+// and entries of unknown type cost a stat, only when they could be kept, and it also tells a
+// file's `size`.
+Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRule& rule,
+                off_t& size) {
+  bool mayBeFolder = rule.subfolders;
+  struct stat info {};
   switch (entry.d_type) {
     case DT_REG:
-      return true;
+      return matches ? Entry::file : Entry::skipped;
+    case DT_DIR:
+      return rule.subfolders ? Entry::folder : Entry::skipped;
     case DT_LNK:
-    case DT_UNKNOWN: {
-      struct stat info {};
-      if (fstatat(folderFd, entry.d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return false;
-      size = info.st_size;
-      return true;
-    }
+      mayBeFolder = rule.subfolders && rule.followLinks;
+      break;
+    case DT_UNKNOWN:
+      if (rule.subfolders && !rule.followLinks) {
+        // A link to a folder is not walked into: tell links apart first.
+        if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Entry::skipped;
+        if (S_ISDIR(info.st_mode)) return Entry::folder;
+        if (!S_ISLNK(info.st_mode)) {
+          if (!matches || !S_ISREG(info.st_mode)) return Entry::skipped;
+          size = info.st_size;
+          return Entry::file;
+        }
+        mayBeFolder = false;
+      }
+      break;
     default:
-      return false;
+      return Entry::skipped;
   }
+  if (!matches && !mayBeFolder) return Entry::skipped;
+  if (fstatat(folderFd, entry.d_name, &info, 0) != 0) return Entry::skipped;
+  if (S_ISREG(info.st_mode) && matches) {
+    size = info.st_size;
+    return Entry::file;
+  }
+  return mayBeFolder && S_ISDIR(info.st_mode) ? Entry::folder : Entry::skipped;
 }
 
 // Whether the file is of zero bytes; a file that vanished since it was listed isn't.
@@ -171,6 +203,58 @@ bool wasRemoved(int folderFd) {
 
 ListingStatus failedWith(int error) { return {false, std::strerror(error)}; }
 
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// Reads the folder: the files that match the pattern into `names`, with what `detail` asks
+// for, and the folders into `subfolders` when the rule keeps them.
+ListingStatus readFolder(const std::string& folder, std::string_view pattern,
+                         const FolderRule& rule, NameList& names, ListingDetail* detail,
+                         std::vector<std::string>* subfolders, FolderIdentity& identity) {
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return failedWith(errno);
+  const int folderFd = dirfd(directory);
+  struct stat folderInfo {};
+  if (fstat(folderFd, &folderInfo) == 0) {
+    reserveForFolder(names, folderInfo.st_size);
+    identity = {static_cast<std::uint64_t>(folderInfo.st_dev),
+                static_cast<std::uint64_t>(folderInfo.st_ino)};
+  }
+  const bool exactNames = detail != nullptr && detail->exactNames;
+  const bool sizes = detail != nullptr && detail->sizes;
+  EmptyFileFinder emptyFiles(folderFd);  // for the ordinary files, which the entry doesn't tell
+  for (;;) {
+    // readdir tells the end of the folder from a failed read only by errno.
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name.front() == '.') continue;  // hidden, and "." and ".."
+    off_t size = -1;
+    const Entry kind = entryKind(folderFd, *entry, matchesWildcard(name, pattern), rule, size);
+    if (kind == Entry::folder) subfolders->emplace_back(name);
+    if (kind != Entry::file) continue;
+    const bool masked = !exactNames && hasControlBytes(name);
+    if (masked) {
+      names.add(maskControlBytes(name));
+    } else {
+      names.add(name);
+    }
+    if (!sizes) continue;
+    // A masked name is asked now, by the name the folder has.
+    if (size < 0 && masked) size = isEmptyAt(folderFd, entry->d_name) ? 0 : 1;
+    if (size == 0) detail->emptyNames.push_back(names.size() - 1);
+    if (size < 0) emptyFiles.ask(names.size() - 1, name);
+  }
+  int error = errno;
+  if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
+  if (error == 0 && sizes) emptyFiles.finish(detail->emptyNames);
+  closedir(directory);
+  return error == 0 ? ListingStatus{} : failedWith(error);
+}
+
 }  // namespace
 
 FolderCheck checkFolder(std::string_view folderPart) {
@@ -200,40 +284,25 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDe
   const std::string_view pattern =
       separator == std::string_view::npos ? searchPath : searchPath.substr(separator + 1);
 
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return failedWith(errno);
-  const int folderFd = dirfd(directory);
-  struct stat folderInfo {};
-  if (fstat(folderFd, &folderInfo) == 0) reserveForFolder(names, folderInfo.st_size);
-  const bool exactNames = detail != nullptr && detail->exactNames;
-  const bool sizes = detail != nullptr && detail->sizes;
-  EmptyFileFinder emptyFiles(folderFd);  // for the ordinary files, which the entry doesn't tell
-  for (;;) {
-    // readdir tells the end of the folder from a failed read only by errno.
-    errno = 0;
-    const dirent* entry = readdir(directory);
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
-    if (name.front() == '.') continue;  // hidden, and "." and ".."
-    off_t size = -1;
-    if (!matchesWildcard(name, pattern) || !isListedFile(folderFd, *entry, size)) continue;
-    const bool masked = !exactNames && hasControlBytes(name);
-    if (masked) {
-      names.add(maskControlBytes(name));
-    } else {
-      names.add(name);
-    }
-    if (!sizes) continue;
-    // A masked name is asked now, by the name the folder has.
-    if (size < 0 && masked) size = isEmptyAt(folderFd, entry->d_name) ? 0 : 1;
-    if (size == 0) detail->emptyNames.push_back(names.size() - 1);
-    if (size < 0) emptyFiles.ask(names.size() - 1, name);
+  FolderIdentity identity;
+  return readFolder(folder, pattern, {}, names, detail, nullptr, identity);
+}
+
+void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+  ListingDetail detail;
+  detail.exactNames = how.exactNames;
+  detail.sizes = how.sizes;
+  FolderIdentity identity;
+  listed.status = readFolder(folder, how.pattern, {true, how.followLinks}, listed.names, &detail,
+                             &listed.subfolders, identity);
+  listed.device = identity.device;
+  listed.inode = identity.inode;
+  listed.emptyNames = std::move(detail.emptyNames);
+  if (!listed.status.complete) {
+    listed.names = NameList();
+    listed.subfolders.clear();
+    listed.emptyNames.clear();
   }
-  int error = errno;
-  if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
-  if (error == 0 && sizes) emptyFiles.finish(detail->emptyNames);
-  closedir(directory);
-  return error == 0 ? ListingStatus{} : failedWith(error);
 }
 
 PathKind pathKind(std::string_view path) {

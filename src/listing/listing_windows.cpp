@@ -1,11 +1,15 @@
-// The folder test and listing on Windows file systems, through the UTF-16 file API. Names
-// travel in UTF-8 inside the tool and are converted at this border, both ways, exactly.
+// The folder test and listing on Windows file systems, and the listing of a tree's folders,
+// through the UTF-16 file API. Names travel in UTF-8 inside the tool and are converted at this
+// border, both ways, exactly.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/listing.h"
+#include "console/system_reason_windows.h"
 #include "console/wide_text.h"
 
 namespace {
@@ -53,12 +57,31 @@ std::wstring systemPath(std::string_view path) {
   return full;
 }
 
-bool isListedFile(const WIN32_FIND_DATAW& entry) {
-  constexpr DWORD skipped =
-      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-  if ((entry.dwFileAttributes & skipped) != 0) return false;
+// Hidden and system entries are not listed, nor "." and "..".
+bool isShown(const WIN32_FIND_DATAW& entry) {
+  if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) return false;
   const std::wstring_view name = entry.cFileName;
   return name != L"." && name != L"..";
+}
+
+bool isFolder(const WIN32_FIND_DATAW& entry) {
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool isListedFile(const WIN32_FIND_DATAW& entry) { return isShown(entry) && !isFolder(entry); }
+
+// Adds a listed file. The find data holds its size: a file of zero bytes costs nothing more.
+void addFile(const WIN32_FIND_DATAW& entry, NameList& names, std::vector<std::size_t>* emptyNames) {
+  names.add(utf8FromWide(entry.cFileName));
+  if (emptyNames != nullptr && entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0) {
+    emptyNames->push_back(names.size() - 1);
+  }
+}
+
+// A folder of a tree: a reparse point (a link, a junction) only where links are followed.
+bool isListedFolder(const WIN32_FIND_DATAW& entry, bool followLinks) {
+  if (!isShown(entry) || !isFolder(entry)) return false;
+  return followLinks || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 // The short 8.3 names are not asked for, and entries come in large batches. A system that
@@ -88,16 +111,44 @@ void findClose(HANDLE search) {
   SetErrorMode(previous);
 }
 
-std::string systemReason(DWORD error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    --length;
+// How a directory search ended: every entry read (error 0), or not started, or cut short.
+struct SearchEnd {
+  bool started = true;
+  DWORD error = 0;
+};
+
+// Runs one directory search to its end, each entry to `take`.
+template <class Take>
+SearchEnd searchAll(const std::wstring& pattern, Take take) {
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = findFirst(pattern, entry);
+  if (search == INVALID_HANDLE_VALUE) return {false, GetLastError()};
+  SearchEnd end;
+  for (;;) {
+    take(entry);
+    if (!findNext(search, entry)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_NO_MORE_FILES) end.error = error;
+      break;
+    }
   }
-  if (length == 0) return "system error " + std::to_string(error);
-  return std::string(text, length);
+  findClose(search);
+  return end;
+}
+
+// The folder's volume and file index. Asked only where links are followed, the one case in
+// which a folder can be reached again from below itself, since it costs an open.
+void setIdentity(const std::wstring& folder, ListedFolder& listed) {
+  const HANDLE handle =
+      CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information)) {
+    listed.device = information.dwVolumeSerialNumber + std::uint64_t{1};  // never 0 and 0
+    listed.inode = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  }
+  CloseHandle(handle);
 }
 
 }  // namespace
@@ -118,31 +169,45 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDe
                                    ? wideFromUtf8(searchPath)
                                    : systemPath(searchPath.substr(0, lastSeparator + 1)) +
                                          wideFromUtf8(searchPath.substr(lastSeparator + 1));
-  WIN32_FIND_DATAW entry{};
-  const HANDLE search = findFirst(pattern, entry);
-  if (search == INVALID_HANDLE_VALUE) {
-    // No folder or no match lists nothing; a folder the system won't show is a failure.
-    const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED) return {false, systemReason(error)};
-    return {};
-  }
-  ListingStatus status;
-  for (;;) {
-    if (isListedFile(entry)) {
-      names.add(utf8FromWide(entry.cFileName));
-      // The find data holds the size: a file of zero bytes costs nothing more.
-      if (detail != nullptr && detail->sizes && entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0) {
-        detail->emptyNames.push_back(names.size() - 1);
-      }
+  std::vector<std::size_t>* emptyNames =
+      detail != nullptr && detail->sizes ? &detail->emptyNames : nullptr;
+  const SearchEnd end = searchAll(pattern, [&](const WIN32_FIND_DATAW& entry) {
+    if (isListedFile(entry)) addFile(entry, names, emptyNames);
+  });
+  // No folder or no match lists nothing; a folder the system won't show is a failure.
+  if (!end.started && end.error != ERROR_ACCESS_DENIED) return {};
+  if (end.error != 0) return {false, systemReason(end.error)};
+  return {};
+}
+
+void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+  const std::wstring wideFolder = systemPath(folder);
+  // One search finds the folders, and the files where every file is listed; a pattern that
+  // narrows them has its own search, so that it means what it means to a single folder.
+  const bool everyFile = how.pattern == "*" || how.pattern == "*.*";
+  std::vector<std::size_t>* emptyNames = how.sizes ? &listed.emptyNames : nullptr;
+  SearchEnd end = searchAll(wideFolder + L"*", [&](const WIN32_FIND_DATAW& entry) {
+    if (isListedFolder(entry, how.followLinks)) {
+      listed.subfolders.push_back(utf8FromWide(entry.cFileName));
+    } else if (everyFile && isListedFile(entry)) {
+      addFile(entry, listed.names, emptyNames);
     }
-    if (!findNext(search, entry)) {
-      const DWORD error = GetLastError();
-      if (error != ERROR_NO_MORE_FILES) status = {false, systemReason(error)};
-      break;
-    }
+  });
+  if (end.error == 0 && !everyFile) {
+    end = searchAll(wideFolder + wideFromUtf8(how.pattern), [&](const WIN32_FIND_DATAW& entry) {
+      if (isListedFile(entry)) addFile(entry, listed.names, emptyNames);
+    });
   }
-  findClose(search);
-  return status;
+  // Nothing that matches (a pattern no file has, the empty root of a drive) is no failure.
+  if (!end.started && end.error == ERROR_FILE_NOT_FOUND) end.error = 0;
+  if (end.error != 0) {
+    listed.names = NameList();
+    listed.subfolders.clear();
+    listed.emptyNames.clear();
+    listed.status = {false, systemReason(end.error)};
+    return;
+  }
+  if (how.followLinks) setIdentity(wideFolder, listed);
 }
 
 PathKind pathKind(std::string_view path) {

@@ -14,15 +14,30 @@ struct TreeWalk::Node {
 
   std::string path;
   int level = 0;
+  std::size_t root = 0;
   Node* parent = nullptr;
   std::vector<std::uint32_t> position;
   State state = State::waiting;
   std::uint64_t device = 0;  // kept apart from `folder`, which is handed over
   std::uint64_t inode = 0;
-  WalkedFolder folder;
+  // What listing it found, from its listing to its hand-over; only a folder listed and not
+  // handed over holds one. Empty after a listing that had no memory for it.
+  std::unique_ptr<WalkedFolder> folder;
+  std::size_t heldByListing = 0;  // what its listing adds to the budget, until handed over
+  std::size_t heldByNode = 0;     // what the node itself adds, until its parent gives it back
   std::vector<std::unique_ptr<Node>> children;
   std::size_t nextChild = 0;  // the first child not handed over yet
 };
+
+namespace {
+
+// What a listed folder holds for the budget: its names and their ends.
+std::size_t heldBy(const WalkedFolder& folder) {
+  const NameList& names = folder.listed.names;
+  return names.byteCount() + names.size() * sizeof(std::size_t);
+}
+
+}  // namespace
 
 bool TreeWalk::LaterInOrder::operator()(const Node* a, const Node* b) const {
   return a->position > b->position;  // a max-heap of "later" keeps the earliest on top
@@ -35,6 +50,7 @@ TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
   for (std::uint32_t i = 0; i < roots.size(); ++i) {
     auto root = std::make_unique<Node>();
     root->path = roots[i];
+    root->root = i;
     root->parent = top_.get();
     root->position = {i};
     waiting_.push_back(root.get());
@@ -77,8 +93,22 @@ TreeWalk::Progress TreeWalk::progress() const {
   return {foldersListed_, namesListed_, waiting_.size() + listing_};
 }
 
-bool TreeWalk::mayList(const Node& node) const {
-  return held_ < setup_.heldBytes || &node == wanted_;
+bool TreeWalk::mayList(const Node& node) const { return !full_ || &node == wanted_; }
+
+void TreeWalk::hold(std::size_t bytes) {
+  held_ += bytes;
+  if (held_ >= setup_.heldBytes) full_ = true;
+}
+
+// Once the budget is full the threads list only the folder the consumer waits for, until what
+// is held falls to half of it: they are woken then, all at once, and not at every folder
+// handed over, which would wake them all for each folder of a large tree.
+void TreeWalk::giveBack(std::size_t bytes) {
+  held_ -= bytes;
+  if (full_ && held_ <= setup_.heldBytes / 2) {
+    full_ = false;
+    room_.notify_all();
+  }
 }
 
 void TreeWalk::work() {
@@ -101,17 +131,22 @@ void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   ++listing_;
   lock.unlock();
 
-  WalkedFolder& folder = node.folder;
-  folder.path = node.path;
-  folder.level = node.level;
+  std::unique_ptr<WalkedFolder> listed;
   std::vector<std::string> subfolders;
   try {
-    setup_.lister(node.path, folder.listed);
+    listed = std::make_unique<WalkedFolder>();
+    WalkedFolder& folder = *listed;
+    folder.path = node.path;
+    folder.level = node.level;
+    folder.root = node.root;
+    setup_.lister(node.path, node.root, folder.listed);
     // The folders above this one are listed already, and their identities are set.
     if (folder.listed.device != 0 || folder.listed.inode != 0) {
       for (const Node* above = node.parent; above != nullptr; above = above->parent) {
         if (above->device == folder.listed.device && above->inode == folder.listed.inode) {
           folder.isLoop = true;
+          folder.loopsTo = above->path;
+          break;
         }
       }
     }
@@ -126,26 +161,36 @@ void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
     folder.listed.subfolders.clear();
     if (setup_.prepare) setup_.prepare(folder);
   } catch (const std::bad_alloc&) {
-    folder.listed = ListedFolder{};
-    folder.outOfMemory = true;
+    if (listed) {
+      listed->listed = ListedFolder{};
+      listed->outOfMemory = true;
+    }
     subfolders.clear();
   }
 
   lock.lock();
-  node.device = folder.listed.device;
-  node.inode = folder.listed.inode;
+  if (listed) {
+    node.device = listed->listed.device;
+    node.inode = listed->listed.inode;
+  }
   try {
     addChildren(node, std::move(subfolders));
   } catch (const std::bad_alloc&) {
-    folder.outOfMemory = true;
+    if (listed) listed->outOfMemory = true;
   }
   node.state = Node::State::listed;
-  held_ += folder.listed.names.byteCount();
+  if (listed) {
+    node.heldByListing = heldBy(*listed);
+    hold(node.heldByListing);
+    namesListed_ += listed->listed.names.size();
+  }
+  node.folder = std::move(listed);
   --listing_;
   ++foldersListed_;
-  namesListed_ += folder.listed.names.size();
   listed_.notify_all();
-  room_.notify_all();
+  // New folders to list, or the end of the work; with the budget full, only the consumer's
+  // wait makes work, and it wakes a thread itself.
+  if (!full_ || waiting_.empty()) room_.notify_all();
 }
 
 void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
@@ -154,9 +199,14 @@ void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
     auto child = std::make_unique<Node>();
     child->path = node.path + names[i] + setup_.separator;
     child->level = node.level + 1;
+    child->root = node.root;
     child->parent = &node;
     child->position = node.position;
     child->position.push_back(i);
+    // Folders known and not yet walked past count too: a tree of a million small folders
+    // must not make a million of them at once.
+    child->heldByNode = sizeof(Node) + child->path.size() + child->position.size() * sizeof(i);
+    hold(child->heldByNode);
     if (!listsInline_) {
       waiting_.push_back(child.get());
       std::push_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
@@ -178,9 +228,9 @@ TreeWalk::Node* TreeWalk::nextInOrder() {
 }
 
 void TreeWalk::release(Node* node) {
+  for (const std::unique_ptr<Node>& child : node->children) giveBack(child->heldByNode);
   node->children.clear();
   node->children.shrink_to_fit();
-  node->folder = WalkedFolder{};
 }
 
 TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wait) {
@@ -190,22 +240,28 @@ TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wa
     Node* node = nextInOrder();
     if (node == nullptr) return Next::finished;
     if (node->state == Node::State::listed) {
-      folder = std::move(node->folder);
-      node->folder = WalkedFolder{};
+      if (node->folder) {
+        folder = std::move(*node->folder);
+        node->folder.reset();
+      } else {
+        folder = WalkedFolder{};
+        folder.outOfMemory = true;
+      }
       node->state = Node::State::handedOver;
-      held_ -= folder.listed.names.byteCount();
+      giveBack(node->heldByListing);
       ++node->parent->nextChild;
       trail_.push_back(node);
       wanted_ = nullptr;
-      room_.notify_all();
       return Next::folder;
     }
     if (listsInline_) {
       list(*node, lock);
       continue;
     }
-    wanted_ = node;
-    room_.notify_all();
+    if (wanted_ != node) {
+      wanted_ = node;
+      if (full_ && node->state == Node::State::waiting) room_.notify_one();
+    }
     const bool ready = listed_.wait_for(lock, wait, [this, node] {
       return cancelled_ || node->state == Node::State::listed;
     });

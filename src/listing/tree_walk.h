@@ -1,8 +1,9 @@
 // Walks trees of folders on several threads and hands the folders to one consumer in path
 // order: a folder before the folders in it, the folders in one folder in name order, the trees
 // in the order of their roots. Listing runs ahead of the consumer only as far as a budget of
-// held name bytes allows, so that a tree of any size needs the memory of what is held at once,
-// not of the tree; the folder the consumer waits for is always listed, whatever the budget.
+// held memory allows (the names listed and not yet handed over, and the folders known and not
+// yet walked past), so that a tree of any size needs the memory of what is held at once, not of
+// the tree; the folder the consumer waits for is always listed, whatever the budget.
 // Platform-free: the platform's listing is passed in.
 #pragma once
 
@@ -22,27 +23,21 @@
 #include "analysis/prefix_fold.h"
 #include "listing/listing.h"
 
-// What listing one folder found.
-struct ListedFolder {
-  NameList names;                       // its files (those that match the pattern)
-  std::vector<std::string> subfolders;  // the names of the folders in it, in any order
-  // Which folder this is, whatever path led to it (device and inode on POSIX); 0 and 0 when
-  // the platform can't tell. Compared to the folders above it, it tells a loop of links.
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  ListingStatus status;  // a folder that can't be read has neither names nor subfolders
-};
-
 // Lists the files of `folder` (a path that ends with a separator) that match the pattern, and
-// its subfolders. Runs on the walk's threads, several at a time.
-using FolderLister = std::function<void(const std::string& folder, ListedFolder& listed)>;
+// its subfolders; `root` is the index of the root it lies below. Runs on the walk's threads,
+// several at a time.
+using FolderLister =
+    std::function<void(const std::string& folder, std::size_t root, ListedFolder& listed)>;
 
 // One folder as the walk hands it over.
 struct WalkedFolder {
   std::string path;  // the root as given with a separator, or the path of a folder below it
   int level = 0;     // 0 for a root
+  std::size_t root = 0;  // the index of its root among the roots of the walk
   ListedFolder listed;
+  int prepared = 0;  // what the prepare hook found, for the consumer (the name set's depths, say)
   bool isLoop = false;   // reached again by a followed link from below itself: not walked into
+  std::string loopsTo;   // where isLoop: the path of the folder above it that it is again
   bool outOfMemory = false;  // the listing or its preparation ran out of memory
 };
 
@@ -53,7 +48,8 @@ struct TreeWalkSetup {
   std::function<void(WalkedFolder&)> prepare;
   unsigned threads = 1;          // 1: the consumer lists each folder itself, when it needs it
   int maxLevel = -1;             // the deepest level walked into; -1: no limit
-  std::size_t heldBytes = std::size_t{64} << 20;  // the budget of listed, unconsumed names
+  std::size_t heldBytes = std::size_t{64} << 20;  // the budget of listed, unconsumed names and
+                                                  // of known folders not yet walked past
   char separator = '/';
   PrefixFolding folding = PrefixFolding::utf8;  // for the name order of subfolders
 };
@@ -91,6 +87,8 @@ class TreeWalk {
   void work();
   void list(Node& node, std::unique_lock<std::mutex>& lock);
   bool mayList(const Node& node) const;
+  void hold(std::size_t bytes);
+  void giveBack(std::size_t bytes);
   Node* nextInOrder();
   void addChildren(Node& node, std::vector<std::string> names);
   void release(Node* node);
@@ -103,7 +101,8 @@ class TreeWalk {
   std::vector<Node*> waiting_;      // a heap of the folders known and not listed, earliest first
   std::vector<Node*> trail_;        // the consumer's way down: the folders handed over above it
   Node* wanted_ = nullptr;          // the folder the consumer waits for
-  std::size_t held_ = 0;            // name bytes listed and not handed over
+  std::size_t held_ = 0;            // what the budget counts now
+  bool full_ = false;               // the budget was reached and held_ hasn't fallen to half
   std::size_t listing_ = 0;         // folders being listed now
   bool cancelled_ = false;
   bool listsInline_ = false;  // the consumer lists each folder itself: no threads

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 
-PageDepth::PageDepth(FolderFigures& folder, int depth, std::string_view folderPart)
-    : folder_(folder), folderPart_(folderPart) {
+PageDepth::PageDepth(PageSummary& summary, int folder, int depth, std::string_view folderPart)
+    : summary_(summary), folder_(folder), folderPart_(folderPart) {
   figures_.depth = depth;
 }
 
@@ -24,7 +24,7 @@ void PageDepth::add(const NumberSpan& span) {
   if (!isAmongLargest(figures_, size)) return;
   LargeGap gap;
   gap.size = size;
-  gap.folder = folder_.number;
+  gap.folder = folder_;
   gap.sequence = figures_.sequences;
   gap.text.append(folderPart_);
   gap.text.append(head_.before);
@@ -49,14 +49,14 @@ void PageDepth::end() {
   ++figures_.sequences;
 }
 
-void PageDepth::finish() { folder_.depths.push_back(std::move(figures_)); }
+void PageDepth::finish() { summary_.addDepth(figures_); }
 
 void PageDepth::writeLineStart(std::size_t sequence) const {
   const bool linked = std::any_of(figures_.largest.begin(), figures_.largest.end(),
                                   [&](const LargeGap& gap) { return gap.sequence == sequence; });
   if (!linked) return;
   writeText("<a id=\"");
-  writeText(lineId(folder_.number, figures_.depth, sequence));
+  writeText(lineId(folder_, figures_.depth, sequence));
   writeText("\"></a>");
 }
 

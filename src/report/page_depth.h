@@ -15,15 +15,16 @@
 
 class PageDepth {
  public:
-  // The figures go into `folder` at finish(). A complete sequence's strip has no rectangles.
-  PageDepth(FolderFigures& folder, int depth, std::string_view folderPart);
+  // A depth of the folder whose place in the run is `folder` (PageSummary::addFolder), whose
+  // figures go into `summary` at finish(). A complete sequence's strip has no rectangles.
+  PageDepth(PageSummary& summary, int folder, int depth, std::string_view folderPart);
 
   // A sequence, with its totals read ahead of its spans.
   void begin(const SeriesHead& head, const SeriesTotals& whole);
   void add(const NumberSpan& span);
   void end();
 
-  // The depth's figures into its folder's, once its report is written.
+  // The depth's figures into the summary's, once its report is written.
   void finish();
 
   // For the renderer, by the sequence's place in the depth (0: the line after the header).
@@ -34,7 +35,8 @@ class PageDepth {
   void writeStripOf(std::size_t sequence) const;
 
  private:
-  FolderFigures& folder_;
+  PageSummary& summary_;
+  int folder_;
   std::string_view folderPart_;
   DepthFigures figures_;
 

@@ -67,32 +67,61 @@ std::string lineId(int folder, int depth, std::size_t sequence) {
   return id;
 }
 
-FolderFigures& PageSummary::addFolder(std::string_view folder, std::size_t files) {
-  FolderFigures& figures = folders_.emplace_back();
-  figures.folder = folder;
-  figures.files = files;
-  figures.number = static_cast<int>(folders_.size());
-  return figures;
+void PageSummary::startTable(std::string_view name, bool tree) {
+  Table& table = tables_.emplace_back();
+  table.name = name;
+  table.tree = tree;
+}
+
+int PageSummary::addFolder(std::size_t files) {
+  Table& table = tables_.back();
+  ++table.folders;
+  table.files += files;
+  return ++folders_;
+}
+
+void PageSummary::addDepth(const DepthFigures& depth) {
+  std::vector<DepthFigures>& depths = tables_.back().depths;
+  const auto place =
+      std::lower_bound(depths.begin(), depths.end(), depth.depth,
+                       [](const DepthFigures& figures, int d) { return figures.depth < d; });
+  if (place == depths.end() || place->depth != depth.depth) {
+    depths.insert(place, depth);
+    return;
+  }
+  place->sequences += depth.sequences;
+  place->withGaps += depth.withGaps;
+  place->missing += depth.missing;
+  // The folders come in the report's order: equal gaps stay in line order.
+  for (const LargeGap& gap : depth.largest) {
+    if (isAmongLargest(*place, gap.size)) addLargeGap(*place, gap);
+  }
 }
 
 void PageSummary::write() const {
-  if (folders_.empty()) return;
+  if (tables_.empty()) return;
   writeText("<section id=\"");
   writeText(SUMMARY_ID);
   writeLine("\">");
   writeLine("<h2>Summary</h2>");
-  for (const FolderFigures& folder : folders_) {
+  for (const Table& table : tables_) {
     writeLine("<table>");
     writeText("<caption>");
-    writeOutsideText(folder.folder, true);
+    writeOutsideText(table.name, true);
     writeText(": ");
-    writeText(std::to_string(folder.files));
-    writeLine(folder.files == 1 ? " file</caption>" : " files</caption>");
+    writeText(std::to_string(table.files));
+    writeText(table.files == 1 ? " file" : " files");
+    if (table.tree) {
+      writeText(" in ");
+      writeText(std::to_string(table.folders));
+      writeText(table.folders == 1 ? " folder" : " folders");
+    }
+    writeLine("</caption>");
     writeLine(
         "<thead><tr><th>depth</th><th>sequences</th><th>with gaps</th><th>missing numbers</th>"
         "<th>largest gaps</th></tr></thead>");
     writeLine("<tbody>");
-    for (const DepthFigures& depth : folder.depths) writeDepthRow(depth);
+    for (const DepthFigures& depth : table.depths) writeDepthRow(depth);
     writeLine("</tbody>");
     writeLine("</table>");
   }

@@ -33,27 +33,37 @@ bool isAmongLargest(const DepthFigures& figures, const Number& size);
 // Puts the gap into the depth's largest, found after those there: isAmongLargest() holds.
 void addLargeGap(DepthFigures& figures, LargeGap gap);
 
-struct FolderFigures {
-  std::string folder;  // as the report shows it
-  std::size_t files = 0;
-  int number = 1;  // its place in the run, from 1
-  std::vector<DepthFigures> depths;
-};
-
 // The id of a sequence line that the summary links to: "f" folder "d" depth "s" sequence.
 std::string lineId(int folder, int depth, std::size_t sequence);
 
+// The figures of the summary, gathered as the folders are reported: a table for each folder
+// reported on its own, one for each tree.
 class PageSummary {
  public:
-  // A folder that is reported, the files of its totals line counted: its figures follow.
-  // Valid until the next call.
-  FolderFigures& addFolder(std::string_view folder, std::size_t files);
+  // Starts the table of a folder reported on its own, or of a tree, whose folders' figures add
+  // up: `name` as the report shows it.
+  void startTable(std::string_view name, bool tree);
+
+  // A folder reported into the current table, the files of its name set counted. Answers its
+  // place in the run, from 1, which the ids of its lines carry.
+  int addFolder(std::size_t files);
+
+  // A depth of the folder added last; the figures of the same depth in a tree add up.
+  void addDepth(const DepthFigures& depth);
 
   // The section, after the report; nothing when no folder was reported.
   void write() const;
 
  private:
-  std::vector<FolderFigures> folders_;
+  struct Table {
+    std::string name;
+    bool tree = false;
+    std::size_t folders = 0;
+    std::size_t files = 0;
+    std::vector<DepthFigures> depths;  // by depth
+  };
+  std::vector<Table> tables_;
+  int folders_ = 0;
 };
 
 // The id of the summary's section, which the top of the page links to.

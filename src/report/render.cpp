@@ -58,6 +58,9 @@ class LineScanner {
     return true;
   }
 
+  // Whether the line last yielded was the text after the last line break.
+  bool finished() const { return finished_; }
+
  private:
   std::string_view text_;
   size_t start_ = 0;
@@ -203,12 +206,57 @@ void writePageLine(std::string_view line, const Options& options) {
   }
 }
 
+void writeReportLine(std::string_view line, const Options& options) {
+  if (options.htmlPage) {
+    writePageLine(line, options);
+  } else {
+    writeMarkedLine(line, options);
+  }
+}
+
 bool keepsLine(bool complete, const Options& options) { return options.listAll || !complete; }
+
+// The page's sequence of the report's line `index`: the lines of its sequences follow the
+// header. noSequence for any other line, and without a page.
+constexpr std::size_t noSequence = SIZE_MAX;
+std::size_t sequenceAt(const PageDepth* page, std::size_t index) {
+  if (page == nullptr || index < 1 || index > page->sequences()) return noSequence;
+  return index - 1;
+}
+
+// The sequence lines without the header, each with its line end; nothing at all when no line
+// is kept.
+void renderLinesOnly(std::string_view text, const Options& options, const PageDepth* page) {
+  LineScanner lines(text);
+  std::string_view line;
+  bool complete = false;
+  if (!lines.next(line, complete)) return;  // the header
+  bool written = false;
+  for (std::size_t index = 1; lines.next(line, complete); ++index) {
+    if (lines.finished()) {
+      if (written) writeMarkedLine(line, options);  // the colour markers after the last line
+      return;
+    }
+    if (!keepsLine(complete, options)) continue;
+    if (outputStopped()) return;
+    const std::size_t sequence = sequenceAt(page, index);
+    if (sequence != noSequence) page->writeLineStart(sequence);
+    writeReportLine(line, options);
+    if (options.htmlOutput && !options.htmlPage) writeText("<br>");
+    writeLineEnd();
+    if (sequence != noSequence) page->writeStripOf(sequence);
+    written = true;
+  }
+}
 
 }  // namespace
 
 void renderDepthReport(const DepthReport& report, const Options& options, const PageDepth* page) {
   const std::string_view text = report.encoded();
+  if (options.linesOnly) {
+    renderLinesOnly(text, options, page);
+    return;
+  }
 
   // Empty lines at the end are dropped; a report left with exactly two lines (a header and
   // the empty line after it) has nothing to show.
@@ -225,29 +273,23 @@ void renderDepthReport(const DepthReport& report, const Options& options, const 
 
   size_t written = 0;
   LineScanner writer(text);
-  // The lines of the page's sequences follow the header; each strip follows its line's end.
-  constexpr std::size_t noStrip = SIZE_MAX;
-  std::size_t strip = noStrip;
+  // A page's strip follows its line's end.
+  std::size_t sequence = noSequence;
   std::size_t index = 0;
   for (std::string_view line; written < shownLines && writer.next(line, complete); ++index) {
     if (!keepsLine(complete, options)) continue;
     // A report that can't go on (a key, a closed output) is not written to its end.
     if (outputStopped()) return;
-    const bool sequenceLine = page != nullptr && index >= 1 && index <= page->sequences();
-    strip = sequenceLine ? index - 1 : noStrip;
-    if (sequenceLine) page->writeLineStart(strip);
-    if (options.htmlPage) {
-      writePageLine(line, options);
-    } else {
-      writeMarkedLine(line, options);
-    }
+    sequence = sequenceAt(page, index);
+    if (sequence != noSequence) page->writeLineStart(sequence);
+    writeReportLine(line, options);
     if (++written < shownLines) {
       if (options.htmlOutput && !options.htmlPage) writeText("<br>");
       writeLineEnd();
-      if (strip != noStrip) page->writeStripOf(strip);
-      strip = noStrip;
+      if (sequence != noSequence) page->writeStripOf(sequence);
+      sequence = noSequence;
     }
   }
   writeLineEnd();
-  if (strip != noStrip) page->writeStripOf(strip);
+  if (sequence != noSequence) page->writeStripOf(sequence);
 }
