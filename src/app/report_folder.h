@@ -26,7 +26,7 @@ struct Run {
   Answers answers;
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
   SequenceTally tally;
-  PageSummary summary;
+  PageSummary summary{};
 };
 
 struct FolderOutcome {
