@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "support/refusal.h"
 #include "support/run_binary.h"
@@ -191,16 +192,45 @@ TEST(Binary, WritesAPageThatAValidatorAccepts) {
   folder.addFiles({"a & b/x<1>.jpg", "a & b/x<3>.jpg", "a & b/it's \"1\".png",
                    "a & b/it's \"2\".png", "été/日本_1_v1.tif", "été/日本_4_v2.tif",
                    "été/notes.txt"});
+  // A line of 2999 entries, most of which the page keeps in a box.
+  for (int frame = 1; frame < 3000; frame += 2) {
+    folder.addFile("long/f" + std::to_string(frame) + ".exr");
+  }
+  const std::filesystem::path root = folder.path();
   TempFolder outputFolder;
   const std::string page = (outputFolder.path() / "report.html").string();
   BinarySetup toFile;
   toFile.outputFile = page;
-  const BinaryRun run = runBinary(
-      {"-ah", (folder.path() / "a & b").string(), (folder.path() / "été").string()}, toFile);
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
-  const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
-  EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
-  EXPECT_EQ(tidy.output, "");
+  const std::vector<std::string> folders = {(root / "a & b").string(), (root / "été").string(),
+                                            (root / "long").string()};
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-ah", folders[0], folders[1], folders[2]},
+        std::vector<std::string>{"-rah", root.string()}}) {
+    SCOPED_TRACE(arguments[0]);
+    const BinaryRun run = runBinary(arguments, toFile);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
+    EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
+    EXPECT_EQ(tidy.output, "");
+
+    // A strip under each line of a sequence that the report shows.
+    std::vector<std::string> textArguments = arguments;
+    textArguments[0].erase(textArguments[0].find('h'), 1);
+    const BinaryRun text = runBinary(textArguments);
+    std::size_t lines = 0;
+    std::istringstream reportLines(text.output);
+    for (std::string line; std::getline(reportLines, line);) {
+      if (line.ends_with(" missing)") || line.ends_with(" elements)")) ++lines;
+    }
+    const std::string html = runBinary(arguments).output;
+    std::size_t strips = 0;
+    for (std::size_t at = html.find("<svg class=\"strip\""); at != std::string::npos;
+         at = html.find("<svg class=\"strip\"", at + 1)) {
+      ++strips;
+    }
+    EXPECT_EQ(strips, lines) << text.output;
+    EXPECT_EQ(lines, 6u);
+  }
 }
 
 TEST(Binary, ChecksSeveralPathsFilesAndPatterns) {

@@ -75,7 +75,7 @@ TEST(Tree, ReportsEveryFolderInPathOrderWithAnyNumberOfThreads) {
     ++strips;
   }
   EXPECT_EQ(strips, 4u);
-  EXPECT_NE(page.output.find("</span>" + summary + "</pre>\n<section id=\"summary\">"),
+  EXPECT_NE(page.output.find(k + summary + "</span></pre>\n<section id=\"summary\">"),
             std::string::npos)
       << page.output;
   EXPECT_NE(page.output.find("<caption>" + r + ": 14 files in 5 folders</caption>"),

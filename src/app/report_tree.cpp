@@ -115,7 +115,10 @@ class TreeReport {
   // The messages of roots read, below which nothing was found, and the summary, which an
   // answer, alone on standard output, goes without. The roots as messages show them.
   int finish(const std::vector<std::string>& shownRoots) {
-    endLines(run_);
+    // On a page the summary line fills the plain span that the last line opened, which would
+    // be left empty.
+    const bool page = run_.options.htmlPage;
+    if (!page) endLines(run_);
     const bool answers = run_.answers.form != Answers::Form::report;
     int exitCode = EXIT_DONE;
     for (std::size_t i = 0; i < shownRoots.size(); ++i) {
@@ -134,6 +137,7 @@ class TreeReport {
       exitCode = EXIT_NOTHING_TO_REPORT;
     }
     if (!answers) writeSummary(counts_, run_.tally);
+    if (page) endLines(run_);
     return exitCode;
   }
 
