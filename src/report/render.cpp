@@ -150,20 +150,27 @@ LineShape shapeOf(std::string_view line) {
 
 void writeBoxedLine(std::string_view line, const LineShape& shape, const Options& options) {
   std::size_t markers = 0;
-  bool inBlocks = false;
-  std::size_t blockSize = 0;
+  bool inParts = false;
+  std::string part;  // the text of a part, escaped and written in one piece
   std::size_t pieceStart = 0;
   std::size_t i = 0;
-  const auto writePieceTo = [&](std::size_t end) {
+  const auto takePieceTo = [&](std::size_t end) {
     const std::string_view piece = line.substr(pieceStart, end - pieceStart);
-    writeOutsideText(piece, true);
-    blockSize += piece.size();
+    if (inParts) {
+      part.append(piece);
+    } else {
+      writeOutsideText(piece, true);
+    }
+  };
+  const auto endPart = [&] {
+    writeOutsideText(part, true);
+    part.clear();
   };
   while (i < line.size()) {
     const void* found = std::memchr(line.data() + i, MARKER_BYTE, line.size() - i);
     if (found == nullptr) break;
     i = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
-    writePieceTo(i);
+    takePieceTo(i);
     if (i + 1 >= line.size()) {
       pieceStart = line.size();
       break;
@@ -180,25 +187,30 @@ void writeBoxedLine(std::string_view line, const LineShape& shape, const Options
       writeText("</span><span class=\"box\">");
       writeText(spanOpening(code));
     } else if (i == shape.boxEnd) {
+      if (inParts) endPart();
+      inParts = false;
       writeText("</span>");  // the marker closes the box
       applyMarker(code, options);
     } else if (markers > colouredMarkers && i < shape.boxEnd) {
-      if (!inBlocks || blockSize >= blockBytes) {
-        writeText("</span><span class=\"part\">");
-        inBlocks = true;
-        blockSize = 0;
+      if (inParts && part.size() >= blockBytes) {
+        endPart();
+        inParts = false;
       }
+      if (!inParts) writeText("</span><span class=\"part\">");
+      inParts = true;
     } else {
       applyMarker(code, options);
     }
     pieceStart = i + 2;
     i += 2;
   }
-  writePieceTo(line.size());
+  takePieceTo(line.size());
+  if (inParts) endPart();
 }
 
 void writePageLine(std::string_view line, const Options& options) {
-  const LineShape shape = shapeOf(line);
+  // A marker takes two bytes: a shorter line can't hold enough of them for a box.
+  const LineShape shape = line.size() > 2 * colouredMarkers ? shapeOf(line) : LineShape();
   if (shape.boxed()) {
     writeBoxedLine(line, shape, options);
   } else {
