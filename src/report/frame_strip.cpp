@@ -56,17 +56,22 @@ void StripGeometry::addGap(std::uint64_t first, std::uint64_t last) {
     emit({columnOf(first), columnOf(last + 1), 0, first, last, last - first + 1});
     return;
   }
+  // Most gaps of a long sequence fall into the column being counted.
+  if (column_ >= 0 && last < columnEnd_) {
+    noteInColumn(first, last);
+    return;
+  }
   const int firstColumn = columnOf(first);
   const int lastColumn = columnOf(last);
   if (firstColumn != column_) {
     closeColumn();
-    column_ = firstColumn;
+    openColumn(firstColumn);
   }
   if (firstColumn == lastColumn) {
     noteInColumn(first, last);
     return;
   }
-  const std::uint64_t afterFirstColumn = firstOfColumn(firstColumn + 1);
+  const std::uint64_t afterFirstColumn = columnEnd_;
   noteInColumn(first, afterFirstColumn - 1);
   closeColumn();
   if (lastColumn > firstColumn + 1) {
@@ -74,8 +79,13 @@ void StripGeometry::addGap(std::uint64_t first, std::uint64_t last) {
     emit({firstColumn + 1, lastColumn, 0, afterFirstColumn, lastColumnStart - 1,
           lastColumnStart - afterFirstColumn});
   }
-  column_ = lastColumn;
+  openColumn(lastColumn);
   noteInColumn(firstOfColumn(lastColumn), last);
+}
+
+void StripGeometry::openColumn(int column) {
+  column_ = column;
+  columnEnd_ = firstOfColumn(column + 1);
 }
 
 void StripGeometry::noteInColumn(std::uint64_t first, std::uint64_t last) {
@@ -86,7 +96,7 @@ void StripGeometry::noteInColumn(std::uint64_t first, std::uint64_t last) {
 
 void StripGeometry::closeColumn() {
   if (column_ < 0 || open_.missing == 0) return;
-  const std::uint64_t size = firstOfColumn(column_ + 1) - firstOfColumn(column_);
+  const std::uint64_t size = columnEnd_ - firstOfColumn(column_);
   open_.left = column_;
   open_.right = column_ + 1;
   // (More than its size only where units of many numbers overlap: see StripWriter.)

@@ -50,6 +50,7 @@ class StripGeometry {
  private:
   int columnOf(std::uint64_t number) const;
   std::uint64_t firstOfColumn(int column) const;
+  void openColumn(int column);
   void noteInColumn(std::uint64_t first, std::uint64_t last);
   void closeColumn();
   void emit(const StripSegment& segment);
@@ -57,7 +58,8 @@ class StripGeometry {
   std::uint64_t count_ = 1;
   int width_ = STRIP_WIDTH;
   bool binned_ = false;
-  int column_ = -1;  // the column whose missing numbers are being counted
+  int column_ = -1;              // the column whose missing numbers are being counted
+  std::uint64_t columnEnd_ = 0;  // the first number after it
   StripSegment open_;
   bool pending_ = false;  // whether `last_` waits for a neighbour of its shade
   StripSegment last_;

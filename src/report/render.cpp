@@ -133,17 +133,12 @@ struct LineShape {
 
 LineShape shapeOf(std::string_view line) {
   LineShape shape;
-  std::size_t i = 0;
-  while (i + 1 < line.size()) {
-    const void* found = std::memchr(line.data() + i, MARKER_BYTE, line.size() - i - 1);
-    if (found == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
-    const auto code = static_cast<unsigned char>(line[i + 1]);
-    if (code != LITERAL_MARKER_BYTE) {
-      if (++shape.markers == flowingMarkers + 1) shape.boxStart = i;
-      if (code == MARK_PLAIN) shape.boxEnd = i;
-    }
-    i += 2;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (!isMarkerByte(line[i])) continue;
+    const auto code = static_cast<unsigned char>(line[++i]);
+    if (code == LITERAL_MARKER_BYTE) continue;
+    if (++shape.markers == flowingMarkers + 1) shape.boxStart = i - 1;
+    if (code == MARK_PLAIN) shape.boxEnd = i - 1;
   }
   return shape;
 }
@@ -167,9 +162,11 @@ void writeBoxedLine(std::string_view line, const LineShape& shape, const Options
     part.clear();
   };
   while (i < line.size()) {
-    const void* found = std::memchr(line.data() + i, MARKER_BYTE, line.size() - i);
-    if (found == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+    // Entries are short: a loop finds their ends sooner than memchr calls.
+    if (!isMarkerByte(line[i])) {
+      ++i;
+      continue;
+    }
     takePieceTo(i);
     if (i + 1 >= line.size()) {
       pieceStart = line.size();
