@@ -18,10 +18,10 @@ struct MarkerStyle {
 
 constexpr MarkerStyle markerStyles[] = {
     {COLOUR_BRIGHT_WHITE, "</span><span style='color:black;font-weight:bold'>"},  // MARK_NUMBER
-    {COLOUR_LIGHT_GREY, "</span><span style='color:black'>"},                     // MARK_PLAIN
-    {COLOUR_BRIGHT_RED, "</span><span style='color:red'>"},                       // MARK_MISSING
-    {COLOUR_BRIGHT_GREEN, "</span><span style='color:green'>"},                   // MARK_COMPLETE
-    {COLOUR_YELLOW, "</span><span style='color:orange'>"},                        // MARK_INCOMPLETE
+    {COLOUR_LIGHT_GREY, "</span><span style='color:black'>"},                      // MARK_PLAIN
+    {COLOUR_BRIGHT_RED, "</span><span style='color:red'>"},                        // MARK_MISSING
+    {COLOUR_BRIGHT_GREEN, "</span><span style='color:green'>"},                    // MARK_COMPLETE
+    {COLOUR_YELLOW, "</span><span style='color:orange'>"},  // MARK_INCOMPLETE
 };
 
 bool isMarkerByte(char c) { return static_cast<unsigned char>(c) == MARKER_BYTE; }
@@ -113,14 +113,14 @@ void writeMarkedLine(std::string_view line, const Options& options) {
 }
 
 // A browser takes seconds to lay out a line of ten thousand spans, and minutes for a million,
-// but next to nothing for plain text in blocks that it lays out only as they come into view.
+// but next to nothing for plain text in parts that it lays out only as they come into view.
 // On a page, a line of more entries than it colours keeps its first ones in the flow of the
 // report; the rest go into a box of a few rows that scrolls, coloured up to the limit, then as
-// plain text in blocks. The line's rest and count follow the box, so that its strip shows on
+// plain text in parts. The line's rest and count follow the box, so that its strip shows on
 // the same screen as its beginning.
 constexpr std::size_t flowingMarkers = 100;
 constexpr std::size_t colouredMarkers = 1000;
-constexpr std::size_t blockBytes = 4096;
+constexpr std::size_t partBytes = 4096;
 
 struct LineShape {
   std::size_t markers = 0;
@@ -189,7 +189,7 @@ void writeBoxedLine(std::string_view line, const LineShape& shape, const Options
       writeText("</span>");  // the marker closes the box
       applyMarker(code, options);
     } else if (markers > colouredMarkers && i < shape.boxEnd) {
-      if (inParts && part.size() >= blockBytes) {
+      if (inParts && part.size() >= partBytes) {
         endPart();
         inParts = false;
       }
@@ -205,22 +205,17 @@ void writeBoxedLine(std::string_view line, const LineShape& shape, const Options
   if (inParts) endPart();
 }
 
-void writePageLine(std::string_view line, const Options& options) {
-  // A marker takes two bytes: a shorter line can't hold enough of them for a box.
-  const LineShape shape = line.size() > 2 * colouredMarkers ? shapeOf(line) : LineShape();
-  if (shape.boxed()) {
-    writeBoxedLine(line, shape, options);
-  } else {
-    writeMarkedLine(line, options);
-  }
-}
-
+// Writes one line, on a page a long one with its box. A marker takes two bytes: a shorter line
+// can't hold enough of them for a box.
 void writeReportLine(std::string_view line, const Options& options) {
-  if (options.htmlPage) {
-    writePageLine(line, options);
-  } else {
-    writeMarkedLine(line, options);
+  if (options.htmlPage && line.size() > 2 * colouredMarkers) {
+    const LineShape shape = shapeOf(line);
+    if (shape.boxed()) {
+      writeBoxedLine(line, shape, options);
+      return;
+    }
   }
+  writeMarkedLine(line, options);
 }
 
 bool keepsLine(bool complete, const Options& options) { return options.listAll || !complete; }
