@@ -35,7 +35,7 @@ _gapwarden() {
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
       ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

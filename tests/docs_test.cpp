@@ -249,7 +249,7 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden -- -\" gapwarden -- -\n'");
   EXPECT_EQ(bash.output,
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--help,--html,--html-page,"
-            "--jobs=,--json,--max-depth=,--missing,--recursive,--version\n"
+            "--jobs=,--json,--max-depth=,--missing,--quiet,--recursive,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
@@ -265,11 +265,11 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "end'");
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--recursive,--version\n"
+            "--json,--max-depth,--missing,--quiet,--recursive,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--recursive,--version,-L,-V,-a,-h,-j,-r\n");
+            "--json,--max-depth,--missing,--quiet,--recursive,--version,-L,-V,-a,-h,-j,-q,-r\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
   const CommandRun zsh = runCommand(
@@ -278,11 +278,11 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--recursive,--version\n"
+            "--json,--max-depth,--missing,--quiet,--recursive,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--recursive,--version,-L,-V,-h,-j,-r\n"
+            "--json,--max-depth,--missing,--quiet,--recursive,--version,-L,-V,-h,-j,-q,-r\n"
             "\n"
             "\n");
 }

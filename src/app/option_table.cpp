@@ -117,6 +117,11 @@ std::string setEmptyMissing(Request& request, std::string_view) {
   return {};
 }
 
+std::string setQuiet(Request& request, std::string_view) {
+  request.quiet = true;
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -141,6 +146,7 @@ constexpr OptionDefinition options[] = {
     {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
     {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
+    {'q', "quiet", "", "no progress line while folders are read", setQuiet},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
 };

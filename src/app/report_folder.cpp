@@ -1,12 +1,23 @@
 #include "app/report_folder.h"
 
+#include <chrono>
+
 #include "analysis/analysis.h"
 #include "app/answers.h"
+#include "app/progress_line.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/listing.h"
+#include "listing/listing_thread.h"
 #include "report/html_page.h"
 #include "report/html_text.h"
+
+namespace {
+
+// How long the run waits for a folder's listing before it looks at the keyboard again.
+constexpr std::chrono::milliseconds keyPollWait{20};
+
+}  // namespace
 
 std::string quoted(std::string_view text) {
   std::string shown;
@@ -59,6 +70,19 @@ FolderOutcome outcomeOfStop(const Run& run) {
     writeFailure(run.host, "Error: can't write the report: ", fault.reason, "");
     return {EXIT_FAILED, true};
   }
+  return {EXIT_DONE, true};
+}
+
+FolderOutcome outcomeOfKey(const Run& run) {
+  const bool answers = run.answers.form != Answers::Form::report;
+  if (answers) {
+    useStream(OutputStream::messages);
+  } else {
+    setTextColour(COLOUR_LIGHT_GREY);
+  }
+  writeText("^C");
+  writeLineEnd();
+  useStream(OutputStream::report);
   return {EXIT_DONE, true};
 }
 
@@ -158,7 +182,18 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
   FolderOutcome outcome;
   if (!testFolder(run, job.folderPart, outcome)) return outcome;
 
-  const ListingStatus listing = listFolder(job.searchPath, names, &detail);
+  // The folder is read on a thread of its own, while this one looks at the keyboard and shows
+  // how far the reading has got.
+  ListingThread reading(job.searchPath, detail);
+  ProgressLine progress(shownFolder, run.quiet);
+  while (!reading.wait(keyPollWait)) {
+    if (pollKeyNow()) return outcomeOfKey(run);
+    ReadingCounts counts;
+    counts.names = reading.entriesRead();
+    progress.update(counts);
+  }
+  progress.clear();
+  const ListingStatus listing = reading.take(names, detail);
   if (!listing.complete) {
     // A listing cut short would report the files it didn't reach as missing.
     writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + listing.reason);

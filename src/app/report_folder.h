@@ -25,6 +25,7 @@ struct Run {
   Answers answers;
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
   SequenceTally tally;
+  bool quiet = false;  // --quiet: no progress line while a folder is read
 };
 
 struct FolderOutcome {
@@ -75,6 +76,10 @@ void writeMessage(const Run& run, std::string_view before, std::string_view fold
 // The end of a run that output can't go on with: quiet when its reader went away, a message
 // and a failure when the system refused the bytes.
 FolderOutcome outcomeOfStop(const Run& run);
+
+// The end of a run that a key stopped: "^C" where the report goes, or on standard error beside
+// an answer, whose standard output holds nothing but the answer.
+FolderOutcome outcomeOfKey(const Run& run);
 
 // A failure of the system, on standard error on every platform, after the program's name.
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
