@@ -127,3 +127,24 @@ FolderMix makeGapEveryOther(std::size_t count) {
   shuffleNames(mix.names, 6);
   return mix;
 }
+
+std::string listFolderPath(std::size_t folder) {
+  return "/renders/shot_" + padded(folder, 4) + "/";
+}
+
+bool writePathList(const std::string& file, std::size_t count, std::size_t folders) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) return false;
+  const FolderMix mix = makeFolderMix(count / folders);
+  std::string lines;
+  for (std::size_t folder = 0; folder < folders; ++folder) {
+    const std::string path = listFolderPath(folder);
+    lines.clear();
+    for (const std::string& name : mix.names) lines.append(path).append(name).push_back('\n');
+    if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
+      std::fclose(out);
+      return false;
+    }
+  }
+  return std::fclose(out) == 0;
+}

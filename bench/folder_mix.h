@@ -30,6 +30,15 @@ FolderMix makeFolderMix(std::size_t count);
 // between every two names.
 FolderMix makeGapEveryOther(std::size_t count);
 
+// The folder of a list of paths (--from) that the list benchmarks read: /renders/shot_NNNN/,
+// the folders numbered from 0 so that the list's order is their path order.
+std::string listFolderPath(std::size_t folder);
+
+// Writes a list of `count` paths, one a line, in `folders` folders (listFolderPath), each
+// folder the folder mix of count / folders names, folder after folder, as find lists a
+// tree. False when the file can't be written.
+bool writePathList(const std::string& file, std::size_t count, std::size_t folders);
+
 // A small deterministic generator (splitmix64), so that every run makes the same names on
 // every machine: the standard distributions may differ between libraries.
 class BenchRandom {

@@ -1,10 +1,13 @@
 // The tool's work on names held in memory, without a file system: prepareNames, then every
 // depth's reportDepth with its rendering, or the answers of --missing and --json, into a
 // console that discards the output. Each case runs at several sizes so that the time per name
-// shows how the work grows.
+// shows how the work grows. Beside them, the same names in 1,000 folders, held in memory and
+// read from a list of paths in a file (--from), so that the list's reading shows as the
+// difference of the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +17,8 @@
 #include "analysis/analysis.h"
 #include "app/answers.h"
 #include "folder_mix.h"
+#include "listing/list_input.h"
+#include "listing/path_list.h"
 #include "heap_counter.h"
 #include "null_console.h"
 
@@ -93,9 +98,10 @@ const NameList& namesFor(Shape shape, std::size_t count) {
 }
 
 // What the tool does with a folder's names after listing it.
-void reportAll(NameList& names, const Options& options) {
+void reportAll(NameList& names, const Options& options,
+               std::string_view folder = "/bench/folder/") {
   const int maxDepth = prepareNames(names, options, PrefixFolding::utf8);
-  const DepthContext context{maxDepth, "/bench/folder/", options, PrefixFolding::utf8};
+  const DepthContext context{maxDepth, folder, options, PrefixFolding::utf8};
   for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
 }
 
@@ -137,6 +143,101 @@ void runCase(benchmark::State& state, Shape shape, Options options,
                              static_cast<double>(state.iterations());
 }
 
+// ---- The names of a list of paths: 1,000 folders, each the folder mix ----
+
+constexpr std::size_t listFolders = 1000;
+
+// The folders' names as the list holds them (writePathList), held in memory.
+const std::vector<NameList>& folderNames(std::size_t count) {
+  static std::map<std::size_t, std::vector<NameList>> made;
+  std::vector<NameList>& folders = made[count];
+  if (folders.empty()) {
+    const NameList names = toNameList(makeFolderMix(count / listFolders).names);
+    folders.assign(listFolders, names);
+  }
+  return folders;
+}
+
+// The list file of `count` paths, written once per run of the benchmark and removed at its
+// end.
+const std::string& listFile(std::size_t count) {
+  struct Written {
+    std::string path;
+    ~Written() { std::filesystem::remove(path); }
+  };
+  static std::map<std::size_t, Written> files;
+  Written& file = files[count];
+  if (file.path.empty()) {
+    file.path = (std::filesystem::temp_directory_path() /
+                 ("gapwarden-bench-list-" + std::to_string(count) + ".txt"))
+                    .string();
+    if (!writePathList(file.path, count, listFolders)) std::abort();
+  }
+  return file.path;
+}
+
+void reportHeldFolders(std::vector<NameList>& folders) {
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    reportAll(folders[i], {}, listFolderPath(i));
+    folders[i] = NameList();
+  }
+}
+
+// The list read as the tool reads it: ListInput into a PathListReader, then each folder in
+// path order reported, and its names let go, as reportList does.
+void readAndReportList(const std::string& file) {
+  ListInput input;
+  std::string reason;
+  if (input.open(file, reason) != ListInput::Opening::opened) std::abort();
+  PathListSetup setup;
+  setup.rules = {"/", "./", true, WildcardRule::posix};
+  PathListReader reader(setup);
+  for (;;) {
+    const ListInput::Read read = input.read(reader.room(), std::chrono::milliseconds(20));
+    if (read.kind == ListInput::Read::Kind::failed) std::abort();
+    if (read.kind == ListInput::Read::Kind::end) break;
+    reader.add(read.count);
+  }
+  reader.finish();
+  for (PathListFolder* folder : reader.foldersInPathOrder(PrefixFolding::utf8)) {
+    reportAll(folder->names, {}, folder->path);
+    folder->names = NameList();
+  }
+}
+
+void runFolders(benchmark::State& state, bool fromList) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  const std::string& file = listFile(count);
+  const std::vector<NameList>& source = folderNames(count);
+  std::size_t peakBytes = 0;
+  const std::size_t bytesBefore = discardedBytes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t heapBefore = heapInUse();
+    resetHeapPeak();
+    std::vector<NameList> folders;
+    if (!fromList) folders = source;
+    state.ResumeTiming();
+    if (fromList) {
+      readAndReportList(file);
+    } else {
+      reportHeldFolders(folders);
+    }
+    state.PauseTiming();
+    peakBytes = std::max(peakBytes, heapPeak() - heapBefore);
+    state.ResumeTiming();
+  }
+  state.counters["s_per_name"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                      benchmark::Counter::kInvert);
+  state.counters["heap_MB"] = static_cast<double>(peakBytes) / 1e6;
+  state.counters["out_MB"] = static_cast<double>(discardedBytes() - bytesBefore) / 1e6 /
+                             static_cast<double>(state.iterations());
+}
+
+void foldersHeld(benchmark::State& state) { runFolders(state, false); }
+void foldersFromList(benchmark::State& state) { runFolders(state, true); }
+
 void mixed(benchmark::State& state) { runCase(state, Shape::mixed, {}); }
 void mixedAllHtml(benchmark::State& state) {
   Options options;
@@ -175,5 +276,8 @@ BENCHMARK(gapEveryOtherMissing)->RangeMultiplier(10)->Range(10'000, 1'000'000)->
 BENCHMARK(gapEveryOtherJson)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneNameEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(fiftyDepthsEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK(foldersHeld)->RangeMultiplier(10)->Range(1'000'000, 10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(foldersFromList)->RangeMultiplier(10)->Range(1'000'000, 10'000'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

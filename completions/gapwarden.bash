@@ -1,5 +1,6 @@
-# bash completion for gapwarden(1): its options, the values of --color, and folder names; the
-# numbers of --max-depth and --jobs are the user's to type.
+# bash completion for gapwarden(1): its options, the values of --color and --from-format, the
+# files of --from, and folder names; the numbers of --max-depth and --jobs are the user's to
+# type.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -11,7 +12,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --max-depth | --jobs | -j) ((i++)) ;;
+      --color | --expect | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -23,9 +24,17 @@ _gapwarden() {
       COMPREPLY=($(compgen -W 'auto always never' -- "$cur"))
       return
       ;;
-    # A range such as 1001-1100, and the numbers of --max-depth and --jobs, have nothing to
-    # complete.
-    --expect | --max-depth | --jobs | -j)
+    --from-format)
+      COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur"))
+      return
+      ;;
+    --from)
+      _filedir
+      return
+      ;;
+    # A range such as 1001-1100, the numbers of --max-depth and --jobs, and a pattern have
+    # nothing to complete.
+    --expect | --max-depth | --jobs | -j | --match)
       return
       ;;
   esac
@@ -34,8 +43,16 @@ _gapwarden() {
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
       ;;
+    --from-format=*)
+      COMPREPLY=($(compgen -W 'plain s3ls url' -- "${cur#*=}"))
+      ;;
+    --from=*)
+      cur=${cur#*=}
+      _filedir
+      ;;
+    --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= -q --quiet --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -60,6 +60,11 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
     require(argumentText.empty() || argumentText.find("--") != std::string_view::npos);
     return;
   }
+  // A list's paths come from the list: its request has none.
+  if (request.list.given) {
+    require(request.paths.empty() && argumentText.find("--from") != std::string_view::npos);
+    return;
+  }
   require(request.paths.size() == 1);
   const Invocation invocation = readArguments(argumentText, host);
   const std::string& searchPath = invocation.searchPath;

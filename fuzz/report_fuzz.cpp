@@ -7,6 +7,10 @@
 // (at the poll given by the second byte) and whether the names are wide; the rest is split at
 // "\n" into names. Wide names are UTF-16 (pairs of bytes), converted to UTF-8 as the Windows
 // listing does, and ordered as the Windows build orders them in code page 1252.
+//
+// The same names also go through a list of paths (--from), as lines with LF, CR LF or NUL
+// ends that the list reader gets in pieces (the first byte's high bits choose): the report of
+// the list's folder must be the report of the names, byte for byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +21,8 @@
 
 #include "analysis/analysis.h"
 #include "console/console.h"
+#include "listing/listing.h"
+#include "listing/path_list.h"
 #include "decimal_text.h"
 #include "report/options.h"
 #include "support/code_page_1252.h"
@@ -548,6 +554,83 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   require(numberText(tally.missing) == missingShown);
 }
 
+// ---- The same names through a list of paths ----
+
+struct ListShape {
+  char lineEnd;
+  bool crlf;
+  std::size_t piece;  // the bytes the reader gets at a time
+};
+
+// The names as a listing gives them, and the same names read from a list of paths in one
+// folder. The names a list can't carry (a separator, a line end, a hidden or empty name, a
+// line too long) are left out of both; the listing's names have their control bytes masked.
+struct ListedTwice {
+  NameList listing;
+  NameList fromList;
+};
+
+ListedTwice readThroughList(const std::vector<std::string_view>& listed, const ListShape& shape,
+                            PrefixFolding folding) {
+  constexpr std::string_view folder = "d/";
+  ListedTwice names;
+  std::string list;
+  for (const std::string_view name : listed) {
+    const bool carried =
+        !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
+        name.find(shape.lineEnd) == std::string_view::npos &&
+        (shape.lineEnd == '\0' ||
+         (name.find('\0') == std::string_view::npos && !name.ends_with('\r'))) &&
+        folder.size() + name.size() <= longestListLine;
+    if (!carried) continue;
+    list.append(folder).append(name);
+    if (shape.crlf) list += '\r';
+    list += shape.lineEnd;
+    names.listing.add(hasControlBytes(name) ? maskControlBytes(name) : std::string(name));
+  }
+  PathListSetup setup;
+  setup.lineEnd = shape.lineEnd;
+  setup.rules = {"/", "./", true, WildcardRule::posix};
+  PathListReader reader(setup);
+  for (std::size_t at = 0; at < list.size();) {
+    const std::span<char> room = reader.room();
+    const std::size_t count = std::min({shape.piece, list.size() - at, room.size()});
+    std::copy_n(list.data() + at, count, room.data());
+    reader.add(count);
+    at += count;
+  }
+  reader.finish();
+  require(reader.takeBadLines().empty());
+  const std::vector<PathListFolder*> folders = reader.foldersInPathOrder(folding);
+  require(folders.size() == (names.listing.empty() ? 0u : 1u));
+  if (!folders.empty()) {
+    require(folders.front()->path == folder);
+    names.fromList = std::move(folders.front()->names);
+  }
+  return names;
+}
+
+// The report of the list's folder is the report of the listing's names, byte for byte.
+void checkList(const ListedTwice& names, const Setup& setup) {
+  NameList listing = names.listing;
+  SequenceTally listingTally;
+  runPipeline(listing, setup, listingTally);
+  const Recording fromListing = recording();
+  NameList fromList = names.fromList;
+  SequenceTally listTally;
+  runPipeline(fromList, setup, listTally);
+  const Recording& written = recording();
+  require(listTally.sequences == listingTally.sequences);
+  require(listTally.missing == listingTally.missing);
+  require(written.report.bytes == fromListing.report.bytes);
+  require(written.polls == fromListing.polls);
+  require(written.report.colours.size() == fromListing.report.colours.size());
+  for (std::size_t i = 0; i < fromListing.report.colours.size(); ++i) {
+    require(written.report.colours[i].position == fromListing.report.colours[i].position);
+    require(written.report.colours[i].colour == fromListing.report.colours[i].colour);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -579,12 +662,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A folder part with the bytes HTML and the markers must not take for their own.
   setup.folderPart = (control & 2) != 0 ? "/a&<b>\xff\x01 elements)/" : "";
   setup.keyAtPoll = keyAtPoll;
+  constexpr std::size_t pieces[] = {1, 3, 64, std::size_t{1} << 20};
+  const ListShape shape{(control & 16) != 0 ? '\0' : '\n', (control & 48) == 32,
+                        pieces[control >> 6]};
+  const ListedTwice throughList = readThroughList(listed, shape, setup.folding);
   for (const bool tree : {false, true}) {
     for (const bool html : {false, true}) {
       for (const bool listAll : {false, true}) {
         setup.options = Options{html, listAll};
         setup.options.linesOnly = tree;
         checkRun(listed, setup);
+        if (!throughList.listing.empty()) checkList(throughList, setup);
       }
     }
   }

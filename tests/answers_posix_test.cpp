@@ -327,9 +327,9 @@ TEST(Answers, AnswerEachPathOfTheCommandLine) {
 
 TEST(Answers, AreInTheHelp) {
   const BinaryRun help = runBinary({"--help"});
-  for (const char* line : {"      --missing            write the names of the missing files",
-                           "      --json               ", "      --check              ",
-                           "      --expect FIRST-LAST  ", "      --empty-missing      ",
+  for (const char* line : {"      --missing             write the names of the missing files",
+                           "      --json                ", "      --check               ",
+                           "      --expect FIRST-LAST   ", "      --empty-missing       ",
                            "  gapwarden --check --missing --expect 1001-1100 renders/",
                            "  3  with --check: a series misses a file\n"}) {
     EXPECT_NE(help.output.find(line), std::string::npos) << line;

@@ -40,8 +40,11 @@ TEST(Binary, AnswersHelpVersionAndBadOptions) {
   const BinaryRun help = runBinary({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.output.starts_with("gapwarden " GAPWARDEN_VERSION ": ")) << help.output;
-  for (const char* option : {"-a, --all", "-h, --html", "--color WHEN", "-V, --version", "--help",
-                             "Exit status:"}) {
+  for (const char* option :
+       {"-a, --all", "-h, --html", "--color WHEN", "-V, --version", "--help", "--from FILE",
+        "-0, --null", "--match PATTERN", "find /renders -type f -print0 | gapwarden --from - -0",
+        "aws s3 ls --recursive s3://bucket/renders/ |\n    gapwarden --from - --from-format s3ls",
+        "Exit status:"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.output.find('\r'), std::string::npos);

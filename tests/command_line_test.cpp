@@ -187,6 +187,78 @@ TEST(ReadCommandTail, TakesLongOptionsAroundTheOptionScan) {
   EXPECT_EQ(trimSpaces(std::string_view("  /x  ")), "/x");
 }
 
+TEST(CommandLine, ReadsTheOptionsOfAListInBothGrammars) {
+  struct Case {
+    std::vector<std::string> arguments;  // POSIX arguments
+    const char* tail;                    // the same as a Windows command tail, or nullptr
+    Request::Action action;
+    const char* file;
+    bool nullSeparated;
+    ListFormat format;
+    const char* pattern;
+    const char* error;  // the start of the refusal
+  };
+  using A = Request::Action;
+  const Case cases[] = {
+      {{"--from", "-"}, "--from -", A::report, "-", false, ListFormat::plain, "", ""},
+      {{"--from=list.txt", "-0", "-a"}, "--from list.txt --null -a ", A::report, "list.txt", true,
+       ListFormat::plain, "", ""},
+      {{"--from-format", "s3ls", "--from", "-"}, "--from-format=s3ls --from -", A::report, "-",
+       false, ListFormat::s3ls, "", ""},
+      {{"--from", "-", "--from-format=url", "--match", "*.exr"},
+       "--from - --from-format url --match *.exr", A::report, "-", false, ListFormat::url, "*.exr",
+       ""},
+      // A path comes from the list only, and the options of a list go with --from.
+      {{"--from", "-", "/x"}, "--from - C:\\x", A::refuse, "", false, ListFormat::plain, "",
+       "--from checks the paths of the list"},
+      {{"-0", "/x"}, "--null C:\\x", A::refuse, "", true, ListFormat::plain, "",
+       "--null needs --from"},
+      {{"--match=*.exr", "/x"}, "--match *.exr C:\\x", A::refuse, "", false, ListFormat::plain,
+       "*.exr", "--match needs --from"},
+      {{"--from-format", "plain"}, "--from-format plain", A::refuse, "", false, ListFormat::plain,
+       "", "--from-format needs --from"},
+      {{"--from", "-", "--from-format=csv"}, "--from - --from-format csv", A::refuse, "-", false,
+       ListFormat::plain, "", "--from-format takes plain, s3ls or url, not \"csv\""},
+      {{"--from="}, nullptr, A::refuse, "", false, ListFormat::plain, "", "--from needs a file"},
+      {{"--from", "-", "--match="}, nullptr, A::refuse, "-", false, ListFormat::plain, "",
+       "--match needs a pattern"},
+      {{"--from", "-", "--match", "renders/*.exr"}, "--from - --match renders\\*.exr", A::refuse,
+       "-", false, ListFormat::plain, "", "--match takes a pattern for the names"},
+      // The answers go with a list, but for the sizes of --empty-missing.
+      {{"--from", "-", "--missing", "--expect", "1-9"}, "--from - --missing --expect 1-9",
+       A::report, "-", false, ListFormat::plain, "", ""},
+      {{"--from", "-", "--json", "--empty-missing"}, "--from - --json --empty-missing", A::refuse,
+       "-", false, ListFormat::plain, "", "--empty-missing asks the files for their sizes"},
+      // A list's folders are reported as a tree's with -r, but none is walked.
+      {{"--from", "-", "-r"}, "--from - --recursive", A::report, "-", false, ListFormat::plain, "",
+       ""},
+      {{"--from", "-", "-r", "-L"}, "--from - --recursive --follow", A::refuse, "-", false,
+       ListFormat::plain, "", "--follow walks the file system"},
+      {{"--from", "-", "-r", "-j", "4"}, "--from - --recursive --jobs 4", A::refuse, "-", false,
+       ListFormat::plain, "", "--jobs walks the file system"},
+  };
+  const auto check = [](const Request& request, const Case& c) {
+    EXPECT_EQ(request.action, c.action);
+    EXPECT_TRUE(request.error.starts_with(c.error)) << request.error;
+    if (c.action != A::report) return;
+    EXPECT_TRUE(request.paths.empty());
+    EXPECT_TRUE(request.list.given);
+    EXPECT_EQ(request.list.file, c.file);
+    EXPECT_EQ(request.list.nullSeparated, c.nullSeparated);
+    EXPECT_EQ(request.list.format, c.format);
+    EXPECT_EQ(request.list.pattern, c.pattern);
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    check(readArgumentList(c.arguments), c);
+    if (c.tail != nullptr) check(readCommandTail(c.tail, windowsHost), c);
+  }
+  // A backslash is a byte of a POSIX name.
+  EXPECT_EQ(readArgumentList({"--from", "-", "--match", "a\\*"}).action, A::report);
+}
+
 TEST(CommandLine, ReadsTheAnswersOnBothGrammars) {
   using F = Answers::Form;
   struct Case {

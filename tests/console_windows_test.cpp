@@ -180,7 +180,13 @@ TEST(WindowsConsole, StopsAtAKeyPressOnly) {
     request.events = c.typedAhead;
     request.runEvents = c.pressed;
     request.afterCharacters = 2000;
-    const ConsoleRun run = runInConsole(request);
+    // On a busy machine the holder may see the screen only once the report is done: such a
+    // run tells nothing about a key during it, and the case runs again.
+    ConsoleRun run = runInConsole(request);
+    for (int attempt = 1; attempt < 5 && !c.pressed.empty() && run.ran && run.runEventsAt < 0;
+         ++attempt) {
+      run = runInConsole(request);
+    }
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.inputMode, c.inputMode);
@@ -199,6 +205,20 @@ TEST(WindowsConsole, StopsAtAKeyPressOnly) {
       EXPECT_EQ(screenText(run), wholeReport);
     }
   }
+}
+
+// A list (--from) whose writer keeps the tool waiting: a key still stops it at once. The pipe
+// is read on a thread of its own, so that the keyboard is looked at while it waits.
+TEST(WindowsConsole, StopsAtAKeyWhileAListIsSlow) {
+  ConsoleRequest request;
+  request.input = "idle";
+  request.tail = L"--from -";
+  request.runEvents = "q";
+  request.afterCharacters = 0;
+  const ConsoleRun run = runInConsole(request);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_NE(screenText(run).find(L"^C"), std::wstring::npos) << toUtf8(screenText(run));
 }
 
 // With standard input redirected, the console keeps processed input and Ctrl+C reaches the

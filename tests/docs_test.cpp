@@ -54,14 +54,15 @@ bool isNameByte(char c) {
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The option names in a text: "-a", "--all", "--color" of "--color=WHEN". A lone "--" is no
-// option's name.
+// The option names in a text: "-a", "-0", "--all", "--color" of "--color=WHEN". A lone "--"
+// is no option's name.
 void addOptionNames(std::string_view text, Names& names) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '-' || (i > 0 && (isNameByte(text[i - 1]) || text[i - 1] == '_'))) continue;
     const std::size_t dashes = i + 1 < text.size() && text[i + 1] == '-' ? 2 : 1;
     std::size_t end = i + dashes;
-    if (end >= text.size() || !isLetter(text[end])) continue;
+    const bool digit = end < text.size() && text[end] >= '0' && text[end] <= '9';
+    if (end >= text.size() || !(isLetter(text[end]) || (dashes == 1 && digit))) continue;
     while (end < text.size() && isNameByte(text[end])) ++end;
     names.insert(std::string(text.substr(i, end - i)));
     i = end;
@@ -246,30 +247,38 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden --color=al\" gapwarden --color = al\n"
                  "answers \"gapwarden -a \" gapwarden -a \"\"\n"
                  "answers \"gapwarden shots -\" gapwarden shots -\n"
-                 "answers \"gapwarden -- -\" gapwarden -- -\n'");
+                 "answers \"gapwarden -- -\" gapwarden -- -\n"
+                 "answers \"gapwarden --from-format=s\" gapwarden --from-format = s\n"
+                 "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
-            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--help,--html,--html-page,"
-            "--jobs=,--json,--max-depth=,--missing,--quiet,--recursive,--version\n"
+            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
+            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
+            "--quiet,--recursive,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
             "\n"
-            "\n");
+            "\n"
+            "s3ls\n"
+            "2024.06.01 Wedding,notes.txt,shots\n");
 
   // fish, through its own completion of a command line.
   const CommandRun fish = runCommand(
       inFolder + "fish --no-config -c 'set -g fish_complete_path; source " + completions +
       "/gapwarden.fish; for line in \"gapwarden --\" \"gapwarden --color=\" \"gapwarden \" "
-      "\"gapwarden -\"\n"
+      "\"gapwarden -\" \"gapwarden --from-format=\"\n"
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
       "end'");
   EXPECT_EQ(fish.output,
-            "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--quiet,--recursive,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--recursive,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--quiet,--recursive,--version,-L,-V,-a,-h,-j,-q,-r\n");
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--from-format=plain,--from-format=s3ls,--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
   const CommandRun zsh = runCommand(
@@ -277,12 +286,14 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
-            "--all,--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--quiet,--recursive,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--recursive,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--check,--color,--empty-missing,--expect,--follow,--help,--html,--html-page,--jobs,"
-            "--json,--max-depth,--missing,--quiet,--recursive,--version,-L,-V,-h,-j,-q,-r\n"
+            "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
+            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,"
+            "--version,-0,-L,-V,-h,-j,-q,-r\n"
             "\n"
             "\n");
 }

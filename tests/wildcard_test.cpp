@@ -35,3 +35,26 @@ TEST(Wildcard, MatchesStarsQuestionMarksAndBytes) {
     EXPECT_EQ(matchesWildcard(c.name, c.pattern), c.matches);
   }
 }
+
+TEST(Wildcard, MatchesAsTheWindowsSearchDoesUnderItsRule) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"IMG1.JPG", "*.jpg", true},  // case is ignored
+      {"img1.jpg", "IMG?.JPG", true},
+      {"readme", "*.*", true},  // ".*" at the end also matches without a dot
+      {"IMG_1", "img_*.*", true},
+      {"a.b", "a.b.*", true},
+      {"IMG_1", "img_*.jpg", false},
+      {"\xc3\xa9" "1", "\xc3\x89" "1", false},  // only A to Z have their small forms
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(matchesWildcard(c.name, c.pattern, WildcardRule::windows), c.matches);
+    EXPECT_EQ(matchesWildcard(c.name, c.pattern, WildcardRule::posix),
+              matchesWildcard(c.name, c.pattern));
+  }
+}

@@ -60,15 +60,8 @@ std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
          numberText(answers.expect->last);
 }
 
-// A key ends the answer as it ends the report, but its "^C" goes to standard error: standard
-// output holds nothing but the answer.
 FolderOutcome stoppedBy(const Run& run, Going going) {
-  if (going == Going::stoppedByOutput) return outcomeOfStop(run);
-  useStream(OutputStream::messages);
-  writeText("^C");
-  writeLineEnd();
-  useStream(OutputStream::report);
-  return {EXIT_DONE, true};
+  return going == Going::stoppedByOutput ? outcomeOfStop(run) : outcomeOfKey(run);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ const HostStyle windowsHost = {
     false,
     false,
     false,
+    {"\\/", ".\\", false, WildcardRule::windows},
 };
 
 const HostStyle posixHost = {
@@ -28,6 +29,7 @@ const HostStyle posixHost = {
     true,
     true,
     true,
+    {"/", "./", true, WildcardRule::posix},
 };
 
 namespace {
@@ -84,6 +86,7 @@ class OptionReader {
 
   bool refused() const { return request_.action == Request::Action::refuse; }
 
+  bool given(std::string_view longName) const { return values_.contains(longName); }
   // Refuses options that can't go together, once all are read; true when it did.
   bool refuseConflicts() {
     std::string conflict = conflictOf(request_);
@@ -99,6 +102,27 @@ class OptionReader {
 std::string unknownOption(std::string_view option) {
   return "unknown option \"" + std::string(option) + "\" (see \"gapwarden --help\")";
 }
+
+// The options for a list go with --from, and its pattern is for names: it holds no separator.
+void checkListOptions(const Request& request, OptionReader& reader, std::string_view separators) {
+  if (reader.refused()) return;
+  if (!request.list.given) {
+    for (const std::string_view option : {"null", "from-format", "match"}) {
+      if (reader.given(option)) {
+        reader.refuse("--" + std::string(option) + " needs --from");
+        return;
+      }
+    }
+    return;
+  }
+  if (request.list.pattern.find_first_of(separators) != std::string::npos) {
+    reader.refuse("--match takes a pattern for the names, without a folder, not \"" +
+                  request.list.pattern + "\"");
+  }
+}
+
+constexpr std::string_view pathsWithList =
+    "--from checks the paths of the list: no path goes with it";
 
 // ---- The Windows command tail ----
 
@@ -236,7 +260,7 @@ Invocation searchPathFor(std::string_view path, const HostStyle& host, bool isFo
   return invocation;
 }
 
-Request readCommandTail(std::string_view argumentText, const HostStyle&) {
+Request readCommandTail(std::string_view argumentText, const HostStyle& host) {
   Request request;
   if (argumentText.empty()) {
     request.action = Request::Action::usage;
@@ -253,8 +277,13 @@ Request readCommandTail(std::string_view argumentText, const HostStyle&) {
     if (takeOption(text, "-a ")) request.options.listAll = true;
     takeLongOptions(text, reader);
   }
+  checkListOptions(request, reader, host.lists.separators);
   if (reader.refused() || request.action != Request::Action::report) return request;
   if (reader.refuseConflicts()) return request;
+  if (request.list.given) {
+    if (!text.empty()) reader.refuse(std::string(pathsWithList));
+    return request;
+  }
   // Long options alone name nothing to check. (The option scan alone never leaves an empty
   // text: the tail is trimmed, and every option it takes ends with a space.)
   if (text.empty()) {
@@ -285,10 +314,15 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
     }
     if (usedNext) ++i;
   }
+  checkListOptions(request, reader, posixHost.lists.separators);
   if (reader.refused() || request.action != Request::Action::report) return request;
   if (reader.refuseConflicts()) return request;
   request.paths.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
-  if (request.paths.empty()) request.action = Request::Action::usage;
+  if (request.list.given) {
+    if (!request.paths.empty()) reader.refuse(std::string(pathsWithList));
+  } else if (request.paths.empty()) {
+    request.action = Request::Action::usage;
+  }
   return request;
 }
 

@@ -9,6 +9,7 @@
 
 #include "analysis/prefix_fold.h"
 #include "app/request.h"
+#include "listing/path_list.h"
 #include "report/options.h"
 
 // What differs between a Windows and a POSIX build of the same tool.
@@ -26,6 +27,7 @@ struct HostStyle {
   bool messagesOnStandardError;
   bool htmlIsPage;
   bool takesFileArguments;
+  PathRules lists;  // how the paths of a list (--from) read
 };
 
 extern const HostStyle windowsHost;

@@ -19,7 +19,7 @@ void writeLines(std::string_view text) {
 }
 
 std::string optionLines() {
-  constexpr std::size_t summaryColumn = 27;
+  constexpr std::size_t summaryColumn = 28;
   std::string lines;
   for (const OptionDefinition& option : optionTable()) {
     std::string line = option.shortName != '\0' ? std::string("  -") + option.shortName + ", "
@@ -66,6 +66,25 @@ constexpr std::string_view trees =
     "status is 4. The answers (--missing, --json, --check) work over a tree too,\n"
     "folder after folder, without the summary line.\n";
 
+constexpr std::string_view posixLists =
+    "Lists: --from checks the paths of a list (one a line, or NUL-separated with -0)\n"
+    "instead of listing folders, and reports each of its folders as a listing would,\n"
+    "in path order (with -r as a tree's folders). Hidden names and lines that end\n"
+    "with \"/\" are left out.\n"
+    "  find /renders -type f -print0 | gapwarden --from - -0\n"
+    "  aws s3 ls --recursive s3://bucket/renders/ |\n"
+    "    gapwarden --from - --from-format s3ls\n";
+
+constexpr std::string_view windowsLists =
+    "Lists: --from checks the paths of a list (one a line, or NUL-separated with\n"
+    "--null) instead of listing folders, and reports each of its folders as a listing\n"
+    "would, in path order (with --recursive as a tree's folders). \"\\\" and \"/\"\n"
+    "separate folders. A named list is read as UTF-8, standard input in the console's\n"
+    "code page.\n"
+    "  dir /s /b /a-d C:\\renders | Gapwarden --from -\n"
+    "  aws s3 ls --recursive s3://bucket/renders/ |\n"
+    "    Gapwarden --from - --from-format s3ls\n";
+
 constexpr std::string_view reading =
     "Reading a report line:\n"
     "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
@@ -106,11 +125,12 @@ constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
     "  1  a bad command line, or nothing to check: the usage text\n"
-    "  2  nothing to report: no such folder, no matching file, no name with a number\n"
-    "     (or for the answers no series, none with a number of the expected range)\n"
+    "  2  nothing to report: no such folder or list, no matching file, no name with\n"
+    "     a number (or for the answers no series, none with a number of the expected\n"
+    "     range)\n"
     "  3  with --check: a series misses a file\n"
-    "  4  the run failed: a folder could not be read, the report could not be\n"
-    "     written, or memory ran out\n";
+    "  4  the run failed: a folder or the list could not be read, a line of the list\n"
+    "     was bad, the report could not be written, or memory ran out\n";
 
 }  // namespace
 
@@ -124,6 +144,8 @@ void writeHelp(const HostStyle& host) {
   text += posix ? posixPatterns : windowsPatterns;
   text += "\n";
   text += trees;
+  text += "\n";
+  text += posix ? posixLists : windowsLists;
   text += "\n";
   text += reading;
   text += "\n";

@@ -36,6 +36,38 @@ std::string setColours(Request& request, std::string_view value) {
   return {};
 }
 
+std::string readFrom(Request& request, std::string_view value) {
+  if (value.empty()) return "--from needs a file, or - for standard input";
+  request.list.given = true;
+  request.list.file = value;
+  return {};
+}
+
+std::string setNullSeparated(Request& request, std::string_view) {
+  request.list.nullSeparated = true;
+  return {};
+}
+
+std::string setListFormat(Request& request, std::string_view value) {
+  if (value == "plain") {
+    request.list.format = ListFormat::plain;
+  } else if (value == "s3ls") {
+    request.list.format = ListFormat::s3ls;
+  } else if (value == "url") {
+    request.list.format = ListFormat::url;
+  } else {
+    return "--from-format takes plain, s3ls or url, not \"" + std::string(value) + "\"";
+  }
+  return {};
+}
+
+// The command-line grammar checks the pattern for the host's separators.
+std::string setMatch(Request& request, std::string_view value) {
+  if (value.empty()) return "--match needs a pattern";
+  request.list.pattern = value;
+  return {};
+}
+
 bool isDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -146,6 +178,11 @@ constexpr OptionDefinition options[] = {
     {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
     {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
+    {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
+    {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
+    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls) or url",
+     setListFormat},
+    {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
     {'q', "quiet", "", "no progress line while folders are read", setQuiet},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
@@ -162,13 +199,23 @@ std::string conflictOf(const Request& request) {
     if (request.options.htmlOutput) return replaces + "-h";
     if (request.options.listAll) return replaces + "-a";
   }
+  // A list names files that may not be there to ask.
+  if (request.list.given && answers.emptyMissing) {
+    return "--empty-missing asks the files for their sizes: a list (--from) has none to ask";
+  }
   if (!answers.readsSeries() && (answers.expect || answers.emptyMissing)) {
     return std::string(answers.expect ? "--expect" : "--empty-missing") +
            " changes what --missing, --json and --check answer; the report shows the files as "
            "they are";
   }
-  // The options of a tree walk would change nothing without one.
+  // The options of a tree walk would change nothing without one; a list's folders are not
+  // walked, only ordered as a walk orders them.
   const TreeRequest& tree = request.tree;
+  if (request.list.given && (tree.followLinks || tree.maxDepth >= 0 || tree.threads != 0)) {
+    const char* walking = tree.followLinks ? "--follow" : tree.maxDepth >= 0 ? "--max-depth" : "--jobs";
+    return std::string(walking) + " walks the file system: a list (--from) gives its folders, "
+                                  "none is walked";
+  }
   if (!tree.recursive) {
     if (tree.followLinks) return "--follow works only with --recursive";
     if (tree.maxDepth >= 0) return "--max-depth works only with --recursive";

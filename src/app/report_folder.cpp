@@ -62,6 +62,16 @@ std::string shownPath(const HostStyle& host, std::string_view path) {
   return host.masksControlBytes ? maskControlBytes(path) : std::string(path);
 }
 
+std::string pageTitleOf(const HostStyle& host, const std::vector<std::string_view>& folders) {
+  std::string title(host.programName);
+  title += ":";
+  for (const std::string_view folder : folders) {
+    title += ' ';
+    title += shownPath(host, folder);
+  }
+  return title;
+}
+
 // The end of a run that output can't go on with: quiet when its reader went away, a message
 // and a failure when the system refused the bytes.
 FolderOutcome outcomeOfStop(const Run& run) {

@@ -85,5 +85,11 @@ FolderOutcome outcomeOfKey(const Run& run);
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after);
 
+// The text in double quotes.
+std::string quoted(std::string_view text);
+
 // The path as messages and reports show it: control characters masked where the host does.
 std::string shownPath(const HostStyle& host, std::string_view path);
+
+// The title of a page that reports these folders: the program's name and the folders.
+std::string pageTitleOf(const HostStyle& host, const std::vector<std::string_view>& folders);

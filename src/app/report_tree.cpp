@@ -113,13 +113,13 @@ class TreeReport {
   }
 
   // The messages of roots read, below which nothing was found, and the summary, which an
-  // answer, alone on standard output, goes without.
-  int finish(const std::vector<std::string>& roots) {
+  // answer, alone on standard output, goes without. The roots as messages show them.
+  int finish(const std::vector<std::string>& shownRoots) {
     endLines(run_);
     const bool answers = run_.answers.form != Answers::Form::report;
     int exitCode = EXIT_DONE;
-    for (std::size_t i = 0; i < roots.size(); ++i) {
-      const std::string shownRoot = quoted(shownPath(run_.host, roots[i]));
+    for (std::size_t i = 0; i < shownRoots.size(); ++i) {
+      const std::string& shownRoot = shownRoots[i];
       if (!findings_[i].read) {
         continue;  // named already
       } else if (!findings_[i].files) {
@@ -187,6 +187,17 @@ ReadingCounts countsOf(const TreeWalk& walk, const ListingWatch& watch) {
   return counts;
 }
 
+// What the writer needs of a folder's names, made ready on any thread: the name set built,
+// or for the answers (and the check) the names left as they were listed.
+void prepareFolder(WalkedFolder& folder, const HostStyle& host, bool asListed) {
+  NameList& names = folder.listed.names;
+  if (names.empty()) {
+    folder.prepared = noFiles;
+  } else {
+    folder.prepared = asListed ? namesAsListed : prepareNameSet(names, host);
+  }
+}
+
 }  // namespace
 
 unsigned defaultTreeThreads() {
@@ -224,12 +235,7 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   // The threads build the name sets, so that the writer only scans and writes.
   const bool asListed = run.answers.readsSeries();
   setup.prepare = [&host, asListed](WalkedFolder& folder) {
-    NameList& names = folder.listed.names;
-    if (names.empty()) {
-      folder.prepared = noFiles;
-    } else {
-      folder.prepared = asListed ? namesAsListed : prepareNameSet(names, host);
-    }
+    prepareFolder(folder, host, asListed);
   };
   setup.threads = tree.threads != 0 ? tree.threads : defaultTreeThreads();
   setup.maxLevel = tree.maxDepth;
@@ -263,6 +269,31 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
     folder = WalkedFolder{};
   }
   progress.clear();
-  exitCode = std::max(exitCode, report.finish(roots));
+  std::vector<std::string> shownRoots;
+  for (const std::string& root : roots) shownRoots.push_back(quoted(shownPath(host, root)));
+  exitCode = std::max(exitCode, report.finish(shownRoots));
+  return {exitCode, false};
+}
+
+FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
+                                  const std::string& shownOrigin) {
+  run.options.linesOnly = true;
+  TreeReport report(run, 1);
+  startLines(run);
+  int exitCode = EXIT_DONE;
+  const bool asListed = run.answers.readsSeries();
+  WalkedFolder folder;
+  while (nextFolder(folder)) {
+    if (pollKey()) return {std::max(exitCode, outcomeOfKey(run).exitCode), true};
+    // Every folder comes as its own root: none was walked into from another.
+    folder.level = 0;
+    folder.root = 0;
+    prepareFolder(folder, run.host, asListed);
+    const FolderOutcome outcome = report.report(folder);
+    exitCode = std::max(exitCode, outcome.exitCode);
+    if (outcome.stopsRun) return {exitCode, true};
+    folder = WalkedFolder{};
+  }
+  exitCode = std::max(exitCode, report.finish({shownOrigin}));
   return {exitCode, false};
 }

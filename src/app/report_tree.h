@@ -3,17 +3,27 @@
 // alone, then one summary line; or answered, folder after folder, as a single folder is.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/folder_jobs.h"
 #include "app/report_folder.h"
 #include "app/request.h"
+#include "listing/tree_walk.h"
 
 // Reports the trees below the jobs' folders, each with its job's pattern in every folder. A
 // folder that can't be read is reported on standard error and the rest goes on (EXIT_FAILED
 // at the end); a root without any file, or without any sequence in its tree, gets the message
 // a single folder would (EXIT_NOTHING_TO_REPORT). The jobs name folders, not files.
 FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const TreeRequest& tree);
+
+// Reports folders that come from elsewhere than a walk (the folders of a list, --from -r) as a
+// tree run does, in the order they come: `nextFolder` fills in the next one's path and names
+// and answers false at the end. `shownOrigin` names where they came from in the message of a
+// run that found no sequence among them.
+FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
+                                  const std::string& shownOrigin);
 
 // The threads that list folders when the command line doesn't say: the hardware's, capped.
 unsigned defaultTreeThreads();

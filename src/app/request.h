@@ -7,7 +7,17 @@
 
 #include "analysis/series.h"
 #include "console/console.h"
+#include "listing/path_list.h"
 #include "report/options.h"
+
+// A list of paths to check in place of listing folders: --from and the options for it.
+struct ListRequest {
+  bool given = false;          // --from
+  std::string file;            // "-" for standard input
+  bool nullSeparated = false;  // --null: each path ends with a NUL, not a line end
+  ListFormat format = ListFormat::plain;
+  std::string pattern;  // --match: the names must match it; empty: every name
+};
 
 // How a run walks the folder trees below its paths.
 struct TreeRequest {
@@ -55,4 +65,6 @@ struct Request {
   // The paths as typed: folders, folders with a pattern, files. A Windows command tail holds
   // one, trimmed and unquoted as the command tail rules say.
   std::vector<std::string> paths;
+
+  ListRequest list;
 };

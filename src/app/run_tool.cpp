@@ -6,6 +6,7 @@
 
 #include "app/folder_jobs.h"
 #include "app/report_folder.h"
+#include "app/report_list.h"
 #include "app/report_tree.h"
 #include "console/console.h"
 #include "listing/listing.h"
@@ -14,13 +15,11 @@
 namespace {
 
 std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jobs) {
-  std::string title(host.programName);
-  title += ":";
+  std::vector<std::string_view> folders;
   for (const FolderJob& job : jobs) {
-    title += ' ';
-    title += shownPath(host, job.folderPart.empty() ? job.searchPath : job.folderPart);
+    folders.push_back(job.folderPart.empty() ? job.searchPath : job.folderPart);
   }
-  return title;
+  return pageTitleOf(host, folders);
 }
 
 int refuse(const HostStyle& host, std::string_view error) {
@@ -60,20 +59,26 @@ int reportPaths(const Request& request, const HostStyle& host) {
   Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
-  const std::vector<FolderJob> jobs = planFolders(request.paths, host);
-  run.pageTitle = pageTitleFor(host, jobs);
   int exitCode = EXIT_DONE;
-  if (walksTrees) {
-    const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
+  if (request.list.given) {
+    const FolderOutcome outcome = reportList(run, request.list, walksTrees);
     exitCode = outcome.exitCode;
-    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return exitCode;
   } else {
-    for (const FolderJob& job : jobs) {
-      const FolderOutcome outcome = reportFolder(run, job);
-      exitCode = std::max(exitCode, outcome.exitCode);
+    const std::vector<FolderJob> jobs = planFolders(request.paths, host);
+    run.pageTitle = pageTitleFor(host, jobs);
+    if (walksTrees) {
+      const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
+      exitCode = outcome.exitCode;
       if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
       if (outcome.stopsRun) return exitCode;
+    } else {
+      for (const FolderJob& job : jobs) {
+        const FolderOutcome outcome = reportFolder(run, job);
+        exitCode = std::max(exitCode, outcome.exitCode);
+        if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
+        if (outcome.stopsRun) return exitCode;
+      }
     }
   }
   if (run.pageStarted) writePageEnd();

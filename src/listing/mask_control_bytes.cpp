@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "listing/listing.h"
 #include "listing/utf8_text.h"
@@ -6,6 +8,18 @@
 namespace {
 
 bool isC0OrDelete(unsigned char byte) { return byte < 32 || byte == 127; }
+
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x8080808080808080;
+
+// Whether one of the eight bytes is below 32 or is 127 (bytes from 128 up don't count). Exact:
+// a byte below n makes (w - n) borrow into its high bit while ~w keeps it; the borrow of such
+// a byte can only mark the bytes above it, which changes no answer.
+bool holdsC0OrDelete(std::uint64_t w) {
+  const std::uint64_t below32 = (w - 32 * everyByte) & ~w & highBits;
+  const std::uint64_t deletes = w ^ (127 * everyByte);
+  return (below32 | ((deletes - everyByte) & ~deletes & highBits)) != 0;
+}
 bool isC1(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
 
 // A UTF-8 C1 control: C2 followed by 80 to 9F.
@@ -17,11 +31,14 @@ bool isUtf8C1(std::string_view text, std::size_t i) {
 }  // namespace
 
 bool hasControlBytes(std::string_view text) {
+  // Eight bytes at a time: a listing or a list asks this of every name. The last word is
+  // filled up with a letter.
   bool highBytes = false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (isC0OrDelete(byte)) return true;
-    highBytes = highBytes || byte >= 0x80;
+  for (std::size_t i = 0; i < text.size(); i += 8) {
+    std::uint64_t w = 'a' * everyByte;
+    std::memcpy(&w, text.data() + i, std::min<std::size_t>(8, text.size() - i));
+    if (holdsC0OrDelete(w)) return true;
+    highBytes = highBytes || (w & highBits) != 0;
   }
   if (!highBytes) return false;
   if (!isWellFormedUtf8(text)) {

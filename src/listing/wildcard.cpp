@@ -14,9 +14,18 @@ std::size_t characterLength(std::string_view text, std::size_t position, bool ut
   return end - position;
 }
 
-}  // namespace
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool matchesWildcard(std::string_view name, std::string_view pattern) {
+struct SameByte {
+  bool operator()(char a, char b) const { return a == b; }
+};
+
+struct SameIgnoringCase {
+  bool operator()(char a, char b) const { return asciiLower(a) == asciiLower(b); }
+};
+
+template <class Same>
+bool matches(std::string_view name, std::string_view pattern, Same same) {
   if (pattern == "*") return true;
   // In UTF-8 every step below starts at a character boundary, which the single backtrack to
   // the last "*" relies on. A name or pattern that is not UTF-8 (a Latin-1 name, say) is taken
@@ -35,7 +44,7 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       n += characterLength(name, n, utf8);
       ++p;
-    } else if (p < pattern.size() && pattern[p] == name[n]) {
+    } else if (p < pattern.size() && same(pattern[p], name[n])) {
       ++n;
       ++p;
     } else if (starPattern != std::string_view::npos) {
@@ -48,4 +57,21 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool matchesWildcard(std::string_view name, std::string_view pattern) {
+  return matches(name, pattern, SameByte{});
+}
+
+bool matchesWindowsWildcard(std::string_view name, std::string_view pattern) {
+  if (matches(name, pattern, SameIgnoringCase{})) return true;
+  return pattern.ends_with(".*") &&
+         matches(name, pattern.substr(0, pattern.size() - 2), SameIgnoringCase{});
+}
+
+bool matchesWildcard(std::string_view name, std::string_view pattern, WildcardRule rule) {
+  return rule == WildcardRule::windows ? matchesWindowsWildcard(name, pattern)
+                                       : matchesWildcard(name, pattern);
 }

@@ -3,7 +3,8 @@
 // then records what the screen shows, cell by cell, with each cell's colour.
 //
 // Its one argument is a request file of seven UTF-8 lines: where standard input comes from
-// ("console", "nul" or a file path), where standard output goes ("console" or a file path),
+// ("console", "nul", "idle" for a pipe that no one writes to until Gapwarden ends, or a file
+// path), where standard output goes ("console" or a file path),
 // the input events waiting before the start (see below), Gapwarden's full command line, a
 // control event to raise once Gapwarden has prepared the console ("ctrl+c", "ctrl+break" or
 // nothing), the input events to put in while Gapwarden runs, and how many characters must be
@@ -146,8 +147,16 @@ int wmain(int argc, wchar_t* argv[]) {
   SetConsoleMode(keyboard, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
   SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT);
 
+  HANDLE idleWriteEnd = nullptr;
+  HANDLE idleReadEnd = nullptr;
+  if (inputFrom == "idle") {
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (CreatePipe(&idleReadEnd, &idleWriteEnd, &security, 0) == 0) return 102;
+    SetHandleInformation(idleWriteEnd, HANDLE_FLAG_INHERIT, 0);
+  }
   const HANDLE input = inputFrom == "console" ? keyboard
                        : inputFrom == "nul"   ? openInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING)
+                       : inputFrom == "idle"  ? idleReadEnd
                                               : openInheritable(fromUtf8(inputFrom), GENERIC_READ,
                                                                 OPEN_EXISTING);
   const HANDLE output = outputTo == "console"
@@ -167,6 +176,18 @@ int wmain(int argc, wchar_t* argv[]) {
   const std::vector<INPUT_RECORD> runEvents = eventsNamed(runEventNames);
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process) != 0) {
+    if (!runEvents.empty() && inputFrom == "idle") {
+      // Nothing comes on the screen while Gapwarden waits for its input: the keys go in once
+      // it has set the console's modes, after it discarded what was typed ahead.
+      const ULONGLONG deadline = GetTickCount64() + 10000;
+      DWORD mode = 0;
+      while (GetConsoleMode(screen, &mode) != 0 && mode != outputModeOfGapwarden &&
+             WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT &&
+             GetTickCount64() < deadline) {
+        Sleep(1);
+      }
+      Sleep(100);
+    }
     if (!runEvents.empty()) {
       runEventsAt = putEventsWhileRunning(process.hProcess, screen, keyboard, runEvents,
                                           afterCharacters);
@@ -191,6 +212,7 @@ int wmain(int argc, wchar_t* argv[]) {
     CloseHandle(process.hProcess);
   }
   if (output != screen) CloseHandle(output);
+  if (idleWriteEnd != nullptr) CloseHandle(idleWriteEnd);
 
   DWORD inputMode = 0;
   DWORD outputMode = 0;

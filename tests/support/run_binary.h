@@ -22,6 +22,9 @@ enum class Stream { pipe, closed, devNull, devFull };
 
 struct BinarySetup {
   Stream input = Stream::devNull;
+  std::string inputText;  // with Stream::pipe for input: written into it, then it is closed
+  std::size_t inputPiece = SIZE_MAX;  // a slow writer: this many bytes at a time,
+  int inputPauseMilliseconds = 0;     // with this pause between them
   Stream output = Stream::pipe;
   Stream errors = Stream::pipe;
   std::string outputFile;           // when set, standard output goes to this file instead
@@ -49,6 +52,7 @@ struct TerminalRun {
 
 struct TerminalSetup {
   std::string keysBeforeStart;  // typed at the terminal before the tool starts
+  bool inputFromIdlePipe = false;  // standard input is a pipe no one writes to until the end
   std::string outputFile;       // when set, standard output goes to this file
   int pauseMilliseconds = 0;    // how long the terminal is not read after the start
   std::string keysAfterPause;   // typed when the pause ends

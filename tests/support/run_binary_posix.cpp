@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "support/run_binary.h"
 
@@ -113,15 +114,18 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, bool unprivileged
 }
 
 BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup& setup) {
+  int in[2];
   int out[2];
   int err[2];
   BinaryRun run;
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    return run;
+  }
   std::vector<char*> argv = argvFor(arguments);
   const pid_t child = fork();
   if (child == 0) {
     if (setup.newSession) setsid();
-    connect(0, setup.input, -1);
+    connect(0, setup.input, in[0]);
     if (!setup.outputFile.empty()) {
       openAs(1, setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     } else {
@@ -139,9 +143,29 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
     execv(argv[0], argv.data());
     _exit(127);
   }
+  close(in[0]);
   close(out[1]);
   close(err[1]);
+  // The input is written while the output is read: either may fill its pipe.
+  std::thread writer([&setup, fd = in[1]] {
+    // A binary that closes its end makes the writes fail, without a SIGPIPE for the tests.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    for (std::size_t at = 0; at < setup.inputText.size();) {
+      if (at > 0 && setup.inputPauseMilliseconds > 0) {
+        usleep(static_cast<useconds_t>(setup.inputPauseMilliseconds) * 1000);
+      }
+      const std::size_t size = std::min(setup.inputPiece, setup.inputText.size() - at);
+      const ssize_t wrote = write(fd, setup.inputText.data() + at, size);
+      if (wrote <= 0) break;  // the binary closed its end
+      at += static_cast<std::size_t>(wrote);
+    }
+    close(fd);
+  });
   drain(out[0], err[0], setup.readLimit, run);
+  writer.join();
   int status = 0;
   waitpid(child, &status, 0);
   run.exitCode = exitCodeOf(status);
@@ -159,11 +183,12 @@ struct StartedOnTerminal {
 };
 
 // Starts the binary on a new pseudo-terminal that is its controlling terminal and its
-// standard streams (standard output may go to a file instead).
+// standard streams (standard output may go to a file instead, standard input come from
+// `inputFd`).
 StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
                                   const std::string& keysBeforeStart, const std::string& outputFile,
                                   const std::vector<std::string>& environment,
-                                  std::size_t addressSpaceLimit) {
+                                  std::size_t addressSpaceLimit, int inputFd = -1) {
   StartedOnTerminal started;
   if (openpty(&started.master, &started.slave, nullptr, nullptr, nullptr) != 0) return started;
   tcgetattr(started.slave, &started.before);
@@ -176,7 +201,7 @@ StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
   if (started.child == 0) {
     setsid();
     ioctl(started.slave, TIOCSCTTY, 0);
-    dup2(started.slave, 0);
+    dup2(inputFd >= 0 ? inputFd : started.slave, 0);
     dup2(started.slave, 1);
     dup2(started.slave, 2);
     if (!outputFile.empty()) {
@@ -217,8 +242,10 @@ int millisecondsSince(Clock::time_point start) {
 
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const TerminalSetup& setup) {
   TerminalRun run;
+  int idle[2] = {-1, -1};
+  if (setup.inputFromIdlePipe && pipe2(idle, O_CLOEXEC) != 0) return run;
   StartedOnTerminal started = startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile,
-                                              setup.environment, setup.addressSpaceLimit);
+                                              setup.environment, setup.addressSpaceLimit, idle[0]);
   if (started.child < 0) return run;
   const int master = started.master;
   if (setup.pauseMilliseconds > 0) usleep(static_cast<useconds_t>(setup.pauseMilliseconds) * 1000);
@@ -243,6 +270,10 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
     }
     if (ended) break;
     ended = waitpid(started.child, &status, WNOHANG) == started.child;
+  }
+  if (setup.inputFromIdlePipe) {
+    close(idle[0]);
+    close(idle[1]);
   }
   finishOnTerminal(started, status, run.exitCode, run.signal, run.modeKept);
   return run;

@@ -97,6 +97,37 @@ ExeRun runCommandLine(const std::wstring& commandLine, const fs::path& currentFo
   return run;
 }
 
+ExeRun runWithInput(const std::wstring& commandLine, const std::string& input, std::size_t piece,
+                    unsigned pauseMilliseconds) {
+  ExeRun run;
+  const TempFolder captures;
+  const fs::path outPath = captures.path() / "out";
+  const fs::path errPath = captures.path() / "err";
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (CreatePipe(&readEnd, &writeEnd, &security, 0) == 0) return run;
+  SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE output = inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE errors = inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  run.exitCode = runWithHandles(commandLine, readEnd, output, errors, {}, [&] {
+    CloseHandle(readEnd);  // the program holds the only read end now
+    for (std::size_t at = 0; at < input.size();) {
+      if (at > 0 && pauseMilliseconds > 0) Sleep(pauseMilliseconds);
+      DWORD wrote = 0;
+      const DWORD size = static_cast<DWORD>(std::min(input.size() - at, piece));
+      if (WriteFile(writeEnd, input.data() + at, size, &wrote, nullptr) == 0) break;
+      at += wrote;
+    }
+    CloseHandle(writeEnd);
+  });
+  CloseHandle(output);
+  CloseHandle(errors);
+  run.output = contentsOf(outPath);
+  run.errors = contentsOf(errPath);
+  return run;
+}
+
 ExeRun runIntoClosingPipe(const std::wstring& commandLine, std::size_t readLimit) {
   ExeRun run;
   const TempFolder captures;

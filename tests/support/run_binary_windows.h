@@ -30,6 +30,12 @@ std::wstring commandLineWith(const std::wstring& tail);
 ExeRun runCommandLine(const std::wstring& commandLine,
                       const std::filesystem::path& currentFolder = {});
 
+// Standard input is a pipe that the bytes are written into, then closed; standard output and
+// standard error go to temporary files. A slow writer writes `piece` bytes at a time with a
+// pause between them.
+ExeRun runWithInput(const std::wstring& commandLine, const std::string& input,
+                    std::size_t piece = 65536, unsigned pauseMilliseconds = 0);
+
 // Standard output into a pipe that is read up to `readLimit` bytes and then closed, as a
 // reader that goes away does; standard error to a file.
 ExeRun runIntoClosingPipe(const std::wstring& commandLine, std::size_t readLimit);

@@ -25,7 +25,7 @@ for typed in "$@"; do
   screen=${screen//\\ /$'\1'}
   offered=()
   for word in ${=screen}; do
-    if [[ $word == -(#c1,2)[a-zA-Z][a-zA-Z-]# || $word == */ || $word == (always|auto|never) ]]; then
+    if [[ $word == -(#c1,2)[a-zA-Z0-9][a-zA-Z0-9-]# || $word == */ || $word == (always|auto|never) ]]; then
       offered+=(${word//$'\1'/ })
     fi
   done

@@ -1,0 +1,285 @@
+#include "listing/path_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr PathRules posixRules = {"/", "./", true, WildcardRule::posix};
+constexpr PathRules windowsRules = {"\\/", ".\\", false, WildcardRule::windows};
+
+struct ReadList {
+  std::map<std::string, std::vector<std::string>> folders;  // each folder's names, in list order
+  std::vector<std::string> order;                           // the folders in path order
+  std::vector<std::pair<std::uint64_t, LineProblem>> badLines;
+};
+
+// Feeds the list to a reader `chunk` bytes at a time, as reads of a pipe may come.
+ReadList readList(std::string_view text, PathListSetup setup, std::size_t chunk = 1 << 20) {
+  PathListReader reader(std::move(setup));
+  ReadList result;
+  auto collectBadLines = [&] {
+    for (const BadLine& line : reader.takeBadLines()) {
+      result.badLines.emplace_back(line.number, line.problem);
+    }
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const std::span<char> room = reader.room();
+    const std::size_t count = std::min({chunk, room.size(), text.size() - at});
+    std::memcpy(room.data(), text.data() + at, count);
+    reader.add(count);
+    at += count;
+    collectBadLines();
+  }
+  reader.finish();
+  collectBadLines();
+  for (const PathListFolder* folder : reader.foldersInPathOrder(PrefixFolding::utf8)) {
+    result.order.push_back(folder->path);
+    std::vector<std::string>& names = result.folders[folder->path];
+    for (std::size_t i = 0; i < folder->names.size(); ++i) names.emplace_back(folder->names[i]);
+  }
+  return result;
+}
+
+PathListSetup plainSetup(char lineEnd = '\n') {
+  PathListSetup setup;
+  setup.lineEnd = lineEnd;
+  setup.rules = posixRules;
+  return setup;
+}
+
+using Folders = std::map<std::string, std::vector<std::string>>;
+
+}  // namespace
+
+TEST(PathList, GroupsTheNamesByFolderWithTheListingsFilters) {
+  const std::string list =
+      "/r/a/f1.exr\n"
+      "/r/a/f2.exr\r\n"      // a CR LF line end
+      "\n"                   // empty: skipped
+      "/r/b/\n"              // a folder's own line: no file
+      "/r/a/.hidden3.exr\n"  // a hidden name, as the listing leaves it out
+      "/r/a/..\n"
+      "top1.jpg\n"  // no folder: the current one
+      "./top2.jpg\n"
+      "/r/b/esc\x1b[31m4\n"  // control bytes shown as "?", as a listed name's
+      "/r/a/f4.exr";         // the last line without its line end
+  const ReadList read = readList(list, plainSetup());
+  EXPECT_EQ(read.folders, (Folders{{"/r/a/", {"f1.exr", "f2.exr", "f4.exr"}},
+                                   {"/r/b/", {"esc?[31m4"}},
+                                   {"./", {"top1.jpg", "top2.jpg"}}}));
+  EXPECT_TRUE(read.badLines.empty());
+  // Every way of cutting the list into reads gives the same.
+  for (std::size_t chunk = 1; chunk <= 24; ++chunk) {
+    SCOPED_TRACE(chunk);
+    const ReadList cut = readList(list, plainSetup(), chunk);
+    EXPECT_EQ(cut.folders, read.folders);
+    EXPECT_EQ(cut.order, read.order);
+  }
+}
+
+TEST(PathList, SkipsBadLinesAndNamesThem) {
+  const std::string longest(longestListLine - 3, 'x');
+  const std::string tooLong(longestListLine + 1, 'y');
+  const std::string list = "a/" + longest + "1\r\n" +      // 4096 bytes and a CR LF: kept
+                           "a/" + tooLong + "\n" +         // line 2
+                           std::string("a/n\0ul2\n", 8) +  // line 3: a NUL, and lines end with LF
+                           "a/ok3\n" +                     //
+                           "a/" + tooLong;                 // line 5, unfinished: too long as well
+  const std::vector<std::pair<std::uint64_t, LineProblem>> expected = {
+      {2, LineProblem::tooLong}, {3, LineProblem::holdsNul}, {5, LineProblem::tooLong}};
+  for (std::size_t chunk : {std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(chunk);
+    const ReadList read = readList(list, plainSetup(), chunk);
+    EXPECT_EQ(read.folders, (Folders{{"a/", {longest + "1", "ok3"}}}));
+    EXPECT_EQ(read.badLines, expected);
+  }
+}
+
+TEST(PathList, ReadsNulSeparatedPathsAsTheyAre) {
+  // As find -print0 writes them: a line feed and a CR are bytes of a name.
+  const char bytes[] = "d/a\nb1\0d/c2\r\0d/e3";
+  const std::string list(bytes, sizeof bytes - 1);
+  const ReadList read = readList(list, plainSetup('\0'));
+  EXPECT_EQ(read.folders, (Folders{{"d/", {"a?b1", "c2?", "e3"}}}));
+  EXPECT_TRUE(read.badLines.empty());
+}
+
+TEST(PathList, ReadsTheLinesOfEachFormat) {
+  struct Case {
+    ListFormat format;
+    const char* line;
+    bool inFormat;
+    const char* path;  // empty: the line names no file
+  };
+  const Case cases[] = {
+      // aws s3 ls --recursive: the size right-aligned in ten columns, then the key.
+      {ListFormat::s3ls, "2024-06-01 12:34:56    1048576 renders/sq010/frame_0001.exr", true,
+       "renders/sq010/frame_0001.exr"},
+      {ListFormat::s3ls, "2024-06-01 12:34:56          0 renders/my frame 2.exr", true,
+       "renders/my frame 2.exr"},
+      {ListFormat::s3ls, "2024-06-01 12:34:56 12345678901 big_3.exr", true, "big_3.exr"},
+      {ListFormat::s3ls, "2024-06-01 12:34:56 1234567890 ten_4.exr", true, "ten_4.exr"},
+      {ListFormat::s3ls, "2024-06-01 12:34:56         12  lead_5.exr", true, " lead_5.exr"},
+      // --human-readable sizes; a key that starts like a unit after a plain size.
+      {ListFormat::s3ls, "2024-06-01 12:34:56    1.2 KiB a/frame_6.exr", true, "a/frame_6.exr"},
+      {ListFormat::s3ls, "2024-06-01 12:34:56    5 Bytes a/frame_7.exr", true, "a/frame_7.exr"},
+      {ListFormat::s3ls, "2024-06-01 12:34:56          5 Bytes 8.exr", true, "Bytes 8.exr"},
+      // Prefixes, and the totals of --summarize.
+      {ListFormat::s3ls, "                           PRE renders/", true, ""},
+      {ListFormat::s3ls, "Total Objects: 3", true, ""},
+      {ListFormat::s3ls, "   Total Size: 3145728", true, ""},
+      {ListFormat::s3ls, "renders/frame_0001.exr", false, ""},
+      {ListFormat::s3ls, "2024-06-01 12:34:56 x renders/frame_0001.exr", false, ""},
+      {ListFormat::s3ls, "2024-06-01 12:34:56          5 ", false, ""},
+      // gsutil ls -r: a URL a line, and each folder's own line before its objects.
+      {ListFormat::url, "gs://bucket/renders/frame_0001.exr", true,
+       "gs://bucket/renders/frame_0001.exr"},
+      {ListFormat::url, "gs://bucket/renders/:", true, ""},
+      {ListFormat::url, "s3://bucket/a b/c1.jpg", true, "s3://bucket/a b/c1.jpg"},
+      {ListFormat::url, "renders/frame_0001.exr", false, ""},
+      {ListFormat::url, "://x/y1", false, ""},
+      {ListFormat::url, "1gs://x/y1", false, ""},
+      {ListFormat::plain, "2024-06-01 12:34:56          5 a1", true,
+       "2024-06-01 12:34:56          5 a1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string_view path = "unset";
+    EXPECT_EQ(pathOfLine(c.line, c.format, path), c.inFormat);
+    if (c.inFormat) {
+      EXPECT_EQ(path, c.path);
+    }
+  }
+}
+
+TEST(PathList, ReadsTheSampleListsOfTheUsualCommands) {
+  struct Case {
+    const char* command;
+    ListFormat format;
+    std::string list;
+    Folders folders;
+  };
+  const Case cases[] = {
+      {"aws s3 ls --recursive",
+       ListFormat::s3ls,
+       "2024-06-01 12:00:01      10240 renders/sq010/frame_0001.exr\n"
+       "2024-06-01 12:00:02      10240 renders/sq010/frame_0003.exr\n"
+       "2024-06-01 11:59:59          0 renders/sq010/\n"
+       "2024-06-01 12:00:03       2048 renders/notes_1.txt\n",
+       {{"renders/sq010/", {"frame_0001.exr", "frame_0003.exr"}}, {"renders/", {"notes_1.txt"}}}},
+      {"gsutil ls -r",
+       ListFormat::url,
+       "gs://bucket/renders/:\n"
+       "gs://bucket/renders/notes_1.txt\n"
+       "\n"
+       "gs://bucket/renders/sq010/:\n"
+       "gs://bucket/renders/sq010/frame_0001.exr\n"
+       "gs://bucket/renders/sq010/frame_0003.exr\n",
+       {{"gs://bucket/renders/", {"notes_1.txt"}},
+        {"gs://bucket/renders/sq010/", {"frame_0001.exr", "frame_0003.exr"}}}},
+      {"rclone lsf -R",
+       ListFormat::plain,
+       "notes_1.txt\n"
+       "sq010/\n"
+       "sq010/frame_0001.exr\n"
+       "sq010/frame_0003.exr\n",
+       {{"./", {"notes_1.txt"}}, {"sq010/", {"frame_0001.exr", "frame_0003.exr"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PathListSetup setup = plainSetup();
+    setup.format = c.format;
+    const ReadList read = readList(c.list, setup);
+    EXPECT_EQ(read.folders, c.folders);
+    EXPECT_TRUE(read.badLines.empty());
+  }
+  PathListSetup s3 = plainSetup();
+  s3.format = ListFormat::s3ls;
+  const ReadList wrong = readList("renders/a1.exr\nrenders/a2.exr\n", s3);
+  EXPECT_TRUE(wrong.folders.empty());
+  EXPECT_EQ(wrong.badLines, (std::vector<std::pair<std::uint64_t, LineProblem>>{
+                                {1, LineProblem::notInFormat}, {2, LineProblem::notInFormat}}));
+}
+
+TEST(PathList, OrdersFoldersAsTheTreeWalkDoes) {
+  // A folder before the folders in it, the folders in one folder by the name order
+  // (letters without regard to case), component by component.
+  const ReadList read = readList(
+      "r/b/x1\nr/B2/x1\nr/a/deep/x1\nr/a/x1\nr/a-b/x1\nr/x1\ns/x1\nr/a.b/x1\nx1\n", plainSetup());
+  EXPECT_EQ(read.order, (std::vector<std::string>{"./", "r/", "r/a/", "r/a/deep/", "r/a-b/",
+                                                  "r/a.b/", "r/b/", "r/B2/", "s/"}));
+}
+
+TEST(PathList, FiltersNamesByThePattern) {
+  struct Case {
+    PathRules rules;
+    const char* pattern;
+    Folders folders;
+  };
+  const std::string list = "a/IMG_1.JPG\na/img_2.jpg\na/img_3\nb/IMG_4.CR2\na/.img_5.jpg\n";
+  const Case cases[] = {
+      {posixRules, "*.jpg", {{"a/", {"img_2.jpg"}}}},
+      {posixRules, "IMG_?.*", {{"a/", {"IMG_1.JPG"}}, {"b/", {"IMG_4.CR2"}}}},
+      // The Windows rule: case is ignored, ".*" at the end matches names without a dot too,
+      // and names that start with a dot are not hidden.
+      {windowsRules, "*.jpg", {{"a/", {"IMG_1.JPG", "img_2.jpg", ".img_5.jpg"}}}},
+      {windowsRules,
+       "img_?.*",
+       {{"a/", {"IMG_1.JPG", "img_2.jpg", "img_3"}}, {"b/", {"IMG_4.CR2"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    PathListSetup setup = plainSetup();
+    setup.rules = c.rules;
+    setup.pattern = c.pattern;
+    EXPECT_EQ(readList(list, setup).folders, c.folders);
+  }
+}
+
+TEST(PathList, SplitsWindowsPathsAtBothSeparators) {
+  PathListSetup setup = plainSetup();
+  setup.rules = windowsRules;
+  const ReadList read =
+      readList("C:\\r\\a1.jpg\r\nC:\\r/a2.jpg\r\nC:/r/b\\a3.jpg\r\na4.jpg\r\n", setup);
+  EXPECT_EQ(read.folders, (Folders{{"C:\\r\\", {"a1.jpg"}},
+                                   {"C:\\r/", {"a2.jpg"}},
+                                   {"C:/r/b\\", {"a3.jpg"}},
+                                   {".\\", {"a4.jpg"}}}));
+  // The same folders but for their separators stand together, in a fixed order.
+  EXPECT_EQ(read.order, (std::vector<std::string>{".\\", "C:\\r/", "C:\\r\\", "C:/r/b\\"}));
+}
+
+TEST(PathList, SplitsEachPathAtItsLastSeparatorWhereverItStands) {
+  for (const PathRules& rules : {posixRules, windowsRules}) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after = 0; after <= 17; ++after) {
+        std::string folder = "p";
+        folder += rules.separators.front();
+        folder.append(before, 'a');
+        folder += '/';
+        std::string name(after, 'n');
+        name += '1';
+        SCOPED_TRACE(folder + name);
+        PathListSetup setup = plainSetup();
+        setup.rules = rules;
+        EXPECT_EQ(readList(folder + name + "\n", setup).folders, (Folders{{folder, {name}}}));
+      }
+    }
+  }
+}
+
+TEST(PathList, ConvertsEachPathIntoTheToolsText) {
+  PathListSetup setup = plainSetup();
+  setup.conversion = [](std::string_view text, std::string& buffer) -> std::string_view {
+    buffer = text;
+    std::replace(buffer.begin(), buffer.end(), '\\', '/');
+    return buffer;
+  };
+  EXPECT_EQ(readList("a\\b\\c1\n", setup).folders, (Folders{{"a/b/", {"c1"}}}));
+}
