@@ -117,7 +117,7 @@ void reportAll(NameList& names, const Options& options,
 void answerAll(NameList& names, Answers::Form form) {
   Answers answers;
   answers.form = form;
-  Run run{Options{}, posixHost, {}, false, answers, false, {}};
+  Run run{Options{}, posixHost, {}, false, answers, false, {}, false};
   answerNames(run, names, "/bench/folder/", {});
 }
 

@@ -24,3 +24,7 @@ void setTextColour(int) {}
 bool outputStopped() { return false; }
 OutputFault outputFault() { return {}; }
 bool pollKey() { return false; }
+bool pollKeyNow() { return false; }
+std::size_t progressLineColumns() { return 0; }
+void showProgressLine(std::string_view) {}
+void clearProgressLine() {}

@@ -247,3 +247,91 @@ TEST(WindowsConsole, GoesOnThroughControlEvents) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), report);
   }
 }
+
+namespace {
+
+// Keeps the read delay of the slowed copy of the tool for the life of a test: it inherits the
+// variable through the console holder.
+class ReadDelay {
+ public:
+  explicit ReadDelay(int milliseconds) {
+    SetEnvironmentVariableW(L"GAPWARDEN_TEST_READ_DELAY_MS",
+                            std::to_wstring(milliseconds).c_str());
+  }
+  ~ReadDelay() { SetEnvironmentVariableW(L"GAPWARDEN_TEST_READ_DELAY_MS", nullptr); }
+  ReadDelay(const ReadDelay&) = delete;
+  ReadDelay& operator=(const ReadDelay&) = delete;
+};
+
+// The tool whose every directory read waits, on a folder: a slow folder.
+ConsoleRequest onSlowFolder(const std::wstring& tail) {
+  ConsoleRequest request;
+  request.program = windowsPathOf(GAPWARDEN_SLOW_READS_BINARY);
+  request.tail = tail;
+  return request;
+}
+
+}  // namespace
+
+// Each directory read waits 300 ms: three files take about two seconds to read. A Shift press,
+// which stops nothing, goes in once something stands on the first row: the progress line,
+// since the report takes three rows. Then the line is gone: the screen is the report's alone.
+TEST(WindowsConsole, ShowsProgressWhileAFolderIsReadAndErasesIt) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg"});
+  const ConsoleRun plain = runInConsole(onFolder(folder.path()));
+  ASSERT_TRUE(plain.ran);
+  const ReadDelay delay(300);
+  for (const wchar_t* quiet : {L"", L"--quiet "}) {
+    SCOPED_TRACE(quiet[0] == L'\0' ? "not quiet" : "quiet");
+    ConsoleRequest request = onSlowFolder(quiet + folder.path().wstring());
+    request.runEvents = "shift";
+    request.afterCharacters = 10;
+    const ConsoleRun run = runInConsole(request);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u);
+    const bool lineShown = run.runEventsAt >= 10 && run.runEventsAt < static_cast<long>(run.width);
+    EXPECT_EQ(lineShown, quiet[0] == L'\0') << run.runEventsAt;
+    EXPECT_EQ(screenText(run), screenText(plain));
+    ASSERT_EQ(run.rows.size(), plain.rows.size());
+    for (std::size_t row = 0; row < run.rows.size(); ++row) {
+      EXPECT_EQ(run.rows[row].colours, plain.rows[row].colours);
+    }
+  }
+}
+
+// Standard output into a file: the file holds the report's bytes alone; the console, which is
+// standard error, showed the progress line and is blank again.
+TEST(WindowsConsole, KeepsTheProgressLineOutOfRedirectedOutput) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  const ExeRun reference = runCommandLine(commandLineWith(folder.path().wstring()));
+  const TempFolder work;
+  const fs::path file = work.path() / "listing.txt";
+  const ReadDelay delay(400);
+  ConsoleRequest request = onSlowFolder(folder.path().wstring());
+  request.output = file.string();
+  const ConsoleRun run = runInConsole(request);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(screenText(run), L"");
+  std::ifstream written(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), reference.output);
+}
+
+// Each read waits three seconds: the key, once the progress line shows, comes while a read has
+// not returned, and stops the reading of a folder and of a tree at once.
+TEST(WindowsConsole, StopsAtAKeyWhileAFolderIsRead) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img2.jpg", "img4.jpg"});
+  const ReadDelay delay(3000);
+  for (const wchar_t* options : {L"", L"--recursive "}) {
+    ConsoleRequest request = onSlowFolder(options + folder.path().wstring());
+    request.runEvents = "q";
+    request.afterCharacters = 10;
+    const ConsoleRun run = runInConsole(request);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(screenText(run), L"^C\n") << toUtf8(screenText(run));
+  }
+}

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -228,4 +231,44 @@ TEST(TreeWalk, EndsWhenCancelled) {
   }
   walk.cancel();
   EXPECT_EQ(walk.next(folder, std::chrono::milliseconds(10)), TreeWalk::Next::finished);
+}
+
+// A listing that blocks (a read of a network share that doesn't return) doesn't hold up the
+// end of a walk that is left: its thread finishes the listing later, on its own, with what its
+// lister shares with it.
+TEST(TreeWalk, EndsWithoutWaitingForAListingWhenLeft) {
+  struct Blocked {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool listing = false;
+    bool released = false;
+    bool returned = false;
+  };
+  const auto blocked = std::make_shared<Blocked>();
+  TreeWalkSetup setup;
+  setup.lister = [blocked](const std::string&, std::size_t, ListedFolder& listed) {
+    std::unique_lock<std::mutex> lock(blocked->mutex);
+    blocked->listing = true;
+    blocked->changed.notify_all();
+    blocked->changed.wait(lock, [&] { return blocked->released; });
+    listed.names.add("a1");
+    blocked->returned = true;
+    blocked->changed.notify_all();
+  };
+  setup.threads = 2;
+  {
+    TreeWalk walk(setup, {"r/"});
+    WalkedFolder folder;
+    EXPECT_EQ(walk.next(folder, std::chrono::milliseconds(10)), TreeWalk::Next::notYet);
+    std::unique_lock<std::mutex> lock(blocked->mutex);
+    blocked->changed.wait(lock, [&] { return blocked->listing; });
+    lock.unlock();
+    walk.leave();
+    EXPECT_EQ(walk.next(folder, std::chrono::milliseconds(10)), TreeWalk::Next::finished);
+  }
+  std::unique_lock<std::mutex> lock(blocked->mutex);
+  EXPECT_FALSE(blocked->returned);
+  blocked->released = true;
+  blocked->changed.notify_all();
+  blocked->changed.wait(lock, [&] { return blocked->returned; });
 }

@@ -98,9 +98,17 @@ constexpr std::string_view reading =
     "every name holds the same number is not reported, not even with -a.\n";
 
 constexpr std::string_view posixTerminal =
-    "On a terminal, any key stops the report (it writes ^C, exit status 0); keys\n"
-    "typed before the start don't count. Colours show on a terminal only, and not\n"
-    "when NO_COLOR is set or TERM is dumb, unless --color=always asks for them.\n";
+    "On a terminal, any key stops the report, and a long read of folders too (it\n"
+    "writes ^C, exit status 0); keys typed before the start don't count. A read\n"
+    "that takes longer than a second shows a progress line on standard error when\n"
+    "that is a terminal, erased before the report (-q leaves it out). Colours show\n"
+    "on a terminal only, and not when NO_COLOR is set or TERM is dumb, unless\n"
+    "--color=always asks for them.\n";
+
+constexpr std::string_view windowsConsole =
+    "On the console, any key stops the report, and a long read of folders too (it\n"
+    "writes ^C, exit status 0). A read that takes longer than a second shows a\n"
+    "progress line on the console, erased before the report (--quiet leaves it out).\n";
 
 constexpr std::string_view answers =
     "Answers for scripts. A series is the files whose names differ only in their\n"
@@ -141,7 +149,7 @@ void writeHelp(const HostStyle& host) {
   text += "\n";
   text += reading;
   text += "\n";
-  if (posix) text += std::string(posixTerminal) + "\n";
+  text += std::string(posix ? posixTerminal : windowsConsole) + "\n";
   text += answers;
   text += "\n";
   text += exitCodes;

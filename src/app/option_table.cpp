@@ -149,6 +149,11 @@ std::string setEmptyMissing(Request& request, std::string_view) {
   return {};
 }
 
+std::string setQuiet(Request& request, std::string_view) {
+  request.quiet = true;
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -178,6 +183,7 @@ constexpr OptionDefinition options[] = {
     {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls) or url",
      setListFormat},
     {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
+    {'q', "quiet", "", "no progress line while folders are read", setQuiet},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
 };

@@ -1,12 +1,23 @@
 #include "app/report_folder.h"
 
+#include <chrono>
+
 #include "analysis/analysis.h"
 #include "app/answers.h"
+#include "app/progress_line.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/listing.h"
+#include "listing/listing_thread.h"
 #include "report/html_page.h"
 #include "report/html_text.h"
+
+namespace {
+
+// How long the run waits for a folder's listing before it looks at the keyboard again.
+constexpr std::chrono::milliseconds keyPollWait{20};
+
+}  // namespace
 
 std::string quoted(std::string_view text) {
   std::string shown;
@@ -186,7 +197,18 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
   FolderOutcome outcome;
   if (!testFolder(run, job.folderPart, outcome)) return outcome;
 
-  const ListingStatus listing = listFolder(job.searchPath, names, &detail);
+  // The folder is read on a thread of its own, while this one looks at the keyboard and shows
+  // how far the reading has got.
+  ListingThread reading(job.searchPath, detail);
+  ProgressLine progress(shownFolder, run.quiet);
+  while (!reading.wait(keyPollWait)) {
+    if (pollKeyNow()) return outcomeOfKey(run);
+    ReadingCounts counts;
+    counts.names = reading.entriesRead();
+    progress.update(counts);
+  }
+  progress.clear();
+  const ListingStatus listing = reading.take(names, detail);
   if (!listing.complete) {
     // A listing cut short would report the files it didn't reach as missing.
     writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder), ": " + listing.reason);

@@ -27,6 +27,7 @@ struct Run {
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
   SequenceTally tally;
   PageSummary summary{};
+  bool quiet = false;  // --quiet: no progress line while a folder is read
 };
 
 struct FolderOutcome {

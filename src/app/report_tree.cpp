@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
 
 #include "app/answers.h"
+#include "app/progress_line.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/listing.h"
@@ -168,6 +170,29 @@ class TreeReport {
   TreeCounts counts_;
 };
 
+// Asks the listings of a walk to stop at their next directory read when the run leaves the
+// walk early, so that its threads end at once and not when their folders are read.
+class StopOnLeaving {
+ public:
+  explicit StopOnLeaving(ListingWatch& watch) : watch_(watch) {}
+  ~StopOnLeaving() { watch_.stopAsked = true; }
+  StopOnLeaving(const StopOnLeaving&) = delete;
+  StopOnLeaving& operator=(const StopOnLeaving&) = delete;
+
+ private:
+  ListingWatch& watch_;
+};
+
+ReadingCounts countsOf(const TreeWalk& walk, const ListingWatch& watch) {
+  const TreeWalk::Progress progress = walk.progress();
+  ReadingCounts counts;
+  counts.names = watch.entriesRead.load(std::memory_order_relaxed);
+  counts.tree = true;
+  counts.foldersRead = progress.foldersListed;
+  counts.foldersWaiting = progress.foldersWaiting;
+  return counts;
+}
+
 // What the writer needs of a folder's names, made ready on any thread: the name set built,
 // or for the answers (and the check) the names left as they were listed.
 void prepareFolder(WalkedFolder& folder, const HostStyle& host, bool asListed) {
@@ -189,6 +214,9 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   int exitCode = EXIT_DONE;
   std::vector<std::string> roots;
   std::vector<TreeListing> listings;
+  // The walk's threads may be left in a listing when the run ends at a key: what their
+  // listings use is theirs too.
+  const auto watch = std::make_shared<ListingWatch>();
   for (const FolderJob& job : jobs) {
     FolderOutcome outcome;
     if (!testFolder(run, job.folderPart, outcome)) {
@@ -198,14 +226,17 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
     roots.push_back(job.folderPart);
     // The answers name files as they are; the report masks control bytes where the host does.
     listings.push_back({job.searchPath.substr(job.folderPart.size()), tree.followLinks,
-                        run.answers.form != Answers::Form::report, run.answers.emptyMissing});
+                        run.answers.form != Answers::Form::report, run.answers.emptyMissing,
+                        watch.get()});
   }
   if (roots.empty()) return {exitCode, false};
 
   TreeWalkSetup setup;
-  setup.lister = [&listings](const std::string& folder, std::size_t root, ListedFolder& listed) {
+  setup.lister = [listings, watch](const std::string& folder, std::size_t root,
+                                   ListedFolder& listed) {
     listTreeFolder(folder, listings[root], listed);
   };
+  // The host is one of the run-wide styles, which outlive every thread.
   const HostStyle& host = run.host;
   // The threads build the name sets, so that the writer only scans and writes.
   const bool asListed = run.answers.readsSeries();
@@ -218,15 +249,21 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   setup.separator = host.separator;
   setup.folding = host.folding;
   TreeWalk walk(std::move(setup), roots);
+  const StopOnLeaving stopOnLeaving(*watch);
 
   run.options.linesOnly = true;
   TreeReport report(run, roots.size());
   startLines(run);
+  ProgressLine progress(shownPath(host, roots.front()), run.quiet);
   WalkedFolder folder;
   for (;;) {
     const TreeWalk::Next next = walk.next(folder, keyPollWait);
     if (next == TreeWalk::Next::finished) break;
-    if (pollKey()) return {std::max(exitCode, outcomeOfKey(run).exitCode), true};
+    if (pollKeyNow()) {
+      walk.leave();
+      return {std::max(exitCode, outcomeOfKey(run).exitCode), true};
+    }
+    progress.update(countsOf(walk, *watch));
     if (next == TreeWalk::Next::notYet) {
       sendBuffered();
       if (outputStopped()) return {std::max(exitCode, outcomeOfStop(run).exitCode), true};
@@ -237,6 +274,7 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
     if (outcome.stopsRun) return {exitCode, true};
     folder = WalkedFolder{};
   }
+  progress.clear();
   std::vector<std::string> shownRoots;
   for (const std::string& root : roots) shownRoots.push_back(quoted(shownPath(host, root)));
   exitCode = std::max(exitCode, report.finish(shownRoots));

@@ -58,6 +58,7 @@ struct Request {
 
   Options options;
   ColourChoice colours = ColourChoice::automatic;
+  bool quiet = false;  // --quiet: no progress line while folders are read
   TreeRequest tree;
   Answers answers;
 

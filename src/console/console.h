@@ -3,6 +3,7 @@
 // link a recording one in its place.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -70,9 +71,27 @@ void setTextColour(int foreground);
 // while output was being written counts too.
 bool pollKey();
 
+// pollKey for a caller that polls seldom, between waits for something else: the keyboard is
+// asked every time, where pollKey asks it only once in a while, for callers that poll between
+// names of a list of millions.
+bool pollKeyNow();
+
 // Whether writing should stop now: standard output failed or was closed, or a key was pressed
 // while output was being written (until pollKey() takes it). Cheap: no system call.
 bool outputStopped();
+
+// The columns a progress line may take on standard error: 0 where standard error is not a
+// terminal (console), and no progress line is ever shown.
+std::size_t progressLineColumns();
+
+// Shows a line of progress on standard error, in place of the one shown before: what was
+// buffered for either stream goes out first, and the line is cut to progressLineColumns(). It
+// is erased before any later byte of either stream reaches its terminal, and when the console
+// closes, so that the terminal then shows what it would have shown without it.
+void showProgressLine(std::string_view line);
+
+// Erases the progress line now, where one is shown.
+void clearProgressLine();
 
 // What became of standard output so far.
 OutputFault outputFault();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,6 +46,7 @@ struct ConsoleState {
   KeyPollThrottle throttle;
   bool keySeenWhileWriting = false;
   OutputFault fault;
+  bool progressShown = false;  // a progress line stands on standard error's terminal
 };
 
 ConsoleState state;
@@ -56,6 +58,10 @@ volatile std::sig_atomic_t modeChangedFd = -1;  // the terminal whose mode the t
 volatile std::sig_atomic_t reportColoured = 0;  // colour sequences went to standard output
 volatile std::sig_atomic_t messagesColoured = 0;
 volatile std::sig_atomic_t interruptPending = 0;
+volatile std::sig_atomic_t progressLineShown = 0;
+
+// Goes back to the start of the line and clears it: where a progress line stood.
+constexpr std::string_view eraseLine = "\r\x1b[K";
 
 void restoreTerminalMode() {
   const int fd = modeChangedFd;
@@ -76,6 +82,9 @@ void onTermination(int signalNumber) {
   }
   if (messagesColoured) {
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, SGR_RESET.data(), SGR_RESET.size());
+  }
+  if (progressLineShown) {
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, eraseLine.data(), eraseLine.size());
   }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -183,6 +192,7 @@ void noteFault(int error) {
 // message that can't be written can't be reported either. Ctrl+C stops a report that waits on
 // a reader.
 void writeAll(const StreamState& stream, const char* data, std::size_t size) {
+  if (size > 0) clearProgressLine();
   const bool isReport = &stream == &state.report;
   while (size > 0) {
     const ssize_t written = ::write(stream.fd, data, size);
@@ -201,6 +211,17 @@ void writeAll(const StreamState& stream, const char* data, std::size_t size) {
     }
     data += written;
     size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Writes bytes of the progress line to standard error as they are, failures ignored: a line
+// that can't be shown changes nothing else.
+void writeProgressBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
@@ -273,6 +294,7 @@ void chooseColours(ColourChoice choice) {
 void chooseOutputForm(OutputForm) {}  // the bytes go out as they are
 
 void closeConsole() {
+  clearProgressLine();
   // What a key cut off stays unwritten, but the terminal gets its own colours back.
   if (state.keySeenWhileWriting) {
     state.report.buffer.clear();
@@ -334,6 +356,50 @@ bool pollKey() {
   return readKeys();
 }
 
+bool pollKeyNow() {
+  if (interruptPending || state.keySeenWhileWriting) return pollKey();
+  return readKeys();
+}
+
 bool outputStopped() { return reportIsStopped() || interruptPending; }
 
 OutputFault outputFault() { return state.fault; }
+
+std::size_t progressLineColumns() {
+  // Without a terminal, or on one that can't clear a line, no progress line is shown.
+  if (!state.messages.terminal) return 0;
+  const char* terminal = std::getenv("TERM");
+  if (terminal != nullptr && std::string_view(terminal) == "dumb") return 0;
+  winsize size {};
+  const std::size_t columns =
+      ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  // One column stays free: a line that fills the last one makes some terminals wrap.
+  return columns > 1 ? columns - 1 : 0;
+}
+
+void showProgressLine(std::string_view line) {
+  const std::size_t columns = progressLineColumns();
+  if (columns == 0) return;
+  flush(state.report);
+  flush(state.messages);
+  // Bytes, not characters, are counted: a line cut too short is still one line. A character
+  // is not cut apart.
+  if (line.size() > columns) {
+    std::size_t end = columns;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    line = line.substr(0, end);
+  }
+  std::string shown = "\r";
+  shown += line;
+  shown += "\x1b[K";
+  state.progressShown = true;
+  progressLineShown = 1;
+  writeProgressBytes(shown);
+}
+
+void clearProgressLine() {
+  if (!state.progressShown) return;
+  state.progressShown = false;
+  progressLineShown = 0;
+  writeProgressBytes(eraseLine);
+}

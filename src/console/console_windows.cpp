@@ -4,6 +4,7 @@
 // bytes of the ANSI code page.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,7 @@ struct ConsoleState {
   KeyPollThrottle throttle;
   bool keySeenWhileWriting = false;
   OutputFault fault;
+  std::size_t progressCells = 0;  // the cells a progress line on the console may cover; 0: none
 };
 
 ConsoleState state;
@@ -251,12 +253,27 @@ std::string_view bytesForFile(const StreamState& stream) {
   return inCodePage(stream.buffer, form == OutputForm::html);
 }
 
+// Writes UTF-16 text to standard error's console as it is, failures ignored: a progress line
+// that can't be shown changes nothing else.
+void writeProgressUnits(std::u16string_view units) {
+  while (!units.empty()) {
+    DWORD written = 0;
+    if (WriteConsoleW(state.messages.handle, reinterpret_cast<const wchar_t*>(units.data()),
+                      static_cast<DWORD>(units.size()), &written, nullptr) == 0 ||
+        written == 0) {
+      return;
+    }
+    units.remove_prefix(written);
+  }
+}
+
 void flush(StreamState& stream) {
   if (isReport(stream) && reportIsStopped()) {
     stream.buffer.clear();
     return;
   }
   if (!stream.buffer.empty()) {
+    clearProgressLine();
     if (stream.isConsole) {
       writeToConsole(stream, stream.buffer);
     } else {
@@ -309,6 +326,7 @@ void chooseOutputForm(OutputForm form) {
 }
 
 void closeConsole() {
+  clearProgressLine();
   flush(state.report);
   flush(state.messages);
 }
@@ -359,6 +377,53 @@ bool pollKey() {
   return keyWaiting();
 }
 
+bool pollKeyNow() {
+  if (state.keySeenWhileWriting) return pollKey();
+  return keyWaiting();
+}
+
 bool outputStopped() { return reportIsStopped(); }
 
 OutputFault outputFault() { return state.fault; }
+
+std::size_t progressLineColumns() {
+  if (!state.messages.isConsole) return 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(state.messages.handle, &info) == 0 || info.dwSize.X < 2) return 0;
+  // One column stays free: a line that fills the last one moves the cursor to the next line.
+  return static_cast<std::size_t>(info.dwSize.X) - 1;
+}
+
+void showProgressLine(std::string_view line) {
+  const std::size_t columns = progressLineColumns();
+  if (columns == 0) return;
+  flush(state.report);
+  flush(state.messages);
+  std::u16string units;
+  appendUtf16FromUtf8(line, units);
+  // Characters from U+1100 on are counted as two cells, as the wide ones of East Asian scripts
+  // take: a line cut too short is still one line.
+  std::size_t cells = 0;
+  std::size_t length = 0;
+  while (length < units.size()) {
+    const char16_t unit = units[length];
+    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && length + 1 < units.size();
+    const std::size_t width = unit < 0x1100 ? 1 : 2;
+    if (cells + width > columns) break;
+    cells += width;
+    length += pair ? 2 : 1;
+  }
+  units.resize(length);
+  clearProgressLine();
+  writeProgressUnits(u"\r" + units);
+  state.progressCells = cells;
+}
+
+void clearProgressLine() {
+  if (state.progressCells == 0) return;
+  std::u16string blank = u"\r";
+  blank.append(state.progressCells, u' ');
+  blank += u'\r';
+  state.progressCells = 0;
+  writeProgressUnits(blank);
+}

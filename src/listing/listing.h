@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/name_list.h"
+#include "listing/listing_watch.h"
 
 // What the folder test found.
 struct FolderCheck {
@@ -30,17 +31,19 @@ inline bool folderExists(std::string_view folderPart) {
   return checkFolder(folderPart).kind == FolderCheck::Kind::exists;
 }
 
-// How a listing ended: every entry read, or a failure with the system's reason.
+// How a listing ended: every entry read, or a failure with the system's reason. A listing
+// that its watch stopped is not complete either, and has no reason.
 struct ListingStatus {
   bool complete = true;
   std::string reason;
 };
 
-// What a listing gathers besides the names, for the answers a script reads.
+// What a listing gathers besides the names, for the answers a script reads, and who watches it.
 struct ListingDetail {
   bool exactNames = false;  // names as the file system has them, control bytes not masked
   bool sizes = false;       // note the files of zero bytes (on POSIX a stat per listed name)
   std::vector<std::size_t> emptyNames;  // their indices in the list, rising
+  ListingWatch* watch = nullptr;        // where given, told of the entries read, and obeyed
 };
 
 // Adds the names of the files that match the search path to the list, in the file system's
@@ -72,6 +75,7 @@ struct TreeListing {
   bool followLinks = false;  // links to folders are folders too
   bool exactNames = false;   // as ListingDetail's
   bool sizes = false;        // as ListingDetail's, into `emptyNames`
+  ListingWatch* watch = nullptr;  // as ListingDetail's: one for every folder of the tree
 };
 
 // Lists the files of `folder` (a path that ends with a separator) as listFolder lists them,

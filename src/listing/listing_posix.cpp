@@ -224,12 +224,19 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
   }
   const bool exactNames = detail != nullptr && detail->exactNames;
   const bool sizes = detail != nullptr && detail->sizes;
+  WatchedReading reading(detail != nullptr ? detail->watch : nullptr);
   EmptyFileFinder emptyFiles(folderFd);  // for the ordinary files, which the entry doesn't tell
+  bool stopped = false;
   for (;;) {
+    if (reading.stopAsked()) {
+      stopped = true;
+      break;
+    }
     // readdir tells the end of the folder from a failed read only by errno.
     errno = 0;
     const dirent* entry = readdir(directory);
     if (entry == nullptr) break;
+    reading.entriesRead(1);
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
     off_t size = -1;
@@ -247,6 +254,10 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
     if (size < 0 && masked) size = isEmptyAt(folderFd, entry->d_name) ? 0 : 1;
     if (size == 0) detail->emptyNames.push_back(names.size() - 1);
     if (size < 0) emptyFiles.ask(names.size() - 1, name);
+  }
+  if (stopped) {
+    closedir(directory);
+    return {false, {}};
   }
   int error = errno;
   if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
@@ -292,6 +303,7 @@ void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFol
   ListingDetail detail;
   detail.exactNames = how.exactNames;
   detail.sizes = how.sizes;
+  detail.watch = how.watch;
   FolderIdentity identity;
   listed.status = readFolder(folder, how.pattern, {true, how.followLinks}, listed.names, &detail,
                              &listed.subfolders, identity);

@@ -11,6 +11,7 @@
 #include "listing/listing.h"
 #include "console/system_reason_windows.h"
 #include "console/wide_text.h"
+#include "listing/directory_read_windows.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ bool isListedFolder(const WIN32_FIND_DATAW& entry, bool followLinks) {
 // The short 8.3 names are not asked for, and entries come in large batches. A system that
 // knows neither request (before Windows 7) gets the plain one.
 HANDLE findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry) {
+  beforeDirectoryRead();
   const UINT previous = SetErrorMode(quietErrorMode);
   HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -99,6 +101,7 @@ HANDLE findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry) {
 }
 
 bool findNext(HANDLE search, WIN32_FIND_DATAW& entry) {
+  beforeDirectoryRead();
   const UINT previous = SetErrorMode(quietErrorMode);
   const BOOL found = FindNextFileW(search, &entry);
   SetErrorMode(previous);
@@ -111,21 +114,29 @@ void findClose(HANDLE search) {
   SetErrorMode(previous);
 }
 
-// How a directory search ended: every entry read (error 0), or not started, or cut short.
+// How a directory search ended: every entry read (error 0), or not started, or cut short (by
+// an error, or stopped by its watch).
 struct SearchEnd {
   bool started = true;
   DWORD error = 0;
+  bool stopped = false;
 };
 
-// Runs one directory search to its end, each entry to `take`.
+// Runs one directory search to its end, each entry to `take`, unless the watch stops it first.
 template <class Take>
-SearchEnd searchAll(const std::wstring& pattern, Take take) {
+SearchEnd searchAll(const std::wstring& pattern, ListingWatch* watch, Take take) {
+  WatchedReading reading(watch);
   WIN32_FIND_DATAW entry{};
   const HANDLE search = findFirst(pattern, entry);
   if (search == INVALID_HANDLE_VALUE) return {false, GetLastError()};
   SearchEnd end;
   for (;;) {
     take(entry);
+    reading.entriesRead(1);
+    if (reading.stopAsked()) {
+      end.stopped = true;
+      break;
+    }
     if (!findNext(search, entry)) {
       const DWORD error = GetLastError();
       if (error != ERROR_NO_MORE_FILES) end.error = error;
@@ -171,9 +182,11 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDe
                                          wideFromUtf8(searchPath.substr(lastSeparator + 1));
   std::vector<std::size_t>* emptyNames =
       detail != nullptr && detail->sizes ? &detail->emptyNames : nullptr;
-  const SearchEnd end = searchAll(pattern, [&](const WIN32_FIND_DATAW& entry) {
+  ListingWatch* watch = detail != nullptr ? detail->watch : nullptr;
+  const SearchEnd end = searchAll(pattern, watch, [&](const WIN32_FIND_DATAW& entry) {
     if (isListedFile(entry)) addFile(entry, names, emptyNames);
   });
+  if (end.stopped) return {false, {}};
   // No folder or no match lists nothing; a folder the system won't show is a failure.
   if (!end.started && end.error != ERROR_ACCESS_DENIED) return {};
   if (end.error != 0) return {false, systemReason(end.error)};
@@ -186,25 +199,26 @@ void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFol
   // narrows them has its own search, so that it means what it means to a single folder.
   const bool everyFile = how.pattern == "*" || how.pattern == "*.*";
   std::vector<std::size_t>* emptyNames = how.sizes ? &listed.emptyNames : nullptr;
-  SearchEnd end = searchAll(wideFolder + L"*", [&](const WIN32_FIND_DATAW& entry) {
+  SearchEnd end = searchAll(wideFolder + L"*", how.watch, [&](const WIN32_FIND_DATAW& entry) {
     if (isListedFolder(entry, how.followLinks)) {
       listed.subfolders.push_back(utf8FromWide(entry.cFileName));
     } else if (everyFile && isListedFile(entry)) {
       addFile(entry, listed.names, emptyNames);
     }
   });
-  if (end.error == 0 && !everyFile) {
-    end = searchAll(wideFolder + wideFromUtf8(how.pattern), [&](const WIN32_FIND_DATAW& entry) {
-      if (isListedFile(entry)) addFile(entry, listed.names, emptyNames);
-    });
+  if (end.error == 0 && !end.stopped && !everyFile) {
+    end = searchAll(wideFolder + wideFromUtf8(how.pattern), how.watch,
+                    [&](const WIN32_FIND_DATAW& entry) {
+                      if (isListedFile(entry)) addFile(entry, listed.names, emptyNames);
+                    });
   }
   // Nothing that matches (a pattern no file has, the empty root of a drive) is no failure.
   if (!end.started && end.error == ERROR_FILE_NOT_FOUND) end.error = 0;
-  if (end.error != 0) {
+  if (end.error != 0 || end.stopped) {
     listed.names = NameList();
     listed.subfolders.clear();
     listed.emptyNames.clear();
-    listed.status = {false, systemReason(end.error)};
+    listed.status = {false, end.stopped ? std::string() : systemReason(end.error)};
     return;
   }
   if (how.followLinks) setIdentity(wideFolder, listed);

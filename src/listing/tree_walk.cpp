@@ -1,6 +1,8 @@
 #include "listing/tree_walk.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
 
@@ -39,11 +41,89 @@ std::size_t heldBy(const WalkedFolder& folder) {
 
 }  // namespace
 
-bool TreeWalk::LaterInOrder::operator()(const Node* a, const Node* b) const {
-  return a->position > b->position;  // a max-heap of "later" keeps the earliest on top
-}
+struct TreeWalk::Walk {
+  struct LaterInOrder {
+    bool operator()(const Node* a, const Node* b) const {
+      return a->position > b->position;  // a max-heap of "later" keeps the earliest on top
+    }
+  };
+
+  Walk(TreeWalkSetup setup, const std::vector<std::string>& roots);
+
+  Next next(WalkedFolder& folder, std::chrono::milliseconds wait);
+  void cancel();
+  Progress progress() const;
+
+  void work();
+  void list(Node& node, std::unique_lock<std::mutex>& lock);
+  bool mayList(const Node& node) const;
+  void hold(std::size_t bytes);
+  void giveBack(std::size_t bytes);
+  Node* nextInOrder();
+  void addChildren(Node& node, std::vector<std::string> names);
+  void release(Node* node);
+
+  TreeWalkSetup setup_;
+  std::unique_ptr<Node> top_;  // the roots are its children; it is never listed
+  mutable std::mutex mutex_;
+  std::condition_variable listed_;  // a folder was listed, or the walk was cancelled
+  std::condition_variable room_;    // work was added, room was made, or the walk was cancelled
+  std::vector<Node*> waiting_;      // a heap of the folders known and not listed, earliest first
+  std::vector<Node*> trail_;        // the consumer's way down: the folders handed over above it
+  Node* wanted_ = nullptr;          // the folder the consumer waits for
+  std::size_t held_ = 0;            // what the budget counts now
+  bool full_ = false;               // the budget was reached and held_ hasn't fallen to half
+  std::size_t listing_ = 0;         // folders being listed now
+  bool cancelled_ = false;
+  bool listsInline_ = false;  // the consumer lists each folder itself: no threads
+  std::size_t foldersListed_ = 0;
+  std::size_t namesListed_ = 0;
+};
 
 TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
+    : walk_(std::make_shared<Walk>(std::move(setup), roots)) {
+  if (walk_->listsInline_) return;
+  const unsigned threads = walk_->setup_.threads;
+  threads_.reserve(threads);
+  try {
+    for (unsigned t = 0; t < threads; ++t) {
+      threads_.emplace_back([walk = walk_] { walk->work(); });
+    }
+  } catch (const std::system_error&) {
+    // Where the system gives fewer threads than asked for, the ones there are do the work;
+    // with none the consumer lists each folder itself.
+  }
+  if (threads_.empty()) {
+    walk_->listsInline_ = true;  // no thread reads it: none was started
+    walk_->waiting_.clear();
+  }
+}
+
+TreeWalk::~TreeWalk() {
+  walk_->cancel();
+  for (std::thread& thread : threads_) {
+    if (left_) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+}
+
+TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wait) {
+  return walk_->next(folder, wait);
+}
+
+void TreeWalk::cancel() { walk_->cancel(); }
+
+void TreeWalk::leave() {
+  walk_->cancel();
+  left_ = true;
+}
+
+TreeWalk::Progress TreeWalk::progress() const { return walk_->progress(); }
+
+TreeWalk::Walk::Walk(TreeWalkSetup setup, const std::vector<std::string>& roots)
     : setup_(std::move(setup)), top_(std::make_unique<Node>()) {
   top_->state = Node::State::handedOver;
   top_->level = -1;
@@ -58,44 +138,25 @@ TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
   }
   std::make_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
   trail_.push_back(top_.get());
-  listsInline_ = setup_.threads <= 1;
-  if (listsInline_) {
-    waiting_.clear();
-    return;
-  }
-  threads_.reserve(setup_.threads);
-  try {
-    for (unsigned t = 0; t < setup_.threads; ++t) threads_.emplace_back([this] { work(); });
-  } catch (const std::system_error&) {
-    // Where the system gives fewer threads than asked for, the ones there are do the work;
-    // with none the consumer lists each folder itself.
-  }
-  if (threads_.empty()) {
-    listsInline_ = true;  // no thread reads it: none was started
-    waiting_.clear();
-  }
+  listsInline_ = setup_.threads == 0;
+  if (listsInline_) waiting_.clear();
 }
 
-TreeWalk::~TreeWalk() {
-  cancel();
-  for (std::thread& thread : threads_) thread.join();
-}
-
-void TreeWalk::cancel() {
+void TreeWalk::Walk::cancel() {
   const std::lock_guard<std::mutex> lock(mutex_);
   cancelled_ = true;
   listed_.notify_all();
   room_.notify_all();
 }
 
-TreeWalk::Progress TreeWalk::progress() const {
+TreeWalk::Progress TreeWalk::Walk::progress() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return {foldersListed_, namesListed_, waiting_.size() + listing_};
 }
 
-bool TreeWalk::mayList(const Node& node) const { return !full_ || &node == wanted_; }
+bool TreeWalk::Walk::mayList(const Node& node) const { return !full_ || &node == wanted_; }
 
-void TreeWalk::hold(std::size_t bytes) {
+void TreeWalk::Walk::hold(std::size_t bytes) {
   held_ += bytes;
   if (held_ >= setup_.heldBytes) full_ = true;
 }
@@ -103,7 +164,7 @@ void TreeWalk::hold(std::size_t bytes) {
 // Once the budget is full the threads list only the folder the consumer waits for, until what
 // is held falls to half of it: they are woken then, all at once, and not at every folder
 // handed over, which would wake them all for each folder of a large tree.
-void TreeWalk::giveBack(std::size_t bytes) {
+void TreeWalk::Walk::giveBack(std::size_t bytes) {
   held_ -= bytes;
   if (full_ && held_ <= setup_.heldBytes / 2) {
     full_ = false;
@@ -111,7 +172,7 @@ void TreeWalk::giveBack(std::size_t bytes) {
   }
 }
 
-void TreeWalk::work() {
+void TreeWalk::Walk::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     room_.wait(lock, [this] {
@@ -126,7 +187,7 @@ void TreeWalk::work() {
   }
 }
 
-void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
+void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   node.state = Node::State::listing;
   ++listing_;
   lock.unlock();
@@ -193,7 +254,7 @@ void TreeWalk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   if (!full_ || waiting_.empty()) room_.notify_all();
 }
 
-void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
+void TreeWalk::Walk::addChildren(Node& node, std::vector<std::string> names) {
   node.children.reserve(names.size());
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     auto child = std::make_unique<Node>();
@@ -217,7 +278,7 @@ void TreeWalk::addChildren(Node& node, std::vector<std::string> names) {
 
 // The folder after the last one handed over, in path order; nullptr at the end of the walk.
 // Folders whose subfolders are all handed over leave the trail and give back their memory.
-TreeWalk::Node* TreeWalk::nextInOrder() {
+TreeWalk::Node* TreeWalk::Walk::nextInOrder() {
   while (!trail_.empty()) {
     Node* last = trail_.back();
     if (last->nextChild < last->children.size()) return last->children[last->nextChild].get();
@@ -227,13 +288,13 @@ TreeWalk::Node* TreeWalk::nextInOrder() {
   return nullptr;
 }
 
-void TreeWalk::release(Node* node) {
+void TreeWalk::Walk::release(Node* node) {
   for (const std::unique_ptr<Node>& child : node->children) giveBack(child->heldByNode);
   node->children.clear();
   node->children.shrink_to_fit();
 }
 
-TreeWalk::Next TreeWalk::next(WalkedFolder& folder, std::chrono::milliseconds wait) {
+TreeWalk::Next TreeWalk::Walk::next(WalkedFolder& folder, std::chrono::milliseconds wait) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (cancelled_) return Next::finished;

@@ -7,14 +7,11 @@
 // Platform-free: the platform's listing is passed in.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +43,7 @@ struct TreeWalkSetup {
   // Runs on the walk's threads after a folder is listed (to prepare its names for the
   // consumer, say); may be empty.
   std::function<void(WalkedFolder&)> prepare;
-  unsigned threads = 1;          // 1: the consumer lists each folder itself, when it needs it
+  unsigned threads = 1;          // 0: the consumer lists each folder itself, when it needs it
   int maxLevel = -1;             // the deepest level walked into; -1: no limit
   std::size_t heldBytes = std::size_t{64} << 20;  // the budget of listed, unconsumed names and
                                                   // of known folders not yet walked past
@@ -71,6 +68,11 @@ class TreeWalk {
   // Stops the threads at the next folder; next() answers finished from then on.
   void cancel();
 
+  // cancel(), and the walk's end doesn't wait for a thread that is still listing a folder: it
+  // finishes that listing on its own, and ends. Where a listing may block for long, this lets the
+  // run end at once; the setup's lister and prepare must then own (or share) what they use.
+  void leave();
+
   struct Progress {
     std::size_t foldersListed = 0;
     std::size_t namesListed = 0;
@@ -80,33 +82,11 @@ class TreeWalk {
 
  private:
   struct Node;
-  struct LaterInOrder {
-    bool operator()(const Node* a, const Node* b) const;
-  };
+  // What the walk's threads share with it; they hold it too, so that a thread left in a
+  // listing finishes with everything it touches still there.
+  struct Walk;
 
-  void work();
-  void list(Node& node, std::unique_lock<std::mutex>& lock);
-  bool mayList(const Node& node) const;
-  void hold(std::size_t bytes);
-  void giveBack(std::size_t bytes);
-  Node* nextInOrder();
-  void addChildren(Node& node, std::vector<std::string> names);
-  void release(Node* node);
-
-  TreeWalkSetup setup_;
-  std::unique_ptr<Node> top_;  // the roots are its children; it is never listed
-  mutable std::mutex mutex_;
-  std::condition_variable listed_;  // a folder was listed, or the walk was cancelled
-  std::condition_variable room_;    // work was added, room was made, or the walk was cancelled
-  std::vector<Node*> waiting_;      // a heap of the folders known and not listed, earliest first
-  std::vector<Node*> trail_;        // the consumer's way down: the folders handed over above it
-  Node* wanted_ = nullptr;          // the folder the consumer waits for
-  std::size_t held_ = 0;            // what the budget counts now
-  bool full_ = false;               // the budget was reached and held_ hasn't fallen to half
-  std::size_t listing_ = 0;         // folders being listed now
-  bool cancelled_ = false;
-  bool listsInline_ = false;  // the consumer lists each folder itself: no threads
-  std::size_t foldersListed_ = 0;
-  std::size_t namesListed_ = 0;
+  std::shared_ptr<Walk> walk_;
   std::vector<std::thread> threads_;
+  bool left_ = false;
 };

@@ -77,7 +77,9 @@ ConsoleRun runInConsole(const ConsoleRequest& request) {
     file << request.input << '\n'
          << request.output << '\n'
          << request.events << '\n'
-         << toUtf8(commandLineWith(request.tail)) << '\n'
+         << toUtf8(request.program.empty() ? commandLineWith(request.tail)
+                                           : L"\"" + request.program + L"\" " + request.tail)
+         << '\n'
          << request.controlEvent << '\n'
          << request.runEvents << '\n'
          << request.afterCharacters << '\n';

@@ -10,6 +10,7 @@ struct ConsoleRequest {
   std::string input = "console";   // standard input: "console", "nul" or a file path
   std::string output = "console";  // standard output: "console" or a file path
   std::string events;              // input events typed ahead, before the start (see the holder)
+  std::wstring program;            // Gapwarden.exe unless set: the program's Windows path
   std::wstring tail;               // Gapwarden's command tail
   std::string controlEvent;        // "ctrl+c" or "ctrl+break", raised once the console is set
   std::string runEvents;           // input events that come while Gapwarden runs,

@@ -22,6 +22,13 @@ std::string withColours(const RecordedStream& stream) {
   return shown;
 }
 
+// The console erases a progress line before any later byte of either stream.
+void eraseProgress() {
+  if (current.progress.empty() || current.progress.back().reportBytesAtErase != SIZE_MAX) return;
+  current.progress.back().reportBytesAtErase = current.report.bytes.size();
+  current.progress.back().messageBytesAtErase = current.messages.bytes.size();
+}
+
 }  // namespace
 
 Recording& recording() { return current; }
@@ -34,10 +41,11 @@ std::string recordedMessagesWithColours() { return withColours(current.messages)
 void initConsole() {}
 void chooseColours(ColourChoice choice) { current.colourChoice = choice; }
 void chooseOutputForm(OutputForm form) { current.outputForm = form; }
-void closeConsole() {}
+void closeConsole() { eraseProgress(); }
 void useStream(OutputStream stream) { current.current = stream; }
 
 void writeText(std::string_view text) {
+  if (!text.empty()) eraseProgress();
   if (current.current == OutputStream::messages) {
     current.messages.bytes.append(text);
     return;
@@ -58,5 +66,13 @@ void setTextColour(int foreground) {
   stream.colours.push_back({stream.bytes.size(), foreground});
 }
 bool pollKey() { return ++current.polls == current.keyAtPoll; }
+bool pollKeyNow() { return pollKey(); }
 bool outputStopped() { return current.faulted; }
 OutputFault outputFault() { return current.faulted ? current.fault : OutputFault{}; }
+std::size_t progressLineColumns() { return current.progressColumns; }
+void showProgressLine(std::string_view line) {
+  if (current.progressColumns == 0) return;
+  eraseProgress();
+  current.progress.push_back({std::string(line.substr(0, current.progressColumns))});
+}
+void clearProgressLine() { eraseProgress(); }

@@ -19,6 +19,13 @@ struct RecordedStream {
   std::vector<ColourChange> colours;
 };
 
+// A progress line shown, and where each stream stood when it was erased.
+struct ProgressEvent {
+  std::string line;
+  std::size_t reportBytesAtErase = SIZE_MAX;  // SIZE_MAX while it is shown
+  std::size_t messageBytesAtErase = SIZE_MAX;
+};
+
 struct Recording {
   RecordedStream report;    // standard output
   RecordedStream messages;  // standard error
@@ -31,6 +38,8 @@ struct Recording {
   std::size_t faultAfterBytes = SIZE_MAX;
   OutputFault fault;
   bool faulted = false;
+  std::size_t progressColumns = 0;  // what progressLineColumns() answers: 0, no line is shown
+  std::vector<ProgressEvent> progress;
 };
 
 // The recording, emptied by resetRecording().

@@ -1,0 +1,3 @@
+#include "listing/directory_read_windows.h"
+
+void beforeDirectoryRead() {}
