@@ -275,7 +275,8 @@ TEST(WindowsNames, FoldsTheLettersAsCharacters) {
                             base + "\xf1" "1..3.txt  (3 elements)\r\n\r\n");
 }
 
-// A folder more than 300 characters deep, named absolutely, relatively and with a pattern.
+// A folder more than 300 characters deep, named absolutely, relatively and with a pattern, and
+// a list of paths read from it.
 TEST(WindowsNames, ReadsPathsLongerThanMaxPath) {
   const TempFolder folder(testFolderBase());
   fs::path deep = folder.path();
@@ -309,6 +310,13 @@ TEST(WindowsNames, ReadsPathsLongerThanMaxPath) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.output, c.output);
   }
+  // A list of the folder's paths, itself a file in that folder.
+  std::ofstream(longForm / "list.txt", std::ios::binary)
+      << shown + "img1.jpg\r\n" + shown + "img2.jpg\r\n" + shown + "img4.jpg\r\n";
+  const ExeRun fromList =
+      runCommandLine(commandLineWith(L"--from \"" + deep.wstring() + L"\\list.txt\""));
+  EXPECT_EQ(fromList.exitCode, 0u) << fromList.errors;
+  EXPECT_EQ(fromList.output, report + shown + line);
   std::error_code error;
   fs::remove_all(L"\\\\?\\" + (folder.path() / relative.begin()->wstring()).wstring(), error);
 }

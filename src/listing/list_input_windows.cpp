@@ -17,13 +17,9 @@
 #include "console/system_reason_windows.h"
 #include "console/wide_text.h"
 #include "listing/list_input.h"
+#include "listing/system_path_windows.h"
 
 namespace {
-
-std::wstring wideFromUtf8(std::string_view text) {
-  const std::u16string wide = utf16FromUtf8(text);
-  return std::wstring(wide.begin(), wide.end());
-}
 
 // The text without the byte order mark that Notepad writes before UTF-8 text: no part of a name.
 std::string_view withoutByteOrderMark(std::string_view text) {
@@ -118,7 +114,7 @@ ListInput::Opening ListInput::open(std::string_view file, std::string& reason) {
     const UINT consoleCodePage = GetConsoleCP();
     state.codePage = consoleCodePage != 0 ? consoleCodePage : CP_OEMCP;
   } else {
-    const std::wstring path = wideFromUtf8(file);
+    const std::wstring path = systemPath(file);
     state.handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (state.handle == INVALID_HANDLE_VALUE) {

@@ -12,6 +12,7 @@
 #include "console/system_reason_windows.h"
 #include "console/wide_text.h"
 #include "listing/directory_read_windows.h"
+#include "listing/system_path_windows.h"
 
 namespace {
 
@@ -19,43 +20,9 @@ namespace {
 // up a system dialog during the listing.
 constexpr UINT quietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 
-std::wstring wideFromUtf8(std::string_view text) {
-  const std::u16string wide = utf16FromUtf8(text);
-  return std::wstring(wide.begin(), wide.end());
-}
-
 std::string utf8FromWide(std::wstring_view text) {
   return utf8FromUtf16(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-bool startsWith(std::wstring_view text, std::wstring_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-// The path in the form the UTF-16 functions take at any length, past MAX_PATH: made absolute,
-// with "." and ".." resolved and "/" read as "\" as every path is read, then written as
-// \\?\C:\... or \\?\UNC\server\share\..., which the system takes as it is. A path already in
-// such a form stays as it was.
-std::wstring systemPath(std::string_view path) {
-  std::wstring wide = wideFromUtf8(path);
-  if (wide.empty() || startsWith(wide, L"\\\\?\\") || startsWith(wide, L"\\\\.\\")) return wide;
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return wide;
-    if (length < full.size()) {
-      full.resize(length);
-      break;
-    }
-    full.resize(length);  // the room it needs, its terminating zero included
-  }
-  // A device ("NUL", "COM1") comes back as \\.\NUL.
-  if (startsWith(full, L"\\\\.\\") || startsWith(full, L"\\\\?\\")) return full;
-  if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
-  return full;
 }
 
 // Hidden and system entries are not listed, nor "." and "..".
