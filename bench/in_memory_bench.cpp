@@ -21,6 +21,7 @@
 #include "listing/path_list.h"
 #include "heap_counter.h"
 #include "null_console.h"
+#include "report/page_summary.h"
 
 namespace {
 
@@ -97,11 +98,18 @@ const NameList& namesFor(Shape shape, std::size_t count) {
   return *slot;
 }
 
-// What the tool does with a folder's names after listing it.
+// What the tool does with a folder's names after listing it; on a page with the strips and
+// the figures of its summary.
 void reportAll(NameList& names, const Options& options,
                std::string_view folder = "/bench/folder/") {
   const int maxDepth = prepareNames(names, options, PrefixFolding::utf8);
-  const DepthContext context{maxDepth, folder, options, PrefixFolding::utf8};
+  DepthContext context{maxDepth, folder, options, PrefixFolding::utf8};
+  PageSummary summary;
+  if (options.htmlPage) {
+    summary.startTable(folder, false);
+    context.page = &summary;
+    context.pageFolder = summary.addFolder(names.size());
+  }
   for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
 }
 
@@ -245,12 +253,21 @@ void mixedAllHtml(benchmark::State& state) {
   options.htmlOutput = true;
   runCase(state, Shape::mixed, options);
 }
+void mixedAllPage(benchmark::State& state) {
+  runCase(state, Shape::mixed, Options{true, true, true});
+}
 void mixedMissing(benchmark::State& state) {
   runCase(state, Shape::mixed, {}, Answers::Form::missingNames);
 }
 void mixedJson(benchmark::State& state) { runCase(state, Shape::mixed, {}, Answers::Form::json); }
 void oneHugeSequence(benchmark::State& state) { runCase(state, Shape::oneSequence, {}); }
 void gapEveryOther(benchmark::State& state) { runCase(state, Shape::gapEveryOther, {}); }
+void gapEveryOtherHtml(benchmark::State& state) {
+  runCase(state, Shape::gapEveryOther, Options{true, false, false});
+}
+void gapEveryOtherPage(benchmark::State& state) {
+  runCase(state, Shape::gapEveryOther, Options{true, false, true});
+}
 void gapEveryOtherMissing(benchmark::State& state) {
   runCase(state, Shape::gapEveryOther, {}, Answers::Form::missingNames);
 }
@@ -268,10 +285,13 @@ void fiftyDepthsEach(benchmark::State& state) { runCase(state, Shape::fiftyDepth
 
 BENCHMARK(mixed)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(mixedAllHtml)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(mixedAllPage)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(mixedMissing)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(mixedJson)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneHugeSequence)->RangeMultiplier(10)->Range(10'000, 10'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(gapEveryOther)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(gapEveryOtherHtml)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(gapEveryOtherPage)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(gapEveryOtherMissing)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(gapEveryOtherJson)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneNameEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();

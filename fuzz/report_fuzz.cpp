@@ -1,7 +1,8 @@
 // Fuzz target: the name set, the gap scan and the rendering, from a list of names to the
 // bytes and colours written, with each of the four option combinations, as a folder's report
 // and as a folder of a tree (its lines alone). The output is read back and checked against a
-// model of the report built here from the names alone, and so are the tree's counts.
+// model of the report built here from the names alone, and so are the tree's counts. The
+// HTML page of the names holds the text of their HTML report, with its strips and ids.
 //
 // Input: the first byte chooses the prefix folding, the folder part, whether a key is pressed
 // (at the poll given by the second byte) and whether the names are wide; the rest is split at
@@ -24,7 +25,9 @@
 #include "listing/listing.h"
 #include "listing/path_list.h"
 #include "decimal_text.h"
+#include "report/frame_strip.h"
 #include "report/options.h"
+#include "report/page_summary.h"
 #include "support/code_page_1252.h"
 #include "support/recording_console.h"
 #include "console/wide_text.h"
@@ -380,7 +383,8 @@ struct Setup {
 // The pipeline from the name list to the end of the output, as the tool runs it: a folder's
 // report, framed by its totals line, or a tree's folder, framed as a tree frames its lines.
 // Answers the depth count of the name set.
-int runPipeline(NameList& names, const Setup& setup, SequenceTally& tally) {
+int runPipeline(NameList& names, const Setup& setup, SequenceTally& tally,
+                PageSummary* page = nullptr) {
   resetRecording();
   recording().keyAtPoll = setup.keyAtPoll;
   setTextColour(COLOUR_LIGHT_GREY);
@@ -389,7 +393,12 @@ int runPipeline(NameList& names, const Setup& setup, SequenceTally& tally) {
                             : prepareNames(names, setup.options, setup.folding);
   if (maxDepth == 0) return 0;
   if (tree && setup.options.htmlOutput) writeText("<span style='color:black'>");
-  const DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding, &tally};
+  DepthContext context{maxDepth, setup.folderPart, setup.options, setup.folding, &tally};
+  if (page != nullptr) {
+    page->startTable(setup.folderPart, tree);
+    context.page = page;
+    context.pageFolder = page->addFolder(names.size());
+  }
   for (int depth = 1; depth <= maxDepth; ++depth) {
     if (reportDepth(names, depth, context) == DepthOutcome::stopped) return maxDepth;
   }
@@ -554,6 +563,99 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
   require(numberText(tally.missing) == missingShown);
 }
 
+// ---- The page ----
+
+// The text of HTML: what is outside its tags, entities left as they are.
+std::string textOf(std::string_view html) {
+  std::string text;
+  bool inTag = false;
+  for (const char c : html) {
+    if (c == '<') inTag = true;
+    if (!inTag) text += c;
+    if (c == '>') inTag = false;
+  }
+  return text;
+}
+
+// The page's additions to the HTML of the same report: strips after line ends, whose
+// rectangles lie side by side within the strip, and ids before lines, each once. Elements
+// nest, and with the additions taken out (a long line's box kept as it is), the page's text
+// is the report's. Answers the page without its strips.
+std::string checkAdditions(std::string_view page) {
+  std::string withoutStrips;
+  std::vector<std::string_view> open;
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < page.size();) {
+    if (page.substr(i).starts_with("<svg")) {
+      require(i >= 2 && page.substr(i - 2, 2) == "\r\n");
+      const std::size_t end = page.find("</svg>", i);
+      require(end != std::string_view::npos);
+      int right = 0;
+      const std::string_view strip = page.substr(i, end - i);
+      for (std::size_t at = strip.find("<rect x=\""); at != std::string_view::npos;
+           at = strip.find("<rect x=\"", at + 1)) {
+        const int x = std::atoi(strip.data() + at + 9);
+        const std::size_t widthAt = strip.find("width=\"", at);
+        require(widthAt != std::string_view::npos);
+        const int width = std::atoi(strip.data() + widthAt + 7);
+        require(x >= right && width >= 1 && x + width <= STRIP_WIDTH);
+        right = x + width;
+      }
+      i = end + 6;
+      continue;
+    }
+    if (page.substr(i).starts_with("<a id=\"")) {
+      const std::size_t end = page.find("\"></a>", i);
+      require(end != std::string_view::npos);
+      const std::string id(page.substr(i + 7, end - i - 7));
+      require(std::find(ids.begin(), ids.end(), id) == ids.end());
+      ids.push_back(id);
+      i = end + 6;
+      continue;
+    }
+    if (page[i] == '<') {
+      const std::size_t end = page.find('>', i);
+      require(end != std::string_view::npos);
+      const std::string_view tag = page.substr(i, end + 1 - i);
+      if (tag.starts_with("</")) {
+        require(!open.empty() && open.back() == tag.substr(2, tag.size() - 3));
+        open.pop_back();
+      } else {
+        open.push_back(tag.substr(1, tag.find_first_of(" >") - 1));
+      }
+    }
+    withoutStrips += page[i];
+    ++i;
+  }
+  require(open.empty());
+  return withoutStrips;
+}
+
+// The page of the names beside their HTML report: the same text, and the page's additions.
+void checkPage(const std::vector<std::string_view>& listed, Setup setup) {
+  if (setup.keyAtPoll != 0) return;  // a page stopped by a key ends where it was cut
+  setup.options.htmlOutput = true;
+  setup.options.htmlPage = false;
+  NameList names;
+  for (std::string_view name : listed) names.add(name);
+  SequenceTally tally;
+  if (runPipeline(names, setup, tally) == 0) return;
+  std::string report = textOf(recording().report.bytes);
+  // The report writes a line end of its own after the totals line's span.
+  if (!setup.options.linesOnly) report.erase(report.find("\r\n") + 2, 2);
+
+  setup.options.htmlPage = true;
+  NameList again;
+  for (std::string_view name : listed) again.add(name);
+  PageSummary summary;
+  runPipeline(again, setup, tally, &summary);
+  const std::string page = checkAdditions(recording().report.bytes);
+  require(textOf(page) == report);
+  resetRecording();
+  summary.write();
+  require(checkAdditions(recording().report.bytes) == recording().report.bytes);
+}
+
 // ---- The same names through a list of paths ----
 
 struct ListShape {
@@ -674,6 +776,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRun(listed, setup);
         if (!throughList.listing.empty()) checkList(throughList, setup);
       }
+    }
+    for (const bool listAll : {false, true}) {
+      setup.options = Options{true, listAll, true};
+      setup.options.linesOnly = tree;
+      checkPage(listed, setup);
     }
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "support/refusal.h"
 #include "support/run_binary.h"
@@ -134,28 +135,47 @@ TEST(Binary, WritesAnHtmlPage) {
   const std::string b = "</span><span style='color:black;font-weight:bold'>";
   const std::string k = "</span><span style='color:black'>";
   const std::string r = "</span><span style='color:red'>";
+  const std::string svg = "<svg class=\"strip\" width=\"720\" height=\"10\" "
+                          "viewBox=\"0 0 720 10\" preserveAspectRatio=\"none\" "
+                          "aria-hidden=\"true\">";
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-ah", folder.path().string()},
         std::vector<std::string>{"-a", "--html-page", folder.path().string()}}) {
     const BinaryRun html = runBinary(arguments);
     EXPECT_EQ(html.exitCode, 0);
-    const std::size_t bodyStart = html.output.find("<pre>");
+    const std::size_t bodyStart = html.output.find("<body>");
     ASSERT_NE(bodyStart, std::string::npos) << html.output;
     const std::string head = html.output.substr(0, bodyStart);
     EXPECT_TRUE(head.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
                                  "<meta charset=\"utf-8\">\n"))
         << head;
     EXPECT_NE(head.find("<title>gapwarden: " + base + "</title>"), std::string::npos) << head;
-    // The report reads as on the terminal: its own line ends, no "<br>", spans as always.
+    // The report reads as on the terminal: its own line ends, no "<br>", spans as always. A
+    // strip follows each line, the lines with the largest gaps have ids, and the summary at
+    // the end links to them.
     EXPECT_EQ(html.output.substr(bodyStart),
+              "<body>\n<nav><a href=\"#summary\">Summary</a> at the end of the page</nav>\n"
               "<pre>12 FILES BELONGING TO ONE OR MORE SEQUENCES\n<span style='color:black'>"
-              "- 3 sequences:   " + r + "[red]" + k + "=missing\n" +
+              "- 3 sequences:   " + r + "[red]" + k + "=missing\n<a id=\"f1d1s0\"></a>" +
                   base + "a&amp;b" + b + "01" + r + "[02]" + b + "03" + k + ".gif" +
-                  "</span><span style='color:orange'>  (1/3 missing)\n" + k + base + "cap" + b +
-                  "02..03" + k + ".png</span><span style='color:green'>  (2 elements)\n" + k +
-                  base + "img" + b + "01..03" + r + "[04]" + b + "05..06" + r + "[07-08]" + b +
-                  "09..11" + k + ".jpg</span><span style='color:orange'>  (3/11 missing)\n" + k +
-                  "\n</span></pre>\n</body>\n</html>\n");
+                  "</span><span style='color:orange'>  (1/3 missing)\n" + svg +
+                  "<rect x=\"240\" width=\"240\"><title>02</title></rect></svg>" + k + base +
+                  "cap" + b + "02..03" + k + ".png</span><span style='color:green'>"
+                  "  (2 elements)\n" + svg + "</svg><a id=\"f1d1s2\"></a>" + k + base + "img" +
+                  b + "01..03" + r + "[04]" + b + "05..06" + r + "[07-08]" + b + "09..11" + k +
+                  ".jpg</span><span style='color:orange'>  (3/11 missing)\n" + svg +
+                  "<rect x=\"196\" width=\"65\"><title>04</title></rect>"
+                  "<rect x=\"392\" width=\"131\"><title>07-08</title></rect></svg>" + k +
+                  "\n</span></pre>\n<section id=\"summary\">\n<h2>Summary</h2>\n<table>\n"
+                  "<caption>" + base + ": 12 files</caption>\n"
+                  "<thead><tr><th>depth</th><th>sequences</th><th>with gaps</th>"
+                  "<th>missing numbers</th><th>largest gaps</th></tr></thead>\n<tbody>\n"
+                  "<tr><td class=\"n\">1</td><td class=\"n\">3</td><td class=\"n\">2</td>"
+                  "<td class=\"n\">4</td><td><ol>"
+                  "<li><a href=\"#f1d1s2\">" + base + "img[07-08].jpg</a> (2 missing)</li>"
+                  "<li><a href=\"#f1d1s0\">" + base + "a&amp;b[02].gif</a> (1 missing)</li>"
+                  "<li><a href=\"#f1d1s2\">" + base + "img[04].jpg</a> (1 missing)</li>"
+                  "</ol></td></tr>\n</tbody>\n</table>\n</section>\n</body>\n</html>\n");
     EXPECT_EQ(html.errors, "");
   }
   // A message goes to standard error, and no page is begun for it.
@@ -172,16 +192,45 @@ TEST(Binary, WritesAPageThatAValidatorAccepts) {
   folder.addFiles({"a & b/x<1>.jpg", "a & b/x<3>.jpg", "a & b/it's \"1\".png",
                    "a & b/it's \"2\".png", "été/日本_1_v1.tif", "été/日本_4_v2.tif",
                    "été/notes.txt"});
+  // A line of 2999 entries, most of which the page keeps in a box.
+  for (int frame = 1; frame < 3000; frame += 2) {
+    folder.addFile("long/f" + std::to_string(frame) + ".exr");
+  }
+  const std::filesystem::path root = folder.path();
   TempFolder outputFolder;
   const std::string page = (outputFolder.path() / "report.html").string();
   BinarySetup toFile;
   toFile.outputFile = page;
-  const BinaryRun run = runBinary(
-      {"-ah", (folder.path() / "a & b").string(), (folder.path() / "été").string()}, toFile);
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
-  const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
-  EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
-  EXPECT_EQ(tidy.output, "");
+  const std::vector<std::string> folders = {(root / "a & b").string(), (root / "été").string(),
+                                            (root / "long").string()};
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-ah", folders[0], folders[1], folders[2]},
+        std::vector<std::string>{"-rah", root.string()}}) {
+    SCOPED_TRACE(arguments[0]);
+    const BinaryRun run = runBinary(arguments, toFile);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
+    EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
+    EXPECT_EQ(tidy.output, "");
+
+    // A strip under each line of a sequence that the report shows.
+    std::vector<std::string> textArguments = arguments;
+    textArguments[0].erase(textArguments[0].find('h'), 1);
+    const BinaryRun text = runBinary(textArguments);
+    std::size_t lines = 0;
+    std::istringstream reportLines(text.output);
+    for (std::string line; std::getline(reportLines, line);) {
+      if (line.ends_with(" missing)") || line.ends_with(" elements)")) ++lines;
+    }
+    const std::string html = runBinary(arguments).output;
+    std::size_t strips = 0;
+    for (std::size_t at = html.find("<svg class=\"strip\""); at != std::string::npos;
+         at = html.find("<svg class=\"strip\"", at + 1)) {
+      ++strips;
+    }
+    EXPECT_EQ(strips, lines) << text.output;
+    EXPECT_EQ(lines, 6u);
+  }
 }
 
 TEST(Binary, ChecksSeveralPathsFilesAndPatterns) {

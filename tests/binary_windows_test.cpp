@@ -218,6 +218,25 @@ TEST(WindowsBinary, ReportsTheWorkedExamples) {
                 missingSpan + "[07-08]" + numberSpan + "09..11" + plainSpan + ".jpg" +
                 incompleteSpan + "  (3/11 missing)<br>\r\n" + plainSpan + "\r\n</span>");
   EXPECT_EQ(html.errors, "");
+
+  // The page: the lines with CR LF and a strip after each, and the summary at its end.
+  const ExeRun page = runWithTail("--html-page " + scans.path().string());
+  EXPECT_EQ(page.exitCode, 0u);
+  EXPECT_NE(page.output.find("  (3/11 missing)\r\n<svg class=\"strip\" width=\"720\" "
+                             "height=\"10\" viewBox=\"0 0 720 10\" preserveAspectRatio=\"none\" "
+                             "aria-hidden=\"true\"><rect x=\"196\" width=\"65\"><title>04</title>"
+                             "</rect><rect x=\"392\" width=\"131\"><title>07-08</title></rect>"
+                             "</svg>"),
+            std::string::npos)
+      << page.output;
+  EXPECT_NE(page.output.find("<li><a href=\"#f1d1s1\">" + base + "img[07-08].jpg</a>"),
+            std::string::npos)
+      << page.output;
+  EXPECT_TRUE(page.output.ends_with("</section>\r\n</body>\r\n</html>\r\n")) << page.output;
+  for (std::size_t at = page.output.find('\n'); at != std::string::npos;
+       at = page.output.find('\n', at + 1)) {
+    ASSERT_EQ(page.output[at - 1], '\r') << at;
+  }
 }
 
 TEST(WindowsBinary, AnswersForScriptsInTheCommandTail) {

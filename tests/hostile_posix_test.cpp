@@ -109,12 +109,24 @@ TEST(Hostile, ShowsNamesHoldingEveryByte) {
   const BinaryRun html = runBinary({"-h", folder.path().string()});
   EXPECT_EQ(html.exitCode, 0);
   const std::size_t body = html.output.find("<pre>");
+  const std::size_t summary = html.output.find("</pre>\n");
   ASSERT_NE(body, std::string::npos);
-  EXPECT_EQ(html.output.substr(body),
+  ASSERT_NE(summary, std::string::npos);
+  const std::string strip =
+      "<svg class=\"strip\" width=\"720\" height=\"10\" viewBox=\"0 0 720 10\" "
+      "preserveAspectRatio=\"none\" aria-hidden=\"true\"><rect x=\"240\" width=\"240\">"
+      "<title>123456790</title></rect></svg>";
+  EXPECT_EQ(html.output.substr(body, summary - body),
             "<pre>" + totals + "<span style='color:black'>- 1 sequence:   " + red + "[red]" +
-                plain + "=missing\n" + base + escaped(prefix) + bold + "123456789" + red +
-                "[123456790]" + bold + "123456791" + plain + escaped(rest) + orange +
-                "  (1/3 missing)\n" + plain + "\n</span></pre>\n</body>\n</html>\n");
+                plain + "=missing\n<a id=\"f1d1s0\"></a>" + base + escaped(prefix) + bold +
+                "123456789" + red + "[123456790]" + bold + "123456791" + plain + escaped(rest) +
+                orange + "  (1/3 missing)\n" + strip + plain + "\n</span>");
+  // The summary names the gap as its line does.
+  EXPECT_NE(html.output.find("<a href=\"#f1d1s0\">" + base + escaped(prefix) + "[123456790]" +
+                                 escaped(rest) + "</a>",
+                             summary),
+            std::string::npos)
+      << html.output.substr(summary);
   EXPECT_EQ(html.errors, "");
 }
 

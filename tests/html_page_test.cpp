@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "report/frame_strip.h"
 #include "report/markers.h"
 #include "report/render.h"
 #include "support/contrast.h"
@@ -49,4 +50,36 @@ TEST(HtmlPage, ShowsEveryColourOfTheReportWithEnoughContrast) {
     EXPECT_NE(page.find(rule), std::string::npos) << page;
   }
   EXPECT_EQ(styles, 5u);
+}
+
+TEST(HtmlPage, DrawsStripsThatShowEveryMissingNumber) {
+  resetRecording();
+  writePageStart("title");
+  const std::string page = recording().report.bytes;
+  const StripColours strip = stripColours();
+  const Rgb background = rgbFromHex(PAGE_BACKGROUND);
+  const Rgb present = rgbFromHex(strip.present);
+  const Rgb missing = rgbFromHex(strip.missing);
+  EXPECT_GE(contrastRatio(present, background), 3.0);
+  EXPECT_GE(contrastRatio(missing, background), 3.0);
+  EXPECT_GE(contrastRatio(present, missing), 3.0);
+  EXPECT_NE(page.find("svg.strip{background:" + std::string(strip.present) + "}"),
+            std::string::npos);
+  EXPECT_NE(page.find("svg.strip rect{fill:" + std::string(strip.missing) + "}"),
+            std::string::npos);
+  // A column that misses a few of its numbers still stands out among present ones, and the
+  // shades grow redder with the share.
+  ASSERT_EQ(strip.shades.size(), static_cast<std::size_t>(STRIP_SHADES));
+  double lighter = 21;
+  for (std::size_t shade = 0; shade < strip.shades.size(); ++shade) {
+    SCOPED_TRACE(strip.shades[shade]);
+    const Rgb colour = rgbFromHex(strip.shades[shade]);
+    EXPECT_GE(contrastRatio(colour, present), 3.0);
+    const double toMissing = contrastRatio(colour, missing);
+    EXPECT_LT(toMissing, lighter);
+    lighter = toMissing;
+    EXPECT_NE(page.find("svg.strip .p" + std::to_string(shade + 1) + "{fill:" +
+                        std::string(strip.shades[shade]) + "}"),
+              std::string::npos);
+  }
 }

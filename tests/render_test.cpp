@@ -135,3 +135,58 @@ TEST(Render, KeepsOutsideTextApartFromMarkup) {
             std::string("&lt;img src=x onerror=alert(1)&gt;&amp;") + bold + "1\r\n");
   EXPECT_EQ(rendered(markup, false, false), "<img src=x onerror=alert(1)>&{15}1\r\n");
 }
+
+TEST(Render, KeepsMostEntriesOfALongLineInABoxOnAPage) {
+  // A header, a line of 3000 entries with its rest and count, and the end of the report.
+  DepthReport report;
+  report.addText("header");
+  report.addLineBreak();
+  report.addText("f&");
+  for (int entry = 0; entry < 3000; ++entry) {
+    report.addMarker(entry % 2 == 0 ? MARK_NUMBER : MARK_MISSING);
+    report.addText(entry % 2 == 0 ? "1<2" : "[3]");
+  }
+  report.addMarker(MARK_PLAIN);
+  report.addText(".x");
+  report.addMarker(MARK_INCOMPLETE);
+  report.addText("  (1500/3000 missing)");
+  report.addLineBreak();
+  report.addMarker(MARK_PLAIN);
+
+  resetRecording();
+  renderDepthReport(report, Options{true, false, true});
+  const std::string page = recording().report.bytes;
+  const auto count = [](std::string_view text, std::string_view part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  // The first hundred entries flow as usual; the box colours them up to the thousandth and
+  // holds the rest as text in parts, up to the line's rest, which follows the box.
+  const std::size_t box = page.find("</span><span class=\"box\"><span style='color:black;");
+  ASSERT_NE(box, std::string::npos) << page;
+  EXPECT_EQ(count(page, "<span class=\"box\">"), 1u);
+  EXPECT_TRUE(page.starts_with(std::string("header\r\nf&amp;") + bold + "1&lt;2" + red + "[3]"))
+      << page;
+  EXPECT_EQ(count(page.substr(0, box), "<span style="), 100u);
+  EXPECT_EQ(count(page, "<span style="), 1000u + 3u);
+  EXPECT_GE(count(page, "<span class=\"part\">"), 2u);
+  EXPECT_TRUE(page.ends_with(std::string("[3]</span>") + black + ".x" + orange +
+                             "  (1500/3000 missing)\r\n" + black + "\r\n"))
+      << page.substr(page.size() - 200);
+  // Its spans balance, and its text is the line's.
+  EXPECT_EQ(count(page, "<span"), count(page, "</span>"));
+  const auto textOf = [](std::string_view html) {
+    std::string text;
+    bool inTag = false;
+    for (char c : html) {
+      if (c == '<') inTag = true;
+      if (!inTag) text.push_back(c);
+      if (c == '>') inTag = false;
+    }
+    return text;
+  };
+  EXPECT_EQ(textOf(page), textOf(rendered(report, true, false)));
+}

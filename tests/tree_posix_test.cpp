@@ -62,12 +62,31 @@ TEST(Tree, ReportsEveryFolderInPathOrderWithAnyNumberOfThreads) {
   EXPECT_EQ(page.exitCode, 0);
   EXPECT_TRUE(page.output.starts_with("<!DOCTYPE html>\n")) << page.output;
   EXPECT_NE(page.output.find("<title>gapwarden: " + r + "</title>\n"), std::string::npos);
-  EXPECT_NE(page.output.find("<pre><span style='color:black'>" + r + "s</span>"),
+  // Each line with its strip, the lines of the largest gaps with their ids, and the summary
+  // of the tree at the end.
+  const std::string k = "<span style='color:black'>";
+  EXPECT_NE(page.output.find("<pre>" + k + "<a id=\"f1d1s0\"></a>" + r + "s</span>"),
             std::string::npos);
-  EXPECT_NE(page.output.find("</span><span style='color:black'>" + r + "b/c/x</span>"),
+  EXPECT_NE(page.output.find("</span>" + k + "<a id=\"f4d1s0\"></a>" + r + "b/c/x</span>"),
             std::string::npos);
-  EXPECT_TRUE(page.output.ends_with("</span>" + summary + "</pre>\n</body>\n</html>\n"))
+  std::size_t strips = 0;
+  for (std::size_t at = page.output.find("<svg"); at != std::string::npos;
+       at = page.output.find("<svg", at + 1)) {
+    ++strips;
+  }
+  EXPECT_EQ(strips, 4u);
+  EXPECT_NE(page.output.find(k + summary + "</span></pre>\n<section id=\"summary\">"),
+            std::string::npos)
       << page.output;
+  EXPECT_NE(page.output.find("<caption>" + r + ": 14 files in 5 folders</caption>"),
+            std::string::npos);
+  // The depths of its folders add up: A/deep has a second depth.
+  for (const char* depth :
+       {"<tr><td class=\"n\">1</td><td class=\"n\">6</td><td class=\"n\">3</td>",
+        "<tr><td class=\"n\">2</td><td class=\"n\">2</td><td class=\"n\">1</td>"}) {
+    EXPECT_NE(page.output.find(depth), std::string::npos) << depth;
+  }
+  EXPECT_TRUE(page.output.ends_with("</section>\n</body>\n</html>\n")) << page.output;
   EXPECT_EQ(page.output.find("<!DOCTYPE", 1), std::string::npos);
 }
 

@@ -11,6 +11,8 @@
 #include "analysis/prefix_fold.h"
 #include "report/options.h"
 
+class PageSummary;
+
 // Where the nth digit run of a name lies: [begin, end). begin == end when there is none.
 struct RunPosition {
   std::size_t begin = 0;
@@ -80,6 +82,10 @@ struct DepthContext {
   Options options;
   PrefixFolding folding = PrefixFolding::codePage437;
   SequenceTally* tally = nullptr;  // where given, every sequence reported is counted in it
+  // On an HTML page: the summary, and the folder's place in the run (PageSummary::addFolder).
+  // The depth's lines then get their strips and the anchors that the summary links to.
+  PageSummary* page = nullptr;
+  int pageFolder = 0;
 };
 
 enum class DepthOutcome { goOn, stopped };

@@ -1,7 +1,10 @@
+#include <optional>
+
 #include "analysis/analysis.h"
 #include "analysis/sequence_reader.h"
 #include "console/console.h"
 #include "report/markers.h"
+#include "report/page_depth.h"
 #include "report/render.h"
 #include "report/sequence_line.h"
 
@@ -147,6 +150,15 @@ DepthOutcome stopByKey() {
 // by the poll like any other.
 DepthOutcome stopHere() { return pollKey() ? stopByKey() : DepthOutcome::stopped; }
 
+// Takes the reader past its next name, and past the spans of the sequence it begins.
+void readThrough(SequenceReader& reader) {
+  SeriesHead head;
+  if (reader.next(head) != SequenceReader::Step::sequence) return;
+  NumberSpan span;
+  while (reader.nextSpan(span)) {
+  }
+}
+
 }  // namespace
 
 DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
@@ -156,21 +168,34 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
   DepthReport body;
   SequenceLineWriter writer(body, context.folderPart);
   SequenceReader reader(names, depth, context.folding);
+  // A page's strip spans its sequence, whose last number comes with its last span: a second
+  // reader goes through each sequence just ahead of the first and hands on its totals.
+  std::optional<PageDepth> page;
+  std::optional<SequenceReader> ahead;
+  if (context.page != nullptr) {
+    page.emplace(*context.page, context.pageFolder, depth, context.folderPart);
+    ahead.emplace(names, depth, context.folding);
+  }
   std::size_t sequences = 0;
   SeriesHead head;
   NumberSpan span;
   while (!reader.atEnd()) {
     if (pollKey()) return stopByKey();
     if (outputStopped()) return DepthOutcome::stopped;
-    if (reader.next(head) != SequenceReader::Step::sequence) continue;
+    const SequenceReader::Step step = reader.next(head);
+    if (ahead) readThrough(*ahead);
+    if (step != SequenceReader::Step::sequence) continue;
     writer.begin(head);
+    if (page) page->begin(head, ahead->totals());
     while (reader.nextSpan(span)) {
       writer.add(span);
+      if (page) page->add(span);
       if (!span.present && (pollKey() || outputStopped())) {
         return outputStopped() ? DepthOutcome::stopped : stopByKey();
       }
     }
     writer.end(reader.totals());
+    if (page) page->end();
     ++sequences;
     if (context.tally != nullptr) {
       ++context.tally->sequences;
@@ -181,7 +206,8 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
   DepthReport header;
   addHeader(header, sequences, depth, context.maxDepth);
   body.prepend(header);
-  renderDepthReport(body, context.options);
+  renderDepthReport(body, context.options, page ? &*page : nullptr);
+  if (page) page->finish();
   if (outputStopped()) return stopHere();
   return DepthOutcome::goOn;
 }

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,12 @@ class Number {
   }
 
   bool isNegative() const { return big_ ? negative_ : small_ < 0; }
+
+  // The value, when it fits in 64 bits.
+  std::optional<std::int64_t> smallValue() const {
+    if (big_) return std::nullopt;
+    return small_;
+  }
 
   // Appends the decimal digits of the magnitude, with leading zeros up to `width` digits.
   void appendDigits(std::string& out, std::size_t width = 0) const;

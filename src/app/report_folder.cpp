@@ -30,7 +30,7 @@ std::string quoted(std::string_view text) {
 
 void startReport(Run& run) {
   if (!run.options.htmlPage || run.pageStarted) return;
-  writePageStart(run.pageTitle);
+  writePageStart(std::string(run.host.programName) + ": " + run.pageSubject);
   run.pageStarted = true;
 }
 
@@ -62,14 +62,13 @@ std::string shownPath(const HostStyle& host, std::string_view path) {
   return host.masksControlBytes ? maskControlBytes(path) : std::string(path);
 }
 
-std::string pageTitleOf(const HostStyle& host, const std::vector<std::string_view>& folders) {
-  std::string title(host.programName);
-  title += ":";
+std::string pageSubjectOf(const HostStyle& host, const std::vector<std::string_view>& folders) {
+  std::string subject;
   for (const std::string_view folder : folders) {
-    title += ' ';
-    title += shownPath(host, folder);
+    if (!subject.empty()) subject += ' ';
+    subject += shownPath(host, folder);
   }
-  return title;
+  return subject;
 }
 
 // The end of a run that output can't go on with: quiet when its reader went away, a message
@@ -120,7 +119,13 @@ FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
   // A tree's folder shows its lines alone; the tree frames them and sets the colour back.
   const bool framed = !run.options.linesOnly;
   if (framed) writeTotalsLine(names.size(), maxDepth, run.options);
-  const DepthContext context{maxDepth, shownFolder, run.options, run.host.folding, &run.tally};
+  DepthContext context{maxDepth, shownFolder, run.options, run.host.folding, &run.tally};
+  if (run.options.htmlPage) {
+    // A tree's folders add up in the tree's table of the summary.
+    if (framed) run.summary.startTable(shownFolder, false);
+    context.page = &run.summary;
+    context.pageFolder = run.summary.addFolder(names.size());
+  }
   for (int depth = 1; depth <= maxDepth; ++depth) {
     if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
   }

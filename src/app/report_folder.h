@@ -13,18 +13,20 @@
 #include "app/folder_jobs.h"
 #include "app/request.h"
 #include "report/options.h"
+#include "report/page_summary.h"
 
 // What the run shares between its folders: the options, the host, whether the page's frame
-// has been written, whether a series missed a number, and what the folders reported so far
-// held.
+// has been written and the figures of its summary, whether a series missed a number, and what
+// the folders reported so far held.
 struct Run {
   Options options;
   const HostStyle& host;
-  std::string pageTitle;
+  std::string pageSubject;  // what the page reports, as shown: its folders
   bool pageStarted = false;
   Answers answers;
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
   SequenceTally tally;
+  PageSummary summary{};
   bool quiet = false;  // --quiet: no progress line while a folder is read
 };
 
@@ -91,5 +93,5 @@ std::string quoted(std::string_view text);
 // The path as messages and reports show it: control characters masked where the host does.
 std::string shownPath(const HostStyle& host, std::string_view path);
 
-// The title of a page that reports these folders: the program's name and the folders.
-std::string pageTitleOf(const HostStyle& host, const std::vector<std::string_view>& folders);
+// What a page that reports these folders is about: the folders, as shown.
+std::string pageSubjectOf(const HostStyle& host, const std::vector<std::string_view>& folders);

@@ -140,8 +140,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   if (asTree) {
     // The page is named as a tree run's page is named after its root.
     const std::string root = commonFolder(folders, run.host.lists.separators);
-    run.pageTitle = std::string(run.host.programName) + ": " +
-                    (root.empty() ? title : shownPath(run.host, root));
+    run.pageSubject = root.empty() ? title : shownPath(run.host, root);
     std::size_t next = 0;
     const auto nextFolder = [&folders, &next](WalkedFolder& walked) {
       if (next == folders.size()) return false;
@@ -157,7 +156,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   }
   std::vector<std::string_view> paths;
   for (const PathListFolder* folder : folders) paths.push_back(folder->path);
-  run.pageTitle = pageTitleOf(run.host, paths);
+  run.pageSubject = pageSubjectOf(run.host, paths);
   int exitCode = listCode;
   for (PathListFolder* folder : folders) {
     const FolderOutcome outcome = reportNames(run, folder->names, folder->path);

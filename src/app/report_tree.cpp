@@ -66,9 +66,11 @@ void writeSummary(const TreeCounts& counts, const SequenceTally& tally) {
   writeLineEnd();
 }
 
-// The frame of a tree's lines: the page's start and one span around all of them in HTML.
+// The frame of a tree's lines: the page's start and one span around all of them in HTML. The
+// page's summary has one table for the tree, named as the page is.
 void startLines(Run& run) {
   startReport(run);
+  if (run.options.htmlPage) run.summary.startTable(run.pageSubject, true);
   if (run.options.htmlOutput) writeText("<span style='color:black'>");
 }
 
@@ -115,7 +117,10 @@ class TreeReport {
   // The messages of roots read, below which nothing was found, and the summary, which an
   // answer, alone on standard output, goes without. The roots as messages show them.
   int finish(const std::vector<std::string>& shownRoots) {
-    endLines(run_);
+    // On a page the summary line fills the plain span that the last line opened, which would
+    // be left empty.
+    const bool page = run_.options.htmlPage;
+    if (!page) endLines(run_);
     const bool answers = run_.answers.form != Answers::Form::report;
     int exitCode = EXIT_DONE;
     for (std::size_t i = 0; i < shownRoots.size(); ++i) {
@@ -134,6 +139,7 @@ class TreeReport {
       exitCode = EXIT_NOTHING_TO_REPORT;
     }
     if (!answers) writeSummary(counts_, run_.tally);
+    if (page) endLines(run_);
     return exitCode;
   }
 

@@ -14,12 +14,12 @@
 
 namespace {
 
-std::string pageTitleFor(const HostStyle& host, const std::vector<FolderJob>& jobs) {
+std::string pageSubjectFor(const HostStyle& host, const std::vector<FolderJob>& jobs) {
   std::vector<std::string_view> folders;
   for (const FolderJob& job : jobs) {
     folders.push_back(job.folderPart.empty() ? job.searchPath : job.folderPart);
   }
-  return pageTitleOf(host, folders);
+  return pageSubjectOf(host, folders);
 }
 
 int refuse(const HostStyle& host, std::string_view error) {
@@ -66,7 +66,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
     if (outcome.stopsRun) return exitCode;
   } else {
     const std::vector<FolderJob> jobs = planFolders(request.paths, host);
-    run.pageTitle = pageTitleFor(host, jobs);
+    run.pageSubject = pageSubjectFor(host, jobs);
     if (walksTrees) {
       const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
       exitCode = outcome.exitCode;
@@ -81,7 +81,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
       }
     }
   }
-  if (run.pageStarted) writePageEnd();
+  if (run.pageStarted) writePageEnd(run.summary);
   // The last bytes go out here, so that a failure to write them is still reported.
   useStream(OutputStream::messages);
   useStream(OutputStream::report);

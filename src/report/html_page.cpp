@@ -3,7 +3,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "report/frame_strip.h"
 #include "report/html_text.h"
+#include "report/page_summary.h"
 
 namespace {
 
@@ -17,21 +19,44 @@ constexpr PageColour colours[] = {
     {"color:orange", "#a14a00"},                  // a count of missing numbers
 };
 
+// The frame strips: present numbers dark, missing ones red, with at least 3:1 contrast against
+// the page and each other; a column that misses some of its numbers is a lighter red, the
+// lighter the fewer, so that a single missing number shows against the present ones.
+constexpr std::string_view stripPresent = "#262626";
+constexpr std::string_view stripMissing = "#f00000";
+constexpr std::string_view stripShades[STRIP_SHADES] = {
+    "#f88686", "#f77373", "#f66060", "#f54d4d", "#f33939", "#f22626", "#f11313",
+};
+
 // The report reads as on the terminal: a monospace font, spaces and line ends kept. A line
 // too long for the window wraps between its entries only, and its continuation is indented:
 // numbers, ranges and gaps are blocks that never break inside, a count never breaks either,
-// and the first number of a line stays with the name before it, the last one with the rest
-// of the name. A path without a better place to break breaks where it must, so that nothing
-// runs off the right edge.
+// and the first number of a line stays with the name before it. A path without a better place
+// to break breaks where it must, so that nothing runs off the right edge. A line of many
+// entries keeps most of them in a box of ten rows that scrolls, in parts that the browser lays
+// out as they come into view. Under each sequence line its strip, at the page's width where
+// the window is narrower.
 constexpr std::string_view layoutLines[] = {
     "body{margin:1em}",
+    "nav{margin:0 0 .5em;font:15px/1.45 sans-serif}",
     "pre{margin:0;font:15px/1.45 ui-monospace,\"DejaVu Sans Mono\",Menlo,Consolas,monospace;"
     "white-space:pre-wrap;overflow-wrap:anywhere;text-indent:4ch hanging each-line}",
     "span[style='color:black;font-weight:bold'],span[style='color:red']"
     "{display:inline-block;white-space:pre;text-indent:0}",
-    "span[style='color:black']+span[style='color:black;font-weight:bold'],"
-    "span[style='color:black;font-weight:bold']:has(+span[style='color:black']){display:inline}",
+    "span[style='color:black']+span[style='color:black;font-weight:bold']{display:inline}",
     "span[style='color:green'],span[style='color:orange']{white-space:pre}",
+    ".box{display:block;max-height:14.5em;overflow:auto;margin:.15em 0;padding:0 .5ch;"
+    "border:1px solid #767676;text-indent:0}",
+    ".box>.part{display:block;content-visibility:auto;contain-intrinsic-size:auto 40em}",
+    "svg.strip{display:block;max-width:100%;margin:.1em 0 .35em}",
+    "svg.strip rect{height:10px}",
+    "#summary{font:15px/1.45 sans-serif;margin-top:1.5em}",
+    "#summary table{border-collapse:collapse;margin:0 0 1em}",
+    "#summary caption{text-align:left;font-weight:bold;padding:.2em 0}",
+    "#summary th,#summary td{border:1px solid #767676;padding:.2em .6em;text-align:left;"
+    "vertical-align:top}",
+    "#summary td.n{text-align:right}",
+    "#summary ol{margin:0;padding-left:1.8em}",
 };
 
 void writeLine(std::string_view text) {
@@ -56,12 +81,27 @@ void writeStyle() {
     line += "!important}";
     writeLine(line);
   }
+  line = "svg.strip{background:";
+  line += stripPresent;
+  line += "}svg.strip rect{fill:";
+  line += stripMissing;
+  line += '}';
+  for (int shade = 1; shade <= STRIP_SHADES; ++shade) {
+    line += "svg.strip .p";
+    line += std::to_string(shade);
+    line += "{fill:";
+    line += stripShades[shade - 1];
+    line += '}';
+  }
+  writeLine(line);
   writeLine("</style>");
 }
 
 }  // namespace
 
 std::span<const PageColour> pageColours() { return colours; }
+
+StripColours stripColours() { return {stripPresent, stripMissing, stripShades}; }
 
 void writePageStart(std::string_view title) {
   writeLine("<!DOCTYPE html>");
@@ -75,11 +115,15 @@ void writePageStart(std::string_view title) {
   writeStyle();
   writeLine("</head>");
   writeLine("<body>");
+  writeText("<nav><a href=\"#");
+  writeText(SUMMARY_ID);
+  writeLine("\">Summary</a> at the end of the page</nav>");
   writeText("<pre>");
 }
 
-void writePageEnd() {
+void writePageEnd(const PageSummary& summary) {
   writeLine("</pre>");
+  summary.write();
   writeLine("</body>");
   writeLine("</html>");
 }

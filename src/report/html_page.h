@@ -17,9 +17,21 @@ inline constexpr std::string_view PAGE_TEXT = "#000000";
 
 std::span<const PageColour> pageColours();
 
-// Writes everything before the report: the doctype, the head with its title and style, and
-// the opening of the body. The title is outside text (escaped here).
+// The colours of the frame strips: present numbers, missing ones, and the shades of a column
+// that misses some of its numbers (the smallest share first).
+struct StripColours {
+  std::string_view present;
+  std::string_view missing;
+  std::span<const std::string_view> shades;
+};
+StripColours stripColours();
+
+class PageSummary;
+
+// Writes everything before the report: the doctype, the head with its title and style, the
+// opening of the body and a link to the summary at its end. The title is outside text
+// (escaped here).
 void writePageStart(std::string_view title);
 
-// Writes everything after the report.
-void writePageEnd();
+// Writes everything after the report: the summary and the end of the page.
+void writePageEnd(const PageSummary& summary);

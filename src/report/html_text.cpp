@@ -4,8 +4,12 @@
 
 namespace {
 
+// A loop of its own: find_first_of looks for each byte of the text in the set with a call.
 bool needsEscaping(std::string_view text) {
-  return text.find_first_of("&<>") != std::string_view::npos;
+  for (const char c : text) {
+    if (c == '&' || c == '<' || c == '>') return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "report/render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "console/console.h"
 #include "report/html_text.h"
+#include "report/page_depth.h"
 
 namespace {
 
@@ -75,6 +77,15 @@ void applyMarker(unsigned char code, const Options& options) {
   }
 }
 
+// The HTML that opens a marker's span, without the end of the span before it; plain text's
+// for a code that is no colour.
+std::string_view spanOpening(unsigned char code) {
+  const bool colour = code >= MARK_NUMBER && code <= MARK_INCOMPLETE;
+  const unsigned char shown = colour ? code : static_cast<unsigned char>(MARK_PLAIN);
+  const std::string_view html = markerStyles[shown - MARK_NUMBER].htmlText;
+  return html.substr(html.find('<', 1));
+}
+
 // Writes one line's text pieces and markers. A doubled byte 255 is one byte of text.
 void writeMarkedLine(std::string_view line, const Options& options) {
   size_t pieceStart = 0;
@@ -101,36 +112,153 @@ void writeMarkedLine(std::string_view line, const Options& options) {
   writeOutsideText(line.substr(pieceStart), options.htmlOutput);
 }
 
+// A browser takes seconds to lay out a line of ten thousand spans, and minutes for a million,
+// but next to nothing for plain text in parts that it lays out only as they come into view.
+// On a page, a line of more entries than it colours keeps its first ones in the flow of the
+// report; the rest go into a box of a few rows that scrolls, coloured up to the limit, then as
+// plain text in parts. The line's rest and count follow the box, so that its strip shows on
+// the same screen as its beginning.
+constexpr std::size_t flowingMarkers = 100;
+constexpr std::size_t colouredMarkers = 1000;
+constexpr std::size_t partBytes = 4096;
+
+struct LineShape {
+  std::size_t markers = 0;
+  std::size_t boxStart = std::string_view::npos;  // the first marker after the flowing ones
+  std::size_t boxEnd = std::string_view::npos;    // the last MARK_PLAIN: the line's rest
+  bool boxed() const {
+    return markers > colouredMarkers && boxEnd != std::string_view::npos && boxStart < boxEnd;
+  }
+};
+
+LineShape shapeOf(std::string_view line) {
+  LineShape shape;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (!isMarkerByte(line[i])) continue;
+    const auto code = static_cast<unsigned char>(line[++i]);
+    if (code == LITERAL_MARKER_BYTE) continue;
+    if (++shape.markers == flowingMarkers + 1) shape.boxStart = i - 1;
+    if (code == MARK_PLAIN) shape.boxEnd = i - 1;
+  }
+  return shape;
+}
+
+void writeBoxedLine(std::string_view line, const LineShape& shape, const Options& options) {
+  std::size_t markers = 0;
+  bool inParts = false;
+  std::string part;  // the text of a part, escaped and written in one piece
+  std::size_t pieceStart = 0;
+  std::size_t i = 0;
+  const auto takePieceTo = [&](std::size_t end) {
+    const std::string_view piece = line.substr(pieceStart, end - pieceStart);
+    if (inParts) {
+      part.append(piece);
+    } else {
+      writeOutsideText(piece, true);
+    }
+  };
+  const auto endPart = [&] {
+    writeOutsideText(part, true);
+    part.clear();
+  };
+  while (i < line.size()) {
+    // Entries are short: a loop finds their ends sooner than memchr calls.
+    if (!isMarkerByte(line[i])) {
+      ++i;
+      continue;
+    }
+    takePieceTo(i);
+    if (i + 1 >= line.size()) {
+      pieceStart = line.size();
+      break;
+    }
+    const auto code = static_cast<unsigned char>(line[i + 1]);
+    if (code == LITERAL_MARKER_BYTE) {
+      pieceStart = i + 1;  // the second byte 255 is the text's own
+      i += 2;
+      continue;
+    }
+    ++markers;
+    if (i == shape.boxStart) {
+      // The box holds spans of its own, which the markers inside it close and open.
+      writeText("</span><span class=\"box\">");
+      writeText(spanOpening(code));
+    } else if (i == shape.boxEnd) {
+      if (inParts) endPart();
+      inParts = false;
+      writeText("</span>");  // the marker closes the box
+      applyMarker(code, options);
+    } else if (markers > colouredMarkers && i < shape.boxEnd) {
+      if (inParts && part.size() >= partBytes) {
+        endPart();
+        inParts = false;
+      }
+      if (!inParts) writeText("</span><span class=\"part\">");
+      inParts = true;
+    } else {
+      applyMarker(code, options);
+    }
+    pieceStart = i + 2;
+    i += 2;
+  }
+  takePieceTo(line.size());
+  if (inParts) endPart();
+}
+
+// Writes one line, on a page a long one with its box. A marker takes two bytes: a shorter line
+// can't hold enough of them for a box.
+void writeReportLine(std::string_view line, const Options& options) {
+  if (options.htmlPage && line.size() > 2 * colouredMarkers) {
+    const LineShape shape = shapeOf(line);
+    if (shape.boxed()) {
+      writeBoxedLine(line, shape, options);
+      return;
+    }
+  }
+  writeMarkedLine(line, options);
+}
+
 bool keepsLine(bool complete, const Options& options) { return options.listAll || !complete; }
+
+// The page's sequence of the report's line `index`: the lines of its sequences follow the
+// header. noSequence for any other line, and without a page.
+constexpr std::size_t noSequence = SIZE_MAX;
+std::size_t sequenceAt(const PageDepth* page, std::size_t index) {
+  if (page == nullptr || index < 1 || index > page->sequences()) return noSequence;
+  return index - 1;
+}
 
 // The sequence lines without the header, each with its line end; nothing at all when no line
 // is kept.
-void renderLinesOnly(std::string_view text, const Options& options) {
+void renderLinesOnly(std::string_view text, const Options& options, const PageDepth* page) {
   LineScanner lines(text);
   std::string_view line;
   bool complete = false;
   if (!lines.next(line, complete)) return;  // the header
   bool written = false;
-  while (lines.next(line, complete)) {
+  for (std::size_t index = 1; lines.next(line, complete); ++index) {
     if (lines.finished()) {
       if (written) writeMarkedLine(line, options);  // the colour markers after the last line
       return;
     }
     if (!keepsLine(complete, options)) continue;
     if (outputStopped()) return;
-    writeMarkedLine(line, options);
+    const std::size_t sequence = sequenceAt(page, index);
+    if (sequence != noSequence) page->writeLineStart(sequence);
+    writeReportLine(line, options);
     if (options.htmlOutput && !options.htmlPage) writeText("<br>");
     writeLineEnd();
+    if (sequence != noSequence) page->writeStripOf(sequence);
     written = true;
   }
 }
 
 }  // namespace
 
-void renderDepthReport(const DepthReport& report, const Options& options) {
+void renderDepthReport(const DepthReport& report, const Options& options, const PageDepth* page) {
   const std::string_view text = report.encoded();
   if (options.linesOnly) {
-    renderLinesOnly(text, options);
+    renderLinesOnly(text, options, page);
     return;
   }
 
@@ -149,15 +277,23 @@ void renderDepthReport(const DepthReport& report, const Options& options) {
 
   size_t written = 0;
   LineScanner writer(text);
-  for (std::string_view line; written < shownLines && writer.next(line, complete);) {
+  // A page's strip follows its line's end.
+  std::size_t sequence = noSequence;
+  std::size_t index = 0;
+  for (std::string_view line; written < shownLines && writer.next(line, complete); ++index) {
     if (!keepsLine(complete, options)) continue;
     // A report that can't go on (a key, a closed output) is not written to its end.
     if (outputStopped()) return;
-    writeMarkedLine(line, options);
+    sequence = sequenceAt(page, index);
+    if (sequence != noSequence) page->writeLineStart(sequence);
+    writeReportLine(line, options);
     if (++written < shownLines) {
       if (options.htmlOutput && !options.htmlPage) writeText("<br>");
       writeLineEnd();
+      if (sequence != noSequence) page->writeStripOf(sequence);
+      sequence = noSequence;
     }
   }
   writeLineEnd();
+  if (sequence != noSequence) page->writeStripOf(sequence);
 }

@@ -4,9 +4,16 @@
 #include "report/markers.h"
 #include "report/options.h"
 
+class PageDepth;
+
 // Writes the report through the console channel. Without listAll, the lines of complete
 // sequences (those carrying MARK_COMPLETE) are left out, and a report that keeps nothing but
 // its header writes nothing at all. In HTML mode every marker becomes a span boundary, text
 // is HTML-escaped and line breaks inside the report get "<br>" (not on a page, which keeps
 // its line ends). Stops between lines when output can't go on (outputStopped()).
-void renderDepthReport(const DepthReport& report, const Options& options);
+//
+// On a page, `page` (when given) adds its anchors before the sequence lines and its strips
+// after their line ends, and a line of more entries than a browser lays out quickly shows its
+// first ones as usual and the rest in a box of its own that scrolls.
+void renderDepthReport(const DepthReport& report, const Options& options,
+                       const PageDepth* page = nullptr);
