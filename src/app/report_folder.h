@@ -26,8 +26,8 @@ struct Run {
   Answers answers;
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
   SequenceTally tally;
-  PageSummary summary{};
   bool quiet = false;  // --quiet: no progress line while a folder is read
+  PageSummary summary{};
 };
 
 struct FolderOutcome {
