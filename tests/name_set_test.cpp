@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/name_sort.h"
 #include "support/recording_console.h"
 
 namespace {
@@ -135,110 +132,5 @@ TEST(PrepareNames, WritesTheTotalsLine) {
     EXPECT_EQ(maxDepth == 0, names.empty());
     EXPECT_EQ(recording().report.bytes, c.written);
     EXPECT_TRUE(recording().report.colours.empty());
-  }
-}
-
-namespace {
-
-// The name set as the order is defined: the numbers of each depth padded to its width first,
-// then sorted by nameOrderLess.
-std::vector<std::string> paddedThenSorted(const std::vector<std::string>& listed,
-                                          PrefixFolding folding) {
-  std::vector<std::size_t> widths;
-  for (const std::string& name : listed) {
-    std::size_t depth = 0;
-    for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end), ++depth) {
-      std::string_view digits = std::string_view(name).substr(run.begin, run.end - run.begin);
-      while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-      if (depth == widths.size()) widths.push_back(1);
-      widths[depth] = std::max(widths[depth], digits.size());
-    }
-  }
-  std::vector<std::string> padded;
-  for (const std::string& name : listed) {
-    std::string rewritten;
-    std::size_t depth = 0;
-    std::size_t textStart = 0;
-    for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end), ++depth) {
-      rewritten.append(name, textStart, run.begin - textStart);
-      std::string_view digits = std::string_view(name).substr(run.begin, run.end - run.begin);
-      while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-      rewritten.append(widths[depth] - digits.size(), '0');
-      rewritten.append(digits);
-      textStart = run.end;
-    }
-    if (depth == 0) continue;
-    rewritten.append(name, textStart);
-    padded.push_back(rewritten);
-  }
-  std::sort(padded.begin(), padded.end(), [folding](const std::string& a, const std::string& b) {
-    return nameOrderLess(a, b, folding);
-  });
-  return padded;
-}
-
-// Names from a few bytes that stress the key: digits in runs of every length with leading
-// zeros, the bytes just below and above the digits, letters in both cases and the folded ones
-// of both encodings, high bytes, a zero byte, names that begin others.
-std::vector<std::string> mixedNames(std::size_t count, std::uint64_t seed) {
-  const std::string alphabet = std::string("0012345678999/:aAzZ_.\xc3\xbc\x9c\x81\x9a\xff", 26) +
-                               std::string(1, '\0');
-  std::uint64_t state = seed;
-  const auto random = [&state](std::uint64_t below) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % below;
-  };
-  const char* const stems[] = {"shot_", "SHOT_", "take_01_frame_", "take_1_frame_", "", "a"};
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string name = stems[random(std::size(stems))];
-    if (random(3) == 0) name += std::string(random(12), '0');
-    name += std::to_string(random(3) == 0 ? random(1000000000000ull) : random(300));
-    for (std::uint64_t j = random(8); j > 0; --j) name.push_back(alphabet[random(alphabet.size())]);
-    names.push_back(name);
-  }
-  return names;
-}
-
-}  // namespace
-
-// The claim the name set's sort is built on: names sorted by their numbers' values, before any
-// padding, are in the order of the padded names. Also for lists of several pieces, sorted on
-// their own and merged, with names in many pieces that are equal in their first key bytes.
-TEST(NameSet, IsInTheOrderOfThePaddedNames) {
-  for (const PrefixFolding folding : {PrefixFolding::codePage437, PrefixFolding::utf8}) {
-    for (const std::size_t count : {std::size_t{3000}, 3 * NameList::pieceNames + 1234}) {
-      SCOPED_TRACE(count);
-      const std::vector<std::string> listed = mixedNames(count, count + 7);
-      NameList names = listOf(listed);
-      buildNameSet(names, folding);
-      EXPECT_EQ(namesOf(names), paddedThenSorted(listed, folding));
-    }
-  }
-}
-
-TEST(NameSet, OrdersNamesByTheirNumbersBeforePadding) {
-  struct Case {
-    const char* a;
-    const char* b;
-  };
-  // Each a before b in the name set's order.
-  const Case cases[] = {
-      {"x2", "x10"},
-      {"x007", "x8"},
-      {"x7", "x007"},  // equal: raw bytes first by their text, never by the zeros
-      {"x9_b", "x10_a"},
-      {"x1", "x1a"},
-      {"x1.", "x10"},          // "." before any digit, wherever the digits of 10 begin
-      {"x5", "x:"},            // a digit before ":"
-      {"x99999999", "x100000000"},    // eight digits, then nine
-      {"x123456789", "x123456790"},   // nine digits each
-      {"X1b", "x1B"},          // equal but for case: raw bytes
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.a) + " " + c.b);
-    EXPECT_TRUE(nameSetOrderLess(c.a, c.b, PrefixFolding::utf8) ||
-                !nameSetOrderLess(c.b, c.a, PrefixFolding::utf8));
-    EXPECT_FALSE(nameSetOrderLess(c.b, c.a, PrefixFolding::utf8));
   }
 }

@@ -40,11 +40,7 @@ NameAtDepth lookAtAfterPrefix(std::string_view name, std::string_view prefix,
 
 }  // namespace
 
-// Names are read in the name set's order, scattered in memory: a few ahead are asked for.
-constexpr std::size_t readAheadNames = 16;
-
 SequenceReader::Step SequenceReader::next(SeriesHead& head) {
-  names_.readAhead(index_, readAheadNames);
   const NameAtDepth name = lookAt(names_[index_++], depth_);
   if (!name.takesPart()) return Step::nameWithoutRun;
   head.before = name.prefix;
@@ -71,7 +67,6 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
   }
   if (ended_) return false;
   for (; index_ < names_.size(); ++index_) {
-    names_.readAhead(index_, readAheadNames);
     const NameAtDepth name = lookAtAfterPrefix(names_[index_], prefix_, folding_);
     if (!name.takesPart()) break;
     lastRest_ = name.rest;

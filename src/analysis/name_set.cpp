@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/name_set_builder.h"
-#include "analysis/run_on_threads.h"
+#include "analysis/name_sort.h"
 #include "console/console.h"
 
 namespace {
@@ -13,6 +12,59 @@ namespace {
 std::size_t significantDigits(std::string_view run) {
   const std::size_t firstNonZero = run.find_first_not_of('0');
   return firstNonZero == std::string_view::npos ? 1 : run.size() - firstNonZero;
+}
+
+struct DepthWidths {
+  std::vector<std::size_t> widths;  // index 0 is depth 1: the most significant digits of its runs
+  std::size_t paddedBytes = 0;      // the bytes of the names with digits once padded
+  std::size_t namesWithoutDigits = 0;
+  std::size_t longestName = 0;
+  bool runsHaveTheirWidth = true;  // every run is exactly as long as its depth's width
+  bool runsAreNoShorter = true;    // no run is shorter than its depth's width
+};
+
+DepthWidths depthWidths(const NameList& names) {
+  DepthWidths result;
+  std::vector<std::size_t>& widths = result.widths;
+  std::vector<std::size_t> runCounts;
+  std::vector<std::size_t> shortestRuns;
+  std::vector<std::size_t> longestRuns;
+  std::size_t bytesOutsideRuns = 0;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    const std::string_view name = names[n];
+    result.longestName = std::max(result.longestName, name.size());
+    std::size_t depth = 0;
+    std::size_t runBytes = 0;
+    for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
+      const std::size_t length = run.end - run.begin;
+      if (depth == widths.size()) {
+        widths.push_back(1);
+        runCounts.push_back(0);
+        shortestRuns.push_back(length);
+        longestRuns.push_back(length);
+      }
+      widths[depth] = std::max(widths[depth], significantDigits(name.substr(run.begin, length)));
+      shortestRuns[depth] = std::min(shortestRuns[depth], length);
+      longestRuns[depth] = std::max(longestRuns[depth], length);
+      ++runCounts[depth];
+      runBytes += length;
+      ++depth;
+    }
+    if (depth > 0) {
+      bytesOutsideRuns += name.size() - runBytes;
+    } else {
+      ++result.namesWithoutDigits;
+    }
+  }
+  // Every run becomes exactly its depth's width.
+  result.paddedBytes = bytesOutsideRuns;
+  for (std::size_t d = 0; d < widths.size(); ++d) {
+    result.paddedBytes += runCounts[d] * widths[d];
+    result.runsHaveTheirWidth =
+        result.runsHaveTheirWidth && shortestRuns[d] == widths[d] && longestRuns[d] == widths[d];
+    result.runsAreNoShorter = result.runsAreNoShorter && shortestRuns[d] >= widths[d];
+  }
+  return result;
 }
 
 // Writes the name at `out` with every run rewritten to its value with leading zeros up to
@@ -43,107 +95,38 @@ std::size_t writePadded(std::string_view name, const std::vector<std::size_t>& w
   return static_cast<std::size_t>(write - out);
 }
 
+// Rewrites every run to its value with leading zeros up to its depth's width, and drops the
+// names without digits. All depths are padded in one pass: padding one run never moves
+// another run to a different depth.
+void padNumbers(NameList& names, const DepthWidths& depthWidths) {
+  // A series whose numbers all have the same width, the common case, is left as it is.
+  if (depthWidths.runsHaveTheirWidth && depthWidths.namesWithoutDigits == 0) return;
+  const std::vector<std::size_t>& widths = depthWidths.widths;
+  // Numbers padded to more digits than the largest has (frame_0001 to frame_0240) only lose
+  // zeros, and the names are rewritten in place; a second list costs fresh memory.
+  if (depthWidths.runsAreNoShorter) {
+    names.rewriteShorter(
+        [&widths](std::string_view name, char* out) { return writePadded(name, widths, out); });
+    return;
+  }
+  NameList padded;
+  // The exact size: growing a buffer of millions of names past its room copies all of them.
+  padded.reserve(names.size(), depthWidths.paddedBytes);
+  std::size_t widthSum = 0;
+  for (const std::size_t width : widths) widthSum += width;
+  std::string rewritten(depthWidths.longestName + widthSum, '\0');
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    const std::size_t length = writePadded(names[n], widths, rewritten.data());
+    if (length != NameList::dropped) padded.add(std::string_view(rewritten.data(), length));
+  }
+  names.swap(padded);
+}
+
+void sortNames(NameList& names, PrefixFolding folding) {
+  names.reorder(nameOrder(names, folding));
+}
+
 }  // namespace
-
-void DepthWidths::take(std::string_view name) {
-  std::size_t depth = 0;
-  std::size_t runBytes = 0;
-  for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
-    const std::size_t length = run.end - run.begin;
-    if (depth == depths.size()) depths.push_back({1, 0, length, length});
-    Depth& at = depths[depth];
-    at.width = std::max(at.width, significantDigits(name.substr(run.begin, length)));
-    at.shortestRun = std::min(at.shortestRun, length);
-    at.longestRun = std::max(at.longestRun, length);
-    ++at.runs;
-    runBytes += length;
-    ++depth;
-  }
-  if (depth > 0) {
-    ++namesWithDigits;
-    bytesOutsideRuns += name.size() - runBytes;
-  } else {
-    bytesWithoutDigits += name.size();
-  }
-}
-
-void DepthWidths::add(const DepthWidths& other) {
-  if (depths.size() < other.depths.size()) {
-    depths.resize(other.depths.size(), {1, 0, SIZE_MAX, 0});
-  }
-  for (std::size_t d = 0; d < other.depths.size(); ++d) {
-    const Depth& theirs = other.depths[d];
-    Depth& ours = depths[d];
-    ours.width = std::max(ours.width, theirs.width);
-    ours.runs += theirs.runs;
-    ours.shortestRun = std::min(ours.shortestRun, theirs.shortestRun);
-    ours.longestRun = std::max(ours.longestRun, theirs.longestRun);
-  }
-  namesWithDigits += other.namesWithDigits;
-  bytesOutsideRuns += other.bytesOutsideRuns;
-  bytesWithoutDigits += other.bytesWithoutDigits;
-}
-
-NameSetBuilder::NameSetBuilder(PrefixFolding folding) : sort_(folding) {}
-
-void NameSetBuilder::takePiece(const NamePiece& piece) {
-  PieceWidths widths;
-  widths.piece = piece.first() / NameList::pieceNames;
-  for (std::size_t i = 0; i < piece.size(); ++i) widths.widths.take(piece[i]);
-  sort_.sortPiece(piece);
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (taken_.size() <= widths.piece) taken_.resize(widths.piece + 1, false);
-  taken_[widths.piece] = true;
-  pieces_.push_back(std::move(widths));
-}
-
-int NameSetBuilder::finish(NameList& names) {
-  // The pieces not taken yet: all of them for a list that was complete before, the last for a
-  // list taken piece by piece as it was listed.
-  std::vector<std::size_t> left;
-  for (std::size_t k = 0; k < names.pieceCount(); ++k) {
-    if (k >= taken_.size() || !taken_[k]) left.push_back(k);
-  }
-  const unsigned threads = names.pieceCount() > 1 ? workThreads() : 1;
-  runOnThreads(threads, left.size(), [&](std::size_t i) { takePiece(names.piece(left[i])); });
-
-  DepthWidths all;
-  for (const PieceWidths& piece : pieces_) all.add(piece.widths);
-  if (all.namesWithDigits == 0) {
-    names.showInOrder({});
-    return 0;
-  }
-  NameOrder order = sort_.merge(threads);
-  padNumbers(names, all, threads);
-  names.showInOrder(std::move(order));
-  return static_cast<int>(all.depths.size());
-}
-
-void NameSetBuilder::padNumbers(NameList& names, const DepthWidths& all, unsigned threads) {
-  std::vector<std::size_t> widths;
-  for (const DepthWidths::Depth& depth : all.depths) widths.push_back(depth.width);
-  runOnThreads(threads, pieces_.size(), [&](std::size_t i) {
-    const PieceWidths& piece = pieces_[i];
-    const DepthWidths& own = piece.widths;
-    bool haveTheirWidth = true;  // the piece's numbers are as wide as their depths are
-    bool noShorter = true;       // none is narrower than its depth
-    std::size_t paddedBytes = own.bytesOutsideRuns + own.bytesWithoutDigits;
-    for (std::size_t d = 0; d < own.depths.size(); ++d) {
-      const DepthWidths::Depth& depth = own.depths[d];
-      haveTheirWidth = haveTheirWidth && depth.shortestRun == widths[d] && depth.longestRun == widths[d];
-      noShorter = noShorter && depth.shortestRun >= widths[d];
-      paddedBytes += depth.runs * widths[d];
-    }
-    // A series whose numbers all have the same width, the common case, is left as it is;
-    // numbers padded to more digits than the largest has (frame_0001 to frame_0240) only lose
-    // zeros, in place; only a piece where some number gains zeros is written anew.
-    if (haveTheirWidth) return;
-    names.rewritePiece(piece.piece, noShorter, paddedBytes,
-                       [&widths](std::string_view name, char* out) {
-                         return writePadded(name, widths, out);
-                       });
-  });
-}
 
 bool nameOrderLess(std::string_view a, std::string_view b, PrefixFolding folding) {
   // Folding the letters the prefixes fold, not only a to z: "Übung2" between "übung1" and
@@ -154,8 +137,12 @@ bool nameOrderLess(std::string_view a, std::string_view b, PrefixFolding folding
 }
 
 int buildNameSet(NameList& names, PrefixFolding folding) {
-  NameSetBuilder builder(folding);
-  return builder.finish(names);
+  // Names without digits add no width, so the widths can be taken before they are dropped.
+  const DepthWidths widths = depthWidths(names);
+  padNumbers(names, widths);
+  if (names.empty()) return 0;
+  sortNames(names, folding);
+  return static_cast<int>(widths.widths.size());
 }
 
 void writeTotalsLine(std::size_t nameCount, int maxDepth, const Options& options) {
