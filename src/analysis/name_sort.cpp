@@ -279,8 +279,10 @@ void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, Prefix
   });
 }
 
-// Threads pay off from about this many names; below, starting them costs more than they save.
-constexpr std::size_t threadedFrom = std::size_t{1} << 17;
+// Threads pay off from about this many names; below, starting them costs more than they save
+// (measured on the folder mix: at 100,000 names they take a quarter off the whole report, at
+// 10,000 they add a quarter).
+constexpr std::size_t threadedFrom = std::size_t{1} << 15;
 constexpr unsigned mostThreads = 8;
 
 unsigned threadsFor(std::size_t size) {
