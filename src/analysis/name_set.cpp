@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/name_sort.h"
+#include "analysis/work_threads.h"
 #include "console/console.h"
 
 namespace {
@@ -23,16 +24,18 @@ struct DepthWidths {
   bool runsAreNoShorter = true;    // no run is shorter than its depth's width
 };
 
-DepthWidths depthWidths(const NameList& names) {
-  DepthWidths result;
-  std::vector<std::size_t>& widths = result.widths;
+// What the runs of digits of some names are like, depth by depth (index 0 is depth 1).
+struct RunTally {
+  std::vector<std::size_t> widths;  // the most significant digits of a depth's runs, at least 1
   std::vector<std::size_t> runCounts;
   std::vector<std::size_t> shortestRuns;
   std::vector<std::size_t> longestRuns;
-  std::size_t bytesOutsideRuns = 0;
-  for (std::size_t n = 0; n < names.size(); ++n) {
-    const std::string_view name = names[n];
-    result.longestName = std::max(result.longestName, name.size());
+  std::size_t bytesOutsideRuns = 0;  // of the names with digits
+  std::size_t namesWithoutDigits = 0;
+  std::size_t longestName = 0;
+
+  void take(std::string_view name) {
+    longestName = std::max(longestName, name.size());
     std::size_t depth = 0;
     std::size_t runBytes = 0;
     for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
@@ -53,16 +56,58 @@ DepthWidths depthWidths(const NameList& names) {
     if (depth > 0) {
       bytesOutsideRuns += name.size() - runBytes;
     } else {
-      ++result.namesWithoutDigits;
+      ++namesWithoutDigits;
     }
   }
+
+  // Adds the tally of other names.
+  void add(const RunTally& other) {
+    for (std::size_t d = 0; d < other.widths.size(); ++d) {
+      if (d == widths.size()) {
+        widths.push_back(other.widths[d]);
+        runCounts.push_back(other.runCounts[d]);
+        shortestRuns.push_back(other.shortestRuns[d]);
+        longestRuns.push_back(other.longestRuns[d]);
+        continue;
+      }
+      widths[d] = std::max(widths[d], other.widths[d]);
+      runCounts[d] += other.runCounts[d];
+      shortestRuns[d] = std::min(shortestRuns[d], other.shortestRuns[d]);
+      longestRuns[d] = std::max(longestRuns[d], other.longestRuns[d]);
+    }
+    bytesOutsideRuns += other.bytesOutsideRuns;
+    namesWithoutDigits += other.namesWithoutDigits;
+    longestName = std::max(longestName, other.longestName);
+  }
+};
+
+// The runs of a large list are tallied in stripes, one per thread, and the tallies added up.
+RunTally tallyRuns(const NameList& names) {
+  const unsigned threads = threadsFor(names.size());
+  const std::size_t stripe = (names.size() + threads - 1) / threads;
+  std::vector<RunTally> tallies(threads);
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    const std::size_t end = std::min(names.size(), (t + 1) * stripe);
+    for (std::size_t n = t * stripe; n < end; ++n) tallies[t].take(names[n]);
+  });
+  for (std::size_t t = 1; t < tallies.size(); ++t) tallies[0].add(tallies[t]);
+  return std::move(tallies[0]);
+}
+
+DepthWidths depthWidths(const NameList& names) {
+  RunTally tally = tallyRuns(names);
+  DepthWidths result;
+  result.widths = std::move(tally.widths);
+  result.namesWithoutDigits = tally.namesWithoutDigits;
+  result.longestName = tally.longestName;
+  const std::vector<std::size_t>& widths = result.widths;
   // Every run becomes exactly its depth's width.
-  result.paddedBytes = bytesOutsideRuns;
+  result.paddedBytes = tally.bytesOutsideRuns;
   for (std::size_t d = 0; d < widths.size(); ++d) {
-    result.paddedBytes += runCounts[d] * widths[d];
-    result.runsHaveTheirWidth =
-        result.runsHaveTheirWidth && shortestRuns[d] == widths[d] && longestRuns[d] == widths[d];
-    result.runsAreNoShorter = result.runsAreNoShorter && shortestRuns[d] >= widths[d];
+    result.paddedBytes += tally.runCounts[d] * widths[d];
+    result.runsHaveTheirWidth = result.runsHaveTheirWidth && tally.shortestRuns[d] == widths[d] &&
+                                tally.longestRuns[d] == widths[d];
+    result.runsAreNoShorter = result.runsAreNoShorter && tally.shortestRuns[d] >= widths[d];
   }
   return result;
 }

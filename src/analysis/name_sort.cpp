@@ -6,12 +6,10 @@
 #include "analysis/name_sort.h"
 
 #include <algorithm>
-#include <atomic>
-#include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "analysis/work_threads.h"
 
 namespace {
 
@@ -235,28 +233,6 @@ void splitIntoPieces(SortItem* begin, SortItem* end, int k, std::ptrdiff_t large
   }
 }
 
-// Runs work(i) for every i below `count` on up to `threads` threads, this one included.
-// Where the system gives fewer threads than asked for, or no memory for them, the ones there
-// are do all the work. The work must not throw.
-template <class Work>
-void runOnThreads(unsigned threads, std::size_t count, Work work) {
-  std::atomic<std::size_t> next{0};
-  const auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::thread> helpers;
-  try {
-    // Room first: a failure to grow the vector once threads run would leave them unjoined,
-    // which ends the process.
-    helpers.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
-  worker();
-  for (std::thread& helper : helpers) helper.join();
-}
-
 // The first chunk of a large list sorted on several cores. The first distributions, which
 // every item goes through, are done here; the pieces they leave are independent of each
 // other and sorted by the threads, largest first.
@@ -277,17 +253,6 @@ void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, Prefix
     if (piece.k < keyBytes) radixSort(piece.begin, piece.end, piece.k);
     sortEqualChunks(names, piece.begin, piece.end, 0, folding);
   });
-}
-
-// Threads pay off from about this many names; below, starting them costs more than they save
-// (measured on the folder mix: at 100,000 names they take a quarter off the whole report, at
-// 10,000 they add a quarter).
-constexpr std::size_t threadedFrom = std::size_t{1} << 15;
-constexpr unsigned mostThreads = 8;
-
-unsigned threadsFor(std::size_t size) {
-  if (size < threadedFrom) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// Work on a large name list split over a few threads: the sort, the widths of the numbers.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// Threads pay off from about this many names; below, starting them costs more than they save
+// (measured on the folder mix: at 100,000 names they take a quarter off the whole report, at
+// 10,000 they add a quarter).
+inline constexpr std::size_t threadedFrom = std::size_t{1} << 15;
+
+// The threads for a list of `size` names: one below threadedFrom, else up to eight, since more
+// share the memory's bandwidth without gain.
+inline unsigned threadsFor(std::size_t size) {
+  constexpr unsigned mostThreads = 8;
+  if (size < threadedFrom) return 1;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
+}
+
+// Runs work(i) for every i below `count` on up to `threads` threads, this one included.
+// Where the system gives fewer threads than asked for, or no memory for them, the ones there
+// are do all the work. The work must not throw.
+template <class Work>
+void runOnThreads(unsigned threads, std::size_t count, Work work) {
+  std::atomic<std::size_t> next{0};
+  const auto worker = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    // Room first: a failure to grow the vector once threads run would leave them unjoined,
+    // which ends the process.
+    helpers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  worker();
+  for (std::thread& helper : helpers) helper.join();
+}
