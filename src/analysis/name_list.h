@@ -49,6 +49,27 @@ class NameList {
   template <class Rewrite>
   void rewriteShorter(Rewrite rewrite);
 
+  // Makes the list `names` names of `bytes` bytes in all, to be written by writeStripe.
+  void makeRoomForStripes(std::size_t names, std::size_t bytes) {
+    ends_.resize(names);
+    bytes_.resize(bytes);
+  }
+
+  // Writes the names of `source` from `first` to before `last` into this list, as its names
+  // from `name` on and its bytes from `byte` on: `rewrite(name, out)` writes the new name at
+  // `out` and answers its length, or `dropped`. Each stripe must be given exactly the room
+  // its names take; stripes that don't overlap may be written at once on several threads.
+  template <class Rewrite>
+  void writeStripe(const NameList& source, std::size_t first, std::size_t last, std::size_t name,
+                   std::size_t byte, Rewrite rewrite) {
+    for (std::size_t n = first; n < last; ++n) {
+      const std::size_t length = rewrite(source[n], bytes_.data() + byte);
+      if (length == dropped) continue;
+      byte += length;
+      ends_[name++] = byte;
+    }
+  }
+
   void swap(NameList& other) noexcept {
     bytes_.swap(other.bytes_);
     ends_.swap(other.ends_);

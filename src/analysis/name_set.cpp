@@ -19,9 +19,17 @@ struct DepthWidths {
   std::vector<std::size_t> widths;  // index 0 is depth 1: the most significant digits of its runs
   std::size_t paddedBytes = 0;      // the bytes of the names with digits once padded
   std::size_t namesWithoutDigits = 0;
-  std::size_t longestName = 0;
   bool runsHaveTheirWidth = true;  // every run is exactly as long as its depth's width
   bool runsAreNoShorter = true;    // no run is shorter than its depth's width
+  // The list in stripes, each with what its names with digits take once padded, so that
+  // the stripes can be padded into a new list at once.
+  struct Stripe {
+    std::size_t first = 0;  // the index of its first name
+    std::size_t last = 0;   // the index after its last name
+    std::size_t keptNames = 0;
+    std::size_t paddedBytes = 0;
+  };
+  std::vector<Stripe> stripes;
 };
 
 // What the runs of digits of some names are like, depth by depth (index 0 is depth 1).
@@ -32,10 +40,8 @@ struct RunTally {
   std::vector<std::size_t> longestRuns;
   std::size_t bytesOutsideRuns = 0;  // of the names with digits
   std::size_t namesWithoutDigits = 0;
-  std::size_t longestName = 0;
 
   void take(std::string_view name) {
-    longestName = std::max(longestName, name.size());
     std::size_t depth = 0;
     std::size_t runBytes = 0;
     for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
@@ -77,37 +83,43 @@ struct RunTally {
     }
     bytesOutsideRuns += other.bytesOutsideRuns;
     namesWithoutDigits += other.namesWithoutDigits;
-    longestName = std::max(longestName, other.longestName);
   }
 };
 
+// The bytes of a tally's names with digits once each run is as wide as its depth.
+std::size_t paddedBytes(const RunTally& tally, const std::vector<std::size_t>& widths) {
+  std::size_t bytes = tally.bytesOutsideRuns;
+  for (std::size_t d = 0; d < tally.runCounts.size(); ++d) bytes += tally.runCounts[d] * widths[d];
+  return bytes;
+}
+
 // The runs of a large list are tallied in stripes, one per thread, and the tallies added up.
-RunTally tallyRuns(const NameList& names) {
+DepthWidths depthWidths(const NameList& names) {
   const unsigned threads = threadsFor(names.size());
   const std::size_t stripe = (names.size() + threads - 1) / threads;
   std::vector<RunTally> tallies(threads);
+  const auto stripeEnd = [&](std::size_t t) { return std::min(names.size(), (t + 1) * stripe); };
   runOnThreads(threads, threads, [&](std::size_t t) {
-    const std::size_t end = std::min(names.size(), (t + 1) * stripe);
-    for (std::size_t n = t * stripe; n < end; ++n) tallies[t].take(names[n]);
+    for (std::size_t n = t * stripe; n < stripeEnd(t); ++n) tallies[t].take(names[n]);
   });
-  for (std::size_t t = 1; t < tallies.size(); ++t) tallies[0].add(tallies[t]);
-  return std::move(tallies[0]);
-}
+  RunTally all;
+  for (const RunTally& tally : tallies) all.add(tally);
 
-DepthWidths depthWidths(const NameList& names) {
-  RunTally tally = tallyRuns(names);
   DepthWidths result;
-  result.widths = std::move(tally.widths);
-  result.namesWithoutDigits = tally.namesWithoutDigits;
-  result.longestName = tally.longestName;
+  result.widths = all.widths;
+  result.namesWithoutDigits = all.namesWithoutDigits;
   const std::vector<std::size_t>& widths = result.widths;
   // Every run becomes exactly its depth's width.
-  result.paddedBytes = tally.bytesOutsideRuns;
+  result.paddedBytes = paddedBytes(all, widths);
   for (std::size_t d = 0; d < widths.size(); ++d) {
-    result.paddedBytes += tally.runCounts[d] * widths[d];
-    result.runsHaveTheirWidth = result.runsHaveTheirWidth && tally.shortestRuns[d] == widths[d] &&
-                                tally.longestRuns[d] == widths[d];
-    result.runsAreNoShorter = result.runsAreNoShorter && tally.shortestRuns[d] >= widths[d];
+    result.runsHaveTheirWidth = result.runsHaveTheirWidth && all.shortestRuns[d] == widths[d] &&
+                                all.longestRuns[d] == widths[d];
+    result.runsAreNoShorter = result.runsAreNoShorter && all.shortestRuns[d] >= widths[d];
+  }
+  for (std::size_t t = 0; t < tallies.size(); ++t) {
+    const std::size_t first = std::min(names.size(), t * stripe);
+    result.stripes.push_back({first, stripeEnd(t), stripeEnd(t) - first - tallies[t].namesWithoutDigits,
+                              paddedBytes(tallies[t], widths)});
   }
   return result;
 }
@@ -154,16 +166,23 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
         [&widths](std::string_view name, char* out) { return writePadded(name, widths, out); });
     return;
   }
-  NameList padded;
-  // The exact size: growing a buffer of millions of names past its room copies all of them.
-  padded.reserve(names.size(), depthWidths.paddedBytes);
-  std::size_t widthSum = 0;
-  for (const std::size_t width : widths) widthSum += width;
-  std::string rewritten(depthWidths.longestName + widthSum, '\0');
-  for (std::size_t n = 0; n < names.size(); ++n) {
-    const std::size_t length = writePadded(names[n], widths, rewritten.data());
-    if (length != NameList::dropped) padded.add(std::string_view(rewritten.data(), length));
+  // A new list of the exact size, each stripe written on a thread of its own at the place
+  // the stripes before it end: growing a buffer of millions of names copies all of them.
+  const std::vector<DepthWidths::Stripe>& stripes = depthWidths.stripes;
+  std::vector<std::size_t> firstKept(stripes.size() + 1, 0);
+  std::vector<std::size_t> firstByte(stripes.size() + 1, 0);
+  for (std::size_t s = 0; s < stripes.size(); ++s) {
+    firstKept[s + 1] = firstKept[s] + stripes[s].keptNames;
+    firstByte[s + 1] = firstByte[s] + stripes[s].paddedBytes;
   }
+  NameList padded;
+  padded.makeRoomForStripes(firstKept.back(), firstByte.back());
+  runOnThreads(static_cast<unsigned>(stripes.size()), stripes.size(), [&](std::size_t s) {
+    padded.writeStripe(names, stripes[s].first, stripes[s].last, firstKept[s], firstByte[s],
+                       [&widths](std::string_view name, char* out) {
+                         return writePadded(name, widths, out);
+                       });
+  });
   names.swap(padded);
 }
 
