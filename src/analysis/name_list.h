@@ -12,7 +12,7 @@
 class NameList {
  public:
   void add(std::string_view name) {
-    bytes_.append(name);
+    bytes_.insert(bytes_.end(), name.begin(), name.end());
     ends_.push_back(bytes_.size());
   }
 
@@ -49,7 +49,8 @@ class NameList {
   template <class Rewrite>
   void rewriteShorter(Rewrite rewrite);
 
-  // Makes the list `names` names of `bytes` bytes in all, to be written by writeStripe.
+  // Makes the list `names` names of `bytes` bytes in all, to be written by writeStripe. The
+  // room is not cleared first: its pages are touched first by the threads that write it.
   void makeRoomForStripes(std::size_t names, std::size_t bytes) {
     ends_.resize(names);
     bytes_.resize(bytes);
@@ -76,7 +77,7 @@ class NameList {
   }
 
  private:
-  std::basic_string<char, std::char_traits<char>, BulkAllocator<char>> bytes_;
+  std::vector<char, BulkAllocator<char>> bytes_;
   // Where each name ends in bytes_; it starts where the one before it ends. One number per
   // name keeps a list of millions of names small.
   std::vector<std::size_t, BulkAllocator<std::size_t>> ends_;
