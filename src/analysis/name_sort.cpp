@@ -210,32 +210,51 @@ struct Piece {
   int k;
 };
 
-// Distributes the items until no piece holds more than `largest` (or its items have equal
-// keys), leaving the rest of the sort to be done piece by piece. Each piece is a bucket, so
-// items with equal chunks never end up in different pieces.
-void splitIntoPieces(SortItem* begin, SortItem* end, int k, std::ptrdiff_t largest,
-                     std::vector<Piece>& pieces) {
-  if (end - begin <= largest || k == keyBytes) {
-    pieces.push_back({begin, end, k});
-    return;
-  }
+// Distributes a piece's items once by their key byte k into pieces, one per bucket, or, when
+// that byte is the same in all of them, moves the piece's k on to the first byte in which some
+// differ. Each piece is a bucket, so items with equal chunks never end up in different pieces.
+void splitOnce(const Piece& piece, std::vector<Piece>& pieces) {
+  int k = piece.k;
   SortItem* bucketEnd[256];
-  if (!distribute(begin, end, k, bucketEnd)) {
-    splitIntoPieces(begin, end, k, largest, pieces);
+  if (!distribute(piece.begin, piece.end, k, bucketEnd)) {
+    pieces.push_back({piece.begin, piece.end, k});
     return;
   }
-  SortItem* bucketBegin = begin;
+  SortItem* bucketBegin = piece.begin;
   for (std::size_t b = 0; b < 256; ++b) {
-    if (bucketEnd[b] != bucketBegin) {
-      splitIntoPieces(bucketBegin, bucketEnd[b], k + 1, largest, pieces);
-    }
+    if (bucketEnd[b] != bucketBegin) pieces.push_back({bucketBegin, bucketEnd[b], k + 1});
     bucketBegin = bucketEnd[b];
   }
 }
 
-// The first chunk of a large list sorted on several cores. The first distributions, which
-// every item goes through, are done here; the pieces they leave are independent of each
-// other and sorted by the threads, largest first.
+// Splits the items until no piece holds more than `largest` (or its items have equal keys),
+// leaving the rest of the sort to be done piece by piece. The pieces still too large are
+// split at once on the threads, a level of buckets at a time: only the first split, which
+// every item goes through, is left to one thread.
+std::vector<Piece> splitIntoPieces(SortItem* begin, SortItem* end, std::ptrdiff_t largest,
+                                   unsigned threads) {
+  std::vector<Piece> pieces;
+  std::vector<Piece> tooLarge{{begin, end, 0}};
+  while (!tooLarge.empty()) {
+    std::vector<std::vector<Piece>> split(tooLarge.size());
+    runOnThreads(tooLarge.size() > 1 ? threads : 1, tooLarge.size(),
+                 [&](std::size_t i) { splitOnce(tooLarge[i], split[i]); });
+    tooLarge.clear();
+    for (const std::vector<Piece>& found : split) {
+      for (const Piece& piece : found) {
+        if (piece.end - piece.begin > largest && piece.k < keyBytes) {
+          tooLarge.push_back(piece);
+        } else {
+          pieces.push_back(piece);
+        }
+      }
+    }
+  }
+  return pieces;
+}
+
+// The first chunk of a large list sorted on several cores: the chunks packed in stripes, the
+// items split into pieces independent of each other, and the pieces sorted, largest first.
 void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, PrefixFolding folding,
                    unsigned threads) {
   const std::size_t size = static_cast<std::size_t>(end - begin);
@@ -244,8 +263,8 @@ void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, Prefix
     SortItem* stripeBegin = begin + std::min(size, t * stripe);
     packChunks(names, stripeBegin, begin + std::min(size, (t + 1) * stripe), 0, folding);
   });
-  std::vector<Piece> pieces;
-  splitIntoPieces(begin, end, 0, static_cast<std::ptrdiff_t>(size / (2 * threads)), pieces);
+  std::vector<Piece> pieces =
+      splitIntoPieces(begin, end, static_cast<std::ptrdiff_t>(size / (2 * threads)), threads);
   std::sort(pieces.begin(), pieces.end(),
             [](const Piece& a, const Piece& b) { return a.end - a.begin > b.end - b.begin; });
   runOnThreads(threads, pieces.size(), [&](std::size_t i) {
