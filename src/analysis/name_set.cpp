@@ -160,8 +160,10 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
   if (depthWidths.runsHaveTheirWidth && depthWidths.namesWithoutDigits == 0) return;
   const std::vector<std::size_t>& widths = depthWidths.widths;
   // Numbers padded to more digits than the largest has (frame_0001 to frame_0240) only lose
-  // zeros, and the names are rewritten in place; a second list costs fresh memory.
-  if (depthWidths.runsAreNoShorter) {
+  // zeros, and the names of a list too small for threads are rewritten in place. A large
+  // list is written anew on the threads: the second list costs fresh memory, but less than
+  // the sort takes next.
+  if (depthWidths.runsAreNoShorter && depthWidths.stripes.size() == 1) {
     names.rewriteShorter(
         [&widths](std::string_view name, char* out) { return writePadded(name, widths, out); });
     return;
