@@ -118,8 +118,8 @@ DepthWidths depthWidths(const NameList& names) {
   }
   for (std::size_t t = 0; t < tallies.size(); ++t) {
     const std::size_t first = std::min(names.size(), t * stripe);
-    result.stripes.push_back({first, stripeEnd(t), stripeEnd(t) - first - tallies[t].namesWithoutDigits,
-                              paddedBytes(tallies[t], widths)});
+    const std::size_t kept = stripeEnd(t) - first - tallies[t].namesWithoutDigits;
+    result.stripes.push_back({first, stripeEnd(t), kept, paddedBytes(tallies[t], widths)});
   }
   return result;
 }

@@ -32,11 +32,12 @@ void runOnThreads(unsigned threads, std::size_t count, Work work) {
     for (std::size_t i = next++; i < count; i = next++) work(i);
   };
   std::vector<std::thread> helpers;
+  const auto wanted = static_cast<unsigned>(std::clamp<std::size_t>(count, 1, threads));
   try {
     // Room first: a failure to grow the vector once threads run would leave them unjoined,
     // which ends the process.
-    helpers.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
+    helpers.reserve(wanted - 1);
+    for (unsigned t = 1; t < wanted; ++t) helpers.emplace_back(worker);
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
