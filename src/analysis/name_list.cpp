@@ -1,6 +1,6 @@
 #include "analysis/name_list.h"
 
-#include <cstring>
+#include <algorithm>
 #include <numeric>
 
 #include "analysis/work_threads.h"
@@ -35,7 +35,7 @@ void NameList::reorder(const std::vector<std::uint32_t>& order) {
       if (i + 2 * lookAhead < end) __builtin_prefetch(&ends_[order[i + 2 * lookAhead]]);
       if (i + lookAhead < end) __builtin_prefetch(namePointer(order[i + lookAhead]));
       const std::string_view name = (*this)[order[i]];
-      std::memcpy(reordered.bytes_.data() + byte, name.data(), name.size());
+      std::copy(name.begin(), name.end(), reordered.bytes_.data() + byte);
       byte += name.size();
       reordered.ends_[i] = byte;
     }

@@ -22,12 +22,12 @@ class NameList {
   // Names are numbered from 0 here.
   std::string_view operator[](std::size_t index) const {
     const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(bytes_.data() + begin, ends_[index] - begin);
+    return std::string_view(byteStart() + begin, ends_[index] - begin);
   }
 
   // Where the bytes of a name start, for reading them ahead of use.
   const char* namePointer(std::size_t index) const {
-    return bytes_.data() + (index == 0 ? 0 : ends_[index - 1]);
+    return byteStart() + (index == 0 ? 0 : ends_[index - 1]);
   }
 
   void reserve(std::size_t names, std::size_t bytes) {
@@ -77,6 +77,10 @@ class NameList {
   }
 
  private:
+  // Where the bytes start; never null, so that a name's view points somewhere even while
+  // every name is empty.
+  const char* byteStart() const { return bytes_.empty() ? "" : bytes_.data(); }
+
   std::vector<char, BulkAllocator<char>> bytes_;
   // Where each name ends in bytes_; it starts where the one before it ends. One number per
   // name keeps a list of millions of names small.
@@ -93,7 +97,7 @@ void NameList::rewriteShorter(Rewrite rewrite) {
   for (std::size_t n = 0; n < ends_.size(); ++n) {
     const std::size_t end = ends_[n];
     const std::size_t length =
-        rewrite(std::string_view(bytes_.data() + begin, end - begin), bytes_.data() + keptEnd);
+        rewrite(std::string_view(byteStart() + begin, end - begin), bytes_.data() + keptEnd);
     begin = end;
     if (length == dropped) continue;
     keptEnd += length;
