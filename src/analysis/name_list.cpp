@@ -13,13 +13,14 @@ void NameList::reorder(const std::vector<std::uint32_t>& order) {
   // overlap instead of waiting one after the other.
   constexpr std::size_t lookAhead = 16;
   const unsigned threads = threadsFor(order.size());
-  const std::size_t stripe = (order.size() + threads - 1) / threads;
-  const auto stripeEnd = [&](std::size_t t) { return std::min(order.size(), (t + 1) * stripe); };
+  const Stripes stripes{order.size(), threads};
   std::vector<std::size_t> firstByte(threads + 1, 0);
   if (threads > 1) {
     runOnThreads(threads, threads, [&](std::size_t t) {
       std::size_t bytes = 0;
-      for (std::size_t i = t * stripe; i < stripeEnd(t); ++i) bytes += (*this)[order[i]].size();
+      for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) {
+        bytes += (*this)[order[i]].size();
+      }
       firstByte[t + 1] = bytes;
     });
   } else {
@@ -30,8 +31,8 @@ void NameList::reorder(const std::vector<std::uint32_t>& order) {
   reordered.makeRoomForStripes(order.size(), firstByte.back());
   runOnThreads(threads, threads, [&](std::size_t t) {
     std::size_t byte = firstByte[t];
-    const std::size_t end = stripeEnd(t);
-    for (std::size_t i = t * stripe; i < end; ++i) {
+    const std::size_t end = stripes.end(t);
+    for (std::size_t i = stripes.begin(t); i < end; ++i) {
       if (i + 2 * lookAhead < end) __builtin_prefetch(&ends_[order[i + 2 * lookAhead]]);
       if (i + lookAhead < end) __builtin_prefetch(namePointer(order[i + lookAhead]));
       const std::string_view name = (*this)[order[i]];

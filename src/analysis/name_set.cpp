@@ -96,11 +96,10 @@ std::size_t paddedBytes(const RunTally& tally, const std::vector<std::size_t>& w
 // The runs of a large list are tallied in stripes, one per thread, and the tallies added up.
 DepthWidths depthWidths(const NameList& names) {
   const unsigned threads = threadsFor(names.size());
-  const std::size_t stripe = (names.size() + threads - 1) / threads;
+  const Stripes stripes{names.size(), threads};
   std::vector<RunTally> tallies(threads);
-  const auto stripeEnd = [&](std::size_t t) { return std::min(names.size(), (t + 1) * stripe); };
   runOnThreads(threads, threads, [&](std::size_t t) {
-    for (std::size_t n = t * stripe; n < stripeEnd(t); ++n) tallies[t].take(names[n]);
+    for (std::size_t n = stripes.begin(t); n < stripes.end(t); ++n) tallies[t].take(names[n]);
   });
   RunTally all;
   for (const RunTally& tally : tallies) all.add(tally);
@@ -117,9 +116,10 @@ DepthWidths depthWidths(const NameList& names) {
     result.runsAreNoShorter = result.runsAreNoShorter && all.shortestRuns[d] >= widths[d];
   }
   for (std::size_t t = 0; t < tallies.size(); ++t) {
-    const std::size_t first = std::min(names.size(), t * stripe);
-    const std::size_t kept = stripeEnd(t) - first - tallies[t].namesWithoutDigits;
-    result.stripes.push_back({first, stripeEnd(t), kept, paddedBytes(tallies[t], widths)});
+    const std::size_t first = stripes.begin(t);
+    const std::size_t last = stripes.end(t);
+    const std::size_t kept = last - first - tallies[t].namesWithoutDigits;
+    result.stripes.push_back({first, last, kept, paddedBytes(tallies[t], widths)});
   }
   return result;
 }

@@ -258,10 +258,9 @@ std::vector<Piece> splitIntoPieces(SortItem* begin, SortItem* end, std::ptrdiff_
 void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, PrefixFolding folding,
                    unsigned threads) {
   const std::size_t size = static_cast<std::size_t>(end - begin);
-  const std::size_t stripe = (size + threads - 1) / threads;
+  const Stripes stripes{size, threads};
   runOnThreads(threads, threads, [&](std::size_t t) {
-    SortItem* stripeBegin = begin + std::min(size, t * stripe);
-    packChunks(names, stripeBegin, begin + std::min(size, (t + 1) * stripe), 0, folding);
+    packChunks(names, begin + stripes.begin(t), begin + stripes.end(t), 0, folding);
   });
   std::vector<Piece> pieces =
       splitIntoPieces(begin, end, static_cast<std::ptrdiff_t>(size / (2 * threads)), threads);

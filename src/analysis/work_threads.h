@@ -22,6 +22,19 @@ inline unsigned threadsFor(std::size_t size) {
   return std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
 }
 
+// A list of `size` items cut into `count` stripes of nearly the same length, one after the
+// other, for one thread each.
+struct Stripes {
+  std::size_t size;
+  std::size_t count;  // at least 1
+
+  std::size_t begin(std::size_t t) const { return std::min(size, t * length()); }
+  std::size_t end(std::size_t t) const { return std::min(size, (t + 1) * length()); }
+
+ private:
+  std::size_t length() const { return (size + count - 1) / count; }
+};
+
 // Runs work(i) for every i below `count` on up to `threads` threads, this one included.
 // Where the system gives fewer threads than asked for, or no memory for them, the ones there
 // are do all the work. The work must not throw.
