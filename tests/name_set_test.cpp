@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,35 @@ TEST(NameSet, KeepsTheNamesOfASequenceTogetherInNumberOrder) {
     buildNameSet(names, c.folding);
     EXPECT_EQ(namesOf(names), c.nameSet);
   }
+}
+
+TEST(NameSet, PadsAListLargeEnoughForThreads) {
+  // Stripes of such a list are tallied and padded on threads of their own: here names without
+  // digits fall in every stripe, every number gains zeros, and a second depth begins only in
+  // the last stripes.
+  constexpr int count = 70000;
+  const auto padded = [](int number, std::size_t width) {
+    const std::string digits = std::to_string(number);
+    return std::string(width - digits.size(), '0') + digits;
+  };
+  NameList names;
+  std::vector<std::string> expected;
+  for (int i = 0; i < count; ++i) {
+    if (i % 9 == 0) {
+      names.add(std::string("notes_") + static_cast<char>('a' + i % 26));
+    } else if (i > 60000 && i % 3 == 0) {
+      names.add("take" + std::to_string(i % 50) + "_v" + std::to_string(i));
+      expected.push_back("take" + padded(i % 50, 5) + "_v" + padded(i, 5));
+    } else {
+      names.add("shot" + std::to_string(i) + ".exr");
+      expected.push_back("shot" + padded(i, 5) + ".exr");
+    }
+  }
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return nameOrderLess(a, b, PrefixFolding::codePage437);
+  });
+  EXPECT_EQ(buildNameSet(names), 2);
+  EXPECT_EQ(namesOf(names), expected);
 }
 
 TEST(PrepareNames, WritesTheTotalsLine) {

@@ -88,6 +88,9 @@ TEST(Series, GroupsNamesByTheTextAroundTheFrameNumber) {
   EXPECT_EQ(seriesOf({"a_1.jpg", "a_2.jpg", "a_3.png", "a_4.jpg"}),
             "a_|.jpg|1: 1..2 [3] 4 (1/4)\n"
             "a_|.png|1: 3 (0/1)\n");
+  // Names that are all empty (a list read from a file can hold them) take no memory of their
+  // own, and still hand their readers a place to look at.
+  EXPECT_EQ(seriesOf({"", ""}), "");
   // Letters compare without regard to case; the first file's text names the series.
   EXPECT_EQ(seriesOf({"Img_3.JPG", "img_1.jpg", "IMG_2.jpg"}), "img_|.jpg|1: 1..3 (0/3)\n");
   // A wider series elsewhere in the folder doesn't widen this one's numbers.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 // Platform memory of at least `bytes` (zero-filled), or std::bad_alloc.
 void* allocateBulk(std::size_t bytes);
@@ -37,6 +38,18 @@ struct BulkAllocator {
     } else {
       ::operator delete(memory);
     }
+  }
+
+  // Elements made without a value are left as they are, not cleared: a large buffer is then
+  // first written, and its fresh pages first touched, by whoever fills it, on as many threads
+  // as fill it, instead of by one thread clearing it beforehand.
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
   }
 
   template <class U>

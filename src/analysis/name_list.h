@@ -12,7 +12,7 @@
 class NameList {
  public:
   void add(std::string_view name) {
-    bytes_.append(name);
+    bytes_.insert(bytes_.end(), name.begin(), name.end());
     ends_.push_back(bytes_.size());
   }
 
@@ -22,12 +22,12 @@ class NameList {
   // Names are numbered from 0 here.
   std::string_view operator[](std::size_t index) const {
     const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(bytes_.data() + begin, ends_[index] - begin);
+    return std::string_view(byteStart() + begin, ends_[index] - begin);
   }
 
   // Where the bytes of a name start, for reading them ahead of use.
   const char* namePointer(std::size_t index) const {
-    return bytes_.data() + (index == 0 ? 0 : ends_[index - 1]);
+    return byteStart() + (index == 0 ? 0 : ends_[index - 1]);
   }
 
   void reserve(std::size_t names, std::size_t bytes) {
@@ -49,13 +49,39 @@ class NameList {
   template <class Rewrite>
   void rewriteShorter(Rewrite rewrite);
 
+  // Makes the list `names` names of `bytes` bytes in all, to be written by writeStripe. The
+  // room is not cleared first: its pages are touched first by the threads that write it.
+  void makeRoomForStripes(std::size_t names, std::size_t bytes) {
+    ends_.resize(names);
+    bytes_.resize(bytes);
+  }
+
+  // Writes the names of `source` from `first` to before `last` into this list, as its names
+  // from `name` on and its bytes from `byte` on: `rewrite(name, out)` writes the new name at
+  // `out` and answers its length, or `dropped`. Each stripe must be given exactly the room
+  // its names take; stripes that don't overlap may be written at once on several threads.
+  template <class Rewrite>
+  void writeStripe(const NameList& source, std::size_t first, std::size_t last, std::size_t name,
+                   std::size_t byte, Rewrite rewrite) {
+    for (std::size_t n = first; n < last; ++n) {
+      const std::size_t length = rewrite(source[n], bytes_.data() + byte);
+      if (length == dropped) continue;
+      byte += length;
+      ends_[name++] = byte;
+    }
+  }
+
   void swap(NameList& other) noexcept {
     bytes_.swap(other.bytes_);
     ends_.swap(other.ends_);
   }
 
  private:
-  std::basic_string<char, std::char_traits<char>, BulkAllocator<char>> bytes_;
+  // Where the bytes start; never null, so that a name's view points somewhere even while
+  // every name is empty.
+  const char* byteStart() const { return bytes_.empty() ? "" : bytes_.data(); }
+
+  std::vector<char, BulkAllocator<char>> bytes_;
   // Where each name ends in bytes_; it starts where the one before it ends. One number per
   // name keeps a list of millions of names small.
   std::vector<std::size_t, BulkAllocator<std::size_t>> ends_;
@@ -71,7 +97,7 @@ void NameList::rewriteShorter(Rewrite rewrite) {
   for (std::size_t n = 0; n < ends_.size(); ++n) {
     const std::size_t end = ends_[n];
     const std::size_t length =
-        rewrite(std::string_view(bytes_.data() + begin, end - begin), bytes_.data() + keptEnd);
+        rewrite(std::string_view(byteStart() + begin, end - begin), bytes_.data() + keptEnd);
     begin = end;
     if (length == dropped) continue;
     keptEnd += length;

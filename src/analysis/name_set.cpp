@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/name_sort.h"
+#include "analysis/work_threads.h"
 #include "console/console.h"
 
 namespace {
@@ -18,21 +19,29 @@ struct DepthWidths {
   std::vector<std::size_t> widths;  // index 0 is depth 1: the most significant digits of its runs
   std::size_t paddedBytes = 0;      // the bytes of the names with digits once padded
   std::size_t namesWithoutDigits = 0;
-  std::size_t longestName = 0;
   bool runsHaveTheirWidth = true;  // every run is exactly as long as its depth's width
   bool runsAreNoShorter = true;    // no run is shorter than its depth's width
+  // The list in stripes, each with what its names with digits take once padded, so that
+  // the stripes can be padded into a new list at once.
+  struct Stripe {
+    std::size_t first = 0;  // the index of its first name
+    std::size_t last = 0;   // the index after its last name
+    std::size_t keptNames = 0;
+    std::size_t paddedBytes = 0;
+  };
+  std::vector<Stripe> stripes;
 };
 
-DepthWidths depthWidths(const NameList& names) {
-  DepthWidths result;
-  std::vector<std::size_t>& widths = result.widths;
+// What the runs of digits of some names are like, depth by depth (index 0 is depth 1).
+struct RunTally {
+  std::vector<std::size_t> widths;  // the most significant digits of a depth's runs, at least 1
   std::vector<std::size_t> runCounts;
   std::vector<std::size_t> shortestRuns;
   std::vector<std::size_t> longestRuns;
-  std::size_t bytesOutsideRuns = 0;
-  for (std::size_t n = 0; n < names.size(); ++n) {
-    const std::string_view name = names[n];
-    result.longestName = std::max(result.longestName, name.size());
+  std::size_t bytesOutsideRuns = 0;  // of the names with digits
+  std::size_t namesWithoutDigits = 0;
+
+  void take(std::string_view name) {
     std::size_t depth = 0;
     std::size_t runBytes = 0;
     for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
@@ -53,16 +62,64 @@ DepthWidths depthWidths(const NameList& names) {
     if (depth > 0) {
       bytesOutsideRuns += name.size() - runBytes;
     } else {
-      ++result.namesWithoutDigits;
+      ++namesWithoutDigits;
     }
   }
+
+  // Adds the tally of other names.
+  void add(const RunTally& other) {
+    for (std::size_t d = 0; d < other.widths.size(); ++d) {
+      if (d == widths.size()) {
+        widths.push_back(other.widths[d]);
+        runCounts.push_back(other.runCounts[d]);
+        shortestRuns.push_back(other.shortestRuns[d]);
+        longestRuns.push_back(other.longestRuns[d]);
+        continue;
+      }
+      widths[d] = std::max(widths[d], other.widths[d]);
+      runCounts[d] += other.runCounts[d];
+      shortestRuns[d] = std::min(shortestRuns[d], other.shortestRuns[d]);
+      longestRuns[d] = std::max(longestRuns[d], other.longestRuns[d]);
+    }
+    bytesOutsideRuns += other.bytesOutsideRuns;
+    namesWithoutDigits += other.namesWithoutDigits;
+  }
+};
+
+// The bytes of a tally's names with digits once each run is as wide as its depth.
+std::size_t paddedBytes(const RunTally& tally, const std::vector<std::size_t>& widths) {
+  std::size_t bytes = tally.bytesOutsideRuns;
+  for (std::size_t d = 0; d < tally.runCounts.size(); ++d) bytes += tally.runCounts[d] * widths[d];
+  return bytes;
+}
+
+// The runs of a large list are tallied in stripes, one per thread, and the tallies added up.
+DepthWidths depthWidths(const NameList& names) {
+  const unsigned threads = threadsFor(names.size());
+  const Stripes stripes{names.size(), threads};
+  std::vector<RunTally> tallies(threads);
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    for (std::size_t n = stripes.begin(t); n < stripes.end(t); ++n) tallies[t].take(names[n]);
+  });
+  RunTally all;
+  for (const RunTally& tally : tallies) all.add(tally);
+
+  DepthWidths result;
+  result.widths = all.widths;
+  result.namesWithoutDigits = all.namesWithoutDigits;
+  const std::vector<std::size_t>& widths = result.widths;
   // Every run becomes exactly its depth's width.
-  result.paddedBytes = bytesOutsideRuns;
+  result.paddedBytes = paddedBytes(all, widths);
   for (std::size_t d = 0; d < widths.size(); ++d) {
-    result.paddedBytes += runCounts[d] * widths[d];
-    result.runsHaveTheirWidth =
-        result.runsHaveTheirWidth && shortestRuns[d] == widths[d] && longestRuns[d] == widths[d];
-    result.runsAreNoShorter = result.runsAreNoShorter && shortestRuns[d] >= widths[d];
+    result.runsHaveTheirWidth = result.runsHaveTheirWidth && all.shortestRuns[d] == widths[d] &&
+                                all.longestRuns[d] == widths[d];
+    result.runsAreNoShorter = result.runsAreNoShorter && all.shortestRuns[d] >= widths[d];
+  }
+  for (std::size_t t = 0; t < tallies.size(); ++t) {
+    const std::size_t first = stripes.begin(t);
+    const std::size_t last = stripes.end(t);
+    const std::size_t kept = last - first - tallies[t].namesWithoutDigits;
+    result.stripes.push_back({first, last, kept, paddedBytes(tallies[t], widths)});
   }
   return result;
 }
@@ -103,22 +160,31 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
   if (depthWidths.runsHaveTheirWidth && depthWidths.namesWithoutDigits == 0) return;
   const std::vector<std::size_t>& widths = depthWidths.widths;
   // Numbers padded to more digits than the largest has (frame_0001 to frame_0240) only lose
-  // zeros, and the names are rewritten in place; a second list costs fresh memory.
-  if (depthWidths.runsAreNoShorter) {
+  // zeros, and the names of a list too small for threads are rewritten in place. A large
+  // list is written anew on the threads: the second list costs fresh memory, but less than
+  // the sort takes next.
+  if (depthWidths.runsAreNoShorter && depthWidths.stripes.size() == 1) {
     names.rewriteShorter(
         [&widths](std::string_view name, char* out) { return writePadded(name, widths, out); });
     return;
   }
-  NameList padded;
-  // The exact size: growing a buffer of millions of names past its room copies all of them.
-  padded.reserve(names.size(), depthWidths.paddedBytes);
-  std::size_t widthSum = 0;
-  for (const std::size_t width : widths) widthSum += width;
-  std::string rewritten(depthWidths.longestName + widthSum, '\0');
-  for (std::size_t n = 0; n < names.size(); ++n) {
-    const std::size_t length = writePadded(names[n], widths, rewritten.data());
-    if (length != NameList::dropped) padded.add(std::string_view(rewritten.data(), length));
+  // A new list of the exact size, each stripe written on a thread of its own at the place
+  // the stripes before it end: growing a buffer of millions of names copies all of them.
+  const std::vector<DepthWidths::Stripe>& stripes = depthWidths.stripes;
+  std::vector<std::size_t> firstKept(stripes.size() + 1, 0);
+  std::vector<std::size_t> firstByte(stripes.size() + 1, 0);
+  for (std::size_t s = 0; s < stripes.size(); ++s) {
+    firstKept[s + 1] = firstKept[s] + stripes[s].keptNames;
+    firstByte[s + 1] = firstByte[s] + stripes[s].paddedBytes;
   }
+  NameList padded;
+  padded.makeRoomForStripes(firstKept.back(), firstByte.back());
+  runOnThreads(static_cast<unsigned>(stripes.size()), stripes.size(), [&](std::size_t s) {
+    padded.writeStripe(names, stripes[s].first, stripes[s].last, firstKept[s], firstByte[s],
+                       [&widths](std::string_view name, char* out) {
+                         return writePadded(name, widths, out);
+                       });
+  });
   names.swap(padded);
 }
 

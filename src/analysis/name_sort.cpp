@@ -6,12 +6,10 @@
 #include "analysis/name_sort.h"
 
 #include <algorithm>
-#include <atomic>
-#include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "analysis/work_threads.h"
 
 namespace {
 
@@ -212,64 +210,60 @@ struct Piece {
   int k;
 };
 
-// Distributes the items until no piece holds more than `largest` (or its items have equal
-// keys), leaving the rest of the sort to be done piece by piece. Each piece is a bucket, so
-// items with equal chunks never end up in different pieces.
-void splitIntoPieces(SortItem* begin, SortItem* end, int k, std::ptrdiff_t largest,
-                     std::vector<Piece>& pieces) {
-  if (end - begin <= largest || k == keyBytes) {
-    pieces.push_back({begin, end, k});
-    return;
-  }
+// Distributes a piece's items once by their key byte k into pieces, one per bucket, or, when
+// that byte is the same in all of them, moves the piece's k on to the first byte in which some
+// differ. Each piece is a bucket, so items with equal chunks never end up in different pieces.
+void splitOnce(const Piece& piece, std::vector<Piece>& pieces) {
+  int k = piece.k;
   SortItem* bucketEnd[256];
-  if (!distribute(begin, end, k, bucketEnd)) {
-    splitIntoPieces(begin, end, k, largest, pieces);
+  if (!distribute(piece.begin, piece.end, k, bucketEnd)) {
+    pieces.push_back({piece.begin, piece.end, k});
     return;
   }
-  SortItem* bucketBegin = begin;
+  SortItem* bucketBegin = piece.begin;
   for (std::size_t b = 0; b < 256; ++b) {
-    if (bucketEnd[b] != bucketBegin) {
-      splitIntoPieces(bucketBegin, bucketEnd[b], k + 1, largest, pieces);
-    }
+    if (bucketEnd[b] != bucketBegin) pieces.push_back({bucketBegin, bucketEnd[b], k + 1});
     bucketBegin = bucketEnd[b];
   }
 }
 
-// Runs work(i) for every i below `count` on up to `threads` threads, this one included.
-// Where the system gives fewer threads than asked for, or no memory for them, the ones there
-// are do all the work. The work must not throw.
-template <class Work>
-void runOnThreads(unsigned threads, std::size_t count, Work work) {
-  std::atomic<std::size_t> next{0};
-  const auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::thread> helpers;
-  try {
-    // Room first: a failure to grow the vector once threads run would leave them unjoined,
-    // which ends the process.
-    helpers.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
+// Splits the items until no piece holds more than `largest` (or its items have equal keys),
+// leaving the rest of the sort to be done piece by piece. The pieces still too large are
+// split at once on the threads, a level of buckets at a time: only the first split, which
+// every item goes through, is left to one thread.
+std::vector<Piece> splitIntoPieces(SortItem* begin, SortItem* end, std::ptrdiff_t largest,
+                                   unsigned threads) {
+  std::vector<Piece> pieces;
+  std::vector<Piece> tooLarge{{begin, end, 0}};
+  while (!tooLarge.empty()) {
+    std::vector<std::vector<Piece>> split(tooLarge.size());
+    runOnThreads(tooLarge.size() > 1 ? threads : 1, tooLarge.size(),
+                 [&](std::size_t i) { splitOnce(tooLarge[i], split[i]); });
+    tooLarge.clear();
+    for (const std::vector<Piece>& found : split) {
+      for (const Piece& piece : found) {
+        if (piece.end - piece.begin > largest && piece.k < keyBytes) {
+          tooLarge.push_back(piece);
+        } else {
+          pieces.push_back(piece);
+        }
+      }
+    }
   }
-  worker();
-  for (std::thread& helper : helpers) helper.join();
+  return pieces;
 }
 
-// The first chunk of a large list sorted on several cores. The first distributions, which
-// every item goes through, are done here; the pieces they leave are independent of each
-// other and sorted by the threads, largest first.
+// The first chunk of a large list sorted on several cores: the chunks packed in stripes, the
+// items split into pieces independent of each other, and the pieces sorted, largest first.
 void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, PrefixFolding folding,
                    unsigned threads) {
   const std::size_t size = static_cast<std::size_t>(end - begin);
-  const std::size_t stripe = (size + threads - 1) / threads;
+  const Stripes stripes{size, threads};
   runOnThreads(threads, threads, [&](std::size_t t) {
-    SortItem* stripeBegin = begin + std::min(size, t * stripe);
-    packChunks(names, stripeBegin, begin + std::min(size, (t + 1) * stripe), 0, folding);
+    packChunks(names, begin + stripes.begin(t), begin + stripes.end(t), 0, folding);
   });
-  std::vector<Piece> pieces;
-  splitIntoPieces(begin, end, 0, static_cast<std::ptrdiff_t>(size / (2 * threads)), pieces);
+  std::vector<Piece> pieces =
+      splitIntoPieces(begin, end, static_cast<std::ptrdiff_t>(size / (2 * threads)), threads);
   std::sort(pieces.begin(), pieces.end(),
             [](const Piece& a, const Piece& b) { return a.end - a.begin > b.end - b.begin; });
   runOnThreads(threads, pieces.size(), [&](std::size_t i) {
@@ -277,15 +271,6 @@ void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, Prefix
     if (piece.k < keyBytes) radixSort(piece.begin, piece.end, piece.k);
     sortEqualChunks(names, piece.begin, piece.end, 0, folding);
   });
-}
-
-// Threads pay off from about this many names; below, starting them costs more than they save.
-constexpr std::size_t threadedFrom = std::size_t{1} << 17;
-constexpr unsigned mostThreads = 8;
-
-unsigned threadsFor(std::size_t size) {
-  if (size < threadedFrom) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
 }
 
 }  // namespace
