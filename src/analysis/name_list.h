@@ -57,17 +57,17 @@ class NameList {
   }
 
   // Writes the names of `source` from `first` to before `last` into this list, as its names
-  // from `name` on and its bytes from `byte` on: `rewrite(name, out)` writes the new name at
+  // from `name` on and its bytes from `byteAt` on: `rewrite(name, out)` writes the new name at
   // `out` and answers its length, or `dropped`. Each stripe must be given exactly the room
   // its names take; stripes that don't overlap may be written at once on several threads.
   template <class Rewrite>
   void writeStripe(const NameList& source, std::size_t first, std::size_t last, std::size_t name,
-                   std::size_t byte, Rewrite rewrite) {
+                   std::size_t byteAt, Rewrite rewrite) {
     for (std::size_t n = first; n < last; ++n) {
-      const std::size_t length = rewrite(source[n], bytes_.data() + byte);
+      const std::size_t length = rewrite(source[n], bytes_.data() + byteAt);
       if (length == dropped) continue;
-      byte += length;
-      ends_[name++] = byte;
+      byteAt += length;
+      ends_[name++] = byteAt;
     }
   }
 
