@@ -164,7 +164,7 @@ Names bashNames() {
   return names;
 }
 
-// zsh: the option specifications given to _arguments, without their descriptions.
+// zsh: the option entries given to _arguments, without their descriptions.
 Names zshNames() {
   Names names;
   for (std::string line : linesOf(sourceFile("completions/_gapwarden"))) {
