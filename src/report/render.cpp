@@ -86,8 +86,11 @@ std::string_view spanOpening(unsigned char code) {
   return html.substr(html.find('<', 1));
 }
 
-// Writes one line's text pieces and markers. A doubled byte 255 is one byte of text.
-void writeMarkedLine(std::string_view line, const Options& options) {
+// Walks a line of text and markers: each piece of text between markers goes to `text`, each
+// marker's code, with the position of its first byte, to `marker`. A doubled byte 255 is one
+// byte of text. Entries are short: a loop finds their ends sooner than memchr calls.
+template <class Text, class Marker>
+void walkMarkedLine(std::string_view line, Text text, Marker marker) {
   size_t pieceStart = 0;
   size_t i = 0;
   while (i < line.size()) {
@@ -95,7 +98,7 @@ void writeMarkedLine(std::string_view line, const Options& options) {
       ++i;
       continue;
     }
-    writeOutsideText(line.substr(pieceStart, i - pieceStart), options.htmlOutput);
+    text(line.substr(pieceStart, i - pieceStart));
     if (i + 1 >= line.size()) {
       pieceStart = line.size();
       break;
@@ -104,12 +107,19 @@ void writeMarkedLine(std::string_view line, const Options& options) {
     if (code == LITERAL_MARKER_BYTE) {
       pieceStart = i + 1;  // the second byte 255 is the text's own
     } else {
-      applyMarker(code, options);
+      marker(code, i);
       pieceStart = i + 2;
     }
     i += 2;
   }
-  writeOutsideText(line.substr(pieceStart), options.htmlOutput);
+  text(line.substr(pieceStart));
+}
+
+// Writes one line's text pieces and markers.
+void writeMarkedLine(std::string_view line, const Options& options) {
+  walkMarkedLine(
+      line, [&](std::string_view piece) { writeOutsideText(piece, options.htmlOutput); },
+      [&](unsigned char code, std::size_t) { applyMarker(code, options); });
 }
 
 // A browser takes seconds to lay out a line of ten thousand spans, and minutes for a million,
@@ -133,13 +143,12 @@ struct LineShape {
 
 LineShape shapeOf(std::string_view line) {
   LineShape shape;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-    if (!isMarkerByte(line[i])) continue;
-    const auto code = static_cast<unsigned char>(line[++i]);
-    if (code == LITERAL_MARKER_BYTE) continue;
-    if (++shape.markers == flowingMarkers + 1) shape.boxStart = i - 1;
-    if (code == MARK_PLAIN) shape.boxEnd = i - 1;
-  }
+  walkMarkedLine(
+      line, [](std::string_view) {},
+      [&shape](unsigned char code, std::size_t at) {
+        if (++shape.markers == flowingMarkers + 1) shape.boxStart = at;
+        if (code == MARK_PLAIN) shape.boxEnd = at;
+      });
   return shape;
 }
 
@@ -147,48 +156,29 @@ void writeBoxedLine(std::string_view line, const LineShape& shape, const Options
   std::size_t markers = 0;
   bool inParts = false;
   std::string part;  // the text of a part, escaped and written in one piece
-  std::size_t pieceStart = 0;
-  std::size_t i = 0;
-  const auto takePieceTo = [&](std::size_t end) {
-    const std::string_view piece = line.substr(pieceStart, end - pieceStart);
+  const auto endPart = [&] {
+    writeOutsideText(part, true);
+    part.clear();
+  };
+  const auto text = [&](std::string_view piece) {
     if (inParts) {
       part.append(piece);
     } else {
       writeOutsideText(piece, true);
     }
   };
-  const auto endPart = [&] {
-    writeOutsideText(part, true);
-    part.clear();
-  };
-  while (i < line.size()) {
-    // Entries are short: a loop finds their ends sooner than memchr calls.
-    if (!isMarkerByte(line[i])) {
-      ++i;
-      continue;
-    }
-    takePieceTo(i);
-    if (i + 1 >= line.size()) {
-      pieceStart = line.size();
-      break;
-    }
-    const auto code = static_cast<unsigned char>(line[i + 1]);
-    if (code == LITERAL_MARKER_BYTE) {
-      pieceStart = i + 1;  // the second byte 255 is the text's own
-      i += 2;
-      continue;
-    }
+  const auto marker = [&](unsigned char code, std::size_t at) {
     ++markers;
-    if (i == shape.boxStart) {
+    if (at == shape.boxStart) {
       // The box holds spans of its own, which the markers inside it close and open.
       writeText("</span><span class=\"box\">");
       writeText(spanOpening(code));
-    } else if (i == shape.boxEnd) {
+    } else if (at == shape.boxEnd) {
       if (inParts) endPart();
       inParts = false;
       writeText("</span>");  // the marker closes the box
       applyMarker(code, options);
-    } else if (markers > colouredMarkers && i < shape.boxEnd) {
+    } else if (markers > colouredMarkers && at < shape.boxEnd) {
       if (inParts && part.size() >= partBytes) {
         endPart();
         inParts = false;
@@ -198,10 +188,8 @@ void writeBoxedLine(std::string_view line, const LineShape& shape, const Options
     } else {
       applyMarker(code, options);
     }
-    pieceStart = i + 2;
-    i += 2;
-  }
-  takePieceTo(line.size());
+  };
+  walkMarkedLine(line, text, marker);
   if (inParts) endPart();
 }
 
