@@ -87,9 +87,6 @@ FolderOutcome outcomeOfKey(const Run& run);
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after);
 
-// The text in double quotes.
-std::string quoted(std::string_view text);
-
 // The path as messages and reports show it: control characters masked where the host does.
 std::string shownPath(const HostStyle& host, std::string_view path);
 
