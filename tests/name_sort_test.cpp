@@ -43,6 +43,10 @@ TEST(NameSort, AgreesWithTheNameOrder) {
       {"a name that begins another, inside and at the end of eight and sixteen bytes",
        {"abcdefgh", "abc", "abcdefghi", "ABCDEFGH", "abcdefgh1", "", "abcdefghabcdefgh", "ab",
         "abcdefghabcdefg", "abcdefghabcdefghA", "ABCDEFGHABCDEFGH", "abcdefghabcdefgh\xff"}},
+      {"a name that begins another, inside and at the end of eleven and twenty-two bytes",
+       {"abcdefghijk", "abcdefghij", "abcdefghijkl", "ABCDEFGHIJK", "abcdefghijk1", "abcdefghijk\0",
+        "abcdefghijkabcdefghijk", "abcdefghijkabcdefghij", "abcdefghijkabcdefghijkA",
+        "ABCDEFGHIJKABCDEFGHIJK"}},
       {"bytes between and around the letters", {"x_1", "xa1", "x.1", "x51", "x[1", "x{1", "x`1", "xZ1"}},
       {"high bytes and a zero byte",
        {std::string("a\xff"), std::string("a\x80"), std::string("a\0", 2), "a", std::string("a\0b", 3)}},
@@ -130,12 +134,14 @@ class CodePageOrder {
 // UTF-8 names in the order of their code page 1252 bytes: the characters of 128 to 159 (whose
 // codes lie above U+0100) before those of 160 to 255, every character of the code page before
 // those it lacks; é as É, as in the sequence prefixes. Also where a character crosses the
-// eight and sixteen bytes the sort packs at once.
+// eight, eleven and sixteen bytes where the sort's packing of bytes ends.
 TEST(NameSort, KeepsTheOrderOfACodePage) {
   const CodePageOrder order(codePage1252());
   const std::vector<std::string> ordered = {
       "abcdefghijklmno\u2013" "1",
       "abcdefghijklmno\u00b1" "1",
+      "abcdefghij\u2013" "1",
+      "abcdefghij\u00b1" "1",
       "abcdefg\u20ac" "1",
       "abcdefg\u00b1" "1",
       "x1",

@@ -99,7 +99,11 @@ DepthWidths depthWidths(const NameList& names) {
   const Stripes stripes{names.size(), threads};
   std::vector<RunTally> tallies(threads);
   runOnThreads(threads, threads, [&](std::size_t t) {
-    for (std::size_t n = stripes.begin(t); n < stripes.end(t); ++n) tallies[t].take(names[n]);
+    // Each thread tallies into its own object and hands it over at the end: the tallies side
+    // by side in one vector would share cache lines that every name updates.
+    RunTally tally;
+    for (std::size_t n = stripes.begin(t); n < stripes.end(t); ++n) tally.take(names[n]);
+    tallies[t] = std::move(tally);
   });
   RunTally all;
   for (const RunTally& tally : tallies) all.add(tally);
@@ -185,6 +189,7 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
                          return writePadded(name, widths, out);
                        });
   });
+  padded.finishStripes();
   names.swap(padded);
 }
 

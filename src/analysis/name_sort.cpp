@@ -1,8 +1,8 @@
 // Comparing names through their indices reads two scattered places in memory per
 // comparison, and a million names make some twenty million comparisons. Instead the names
-// are sorted sixteen bytes at a time: each name's next sixteen case-folded bytes are packed
-// into two integers, the small packed items are sorted, and only the groups that are still
-// equal and go on are sorted again on their next sixteen bytes.
+// are sorted eleven bytes at a time: each name's next eleven case-folded bytes are packed
+// into a small item beside its index, the items are sorted, and only the groups that are
+// still equal and go on are sorted again on their next eleven bytes.
 #include "analysis/name_sort.h"
 
 #include <algorithm>
@@ -14,29 +14,30 @@
 namespace {
 
 constexpr std::size_t wordSize = 8;
-// Sixteen bytes take most names of a numbered series past their shared beginning in one pass.
-constexpr std::size_t chunkSize = 2 * wordSize;
-// `rest` of a name whose bytes go on past the chunk.
+// Eleven bytes fill a sixteen-byte item beside the index and the count below; the items of a
+// million names then take 16 MB.
+constexpr std::size_t chunkSize = 11;
+// The count of a name whose bytes go on past the chunk.
 constexpr std::uint32_t goesOn = chunkSize + 1;
 
 struct SortItem {
-  std::uint64_t high;   // the chunk's first eight folded bytes, the first one highest,
-  std::uint64_t low;    // then the next eight; missing bytes are 0
-  std::uint32_t rest;   // bytes of the name from the chunk's start on, at most goesOn
+  std::uint64_t high;  // the chunk's first eight folded bytes, the first one highest;
+  // then its next three, and in the lowest byte the count of the name's bytes from the
+  // chunk's start on, at most goesOn. Missing bytes are 0.
+  std::uint32_t low;
   std::uint32_t index;
 };
 
-bool sameChunk(const SortItem& a, const SortItem& b) {
-  return a.high == b.high && a.low == b.low && a.rest == b.rest;
-}
+std::uint32_t restOf(const SortItem& item) { return item.low & 0xFFu; }
+
+bool sameChunk(const SortItem& a, const SortItem& b) { return a.high == b.high && a.low == b.low; }
 
 // Packing orders names as their folded bytes do. Where two chunks are equal, a name that
 // ends inside the chunk is the beginning of the other (its missing bytes are 0 and so are the
-// other's bytes there) and orders first: comparing `rest` after the chunk does just that.
+// other's bytes there) and orders first: the count after the chunk's bytes does just that.
 bool itemLess(const SortItem& a, const SortItem& b) {
   if (a.high != b.high) return a.high < b.high;
-  if (a.low != b.low) return a.low < b.low;
-  return a.rest < b.rest;
+  return a.low < b.low;
 }
 
 // a to z as A to Z in all eight bytes of a word at once.
@@ -73,26 +74,24 @@ std::uint64_t packWord(std::string_view name, std::size_t offset, PrefixFolding 
 
 void packChunk(SortItem& item, std::string_view name, std::size_t offset, PrefixFolding folding) {
   item.high = packWord(name, offset, folding);
-  item.low = packWord(name, offset + wordSize, folding);
   const std::size_t available = name.size() > offset ? name.size() - offset : 0;
-  item.rest = static_cast<std::uint32_t>(std::min<std::size_t>(available, goesOn));
+  const auto nextThree = static_cast<std::uint32_t>(packWord(name, offset + wordSize, folding) >> 40);
+  item.low = nextThree << 8 | static_cast<std::uint32_t>(std::min<std::size_t>(available, goesOn));
 }
 
-// Byte k of an item's key: 0 to 7 in `high`, 8 to 15 in `low`, then `rest`.
+// Byte k of an item's key: 0 to 7 in `high`, 8 to 11 in `low`, the count last.
 unsigned keyByte(const SortItem& item, int k) {
   if (k < 8) return static_cast<unsigned>(item.high >> (56 - 8 * k)) & 0xFFu;
-  if (k < 16) return static_cast<unsigned>(item.low >> (56 - 8 * (k - 8))) & 0xFFu;
-  return item.rest;
+  return (item.low >> (24 - 8 * (k - 8))) & 0xFFu;
 }
 
-constexpr int keyBytes = 17;
+constexpr int keyBytes = 12;
 
 // The first key byte in which some item differs from the first one, from the bits in which
 // they differ (their exclusive ors, or-ed together); keyBytes when they are all equal.
-int firstDifferentByte(std::uint64_t highBits, std::uint64_t lowBits, std::uint32_t restBits) {
+int firstDifferentByte(std::uint64_t highBits, std::uint32_t lowBits) {
   if (highBits != 0) return __builtin_clzll(highBits) / 8;
-  if (lowBits != 0) return 8 + __builtin_clzll(lowBits) / 8;
-  return restBits != 0 ? 16 : keyBytes;
+  return lowBits != 0 ? 8 + __builtin_clz(lowBits) / 8 : keyBytes;
 }
 
 // Distributes items whose keys agree in their bytes before k into buckets by byte k, in
@@ -105,16 +104,14 @@ int firstDifferentByte(std::uint64_t highBits, std::uint64_t lowBits, std::uint3
 bool distribute(SortItem* begin, SortItem* end, int& k, SortItem* (&bucketEnd)[256]) {
   std::size_t count[256] = {};
   std::uint64_t highBits = 0;
-  std::uint64_t lowBits = 0;
-  std::uint32_t restBits = 0;
+  std::uint32_t lowBits = 0;
   for (const SortItem* item = begin; item != end; ++item) {
     ++count[keyByte(*item, k)];
     highBits |= item->high ^ begin->high;
     lowBits |= item->low ^ begin->low;
-    restBits |= item->rest ^ begin->rest;
   }
   if (count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) {
-    k = firstDifferentByte(highBits, lowBits, restBits);
+    k = firstDifferentByte(highBits, lowBits);
     return false;
   }
 
@@ -139,28 +136,50 @@ bool distribute(SortItem* begin, SortItem* end, int& k, SortItem* (&bucketEnd)[2
   return true;
 }
 
-// Sorts items whose keys agree in their bytes before k, bucket by bucket.
-void radixSort(SortItem* begin, SortItem* end, int k) {
+void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
+              PrefixFolding folding);
+void sortEqualChunks(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
+                     PrefixFolding folding);
+
+// Whether items that agree in their first k bytes are better packed again from there on: the
+// chunk then holds k more bytes of where the names differ, so that the digits of a series
+// whose names share a long beginning do not fall across the end of the chunk and leave small
+// groups to be packed and sorted again.
+bool worthPackingAgain(int k) { return k >= 4 && k < static_cast<int>(chunkSize); }
+
+// Sorts items packed from `offset` whose keys agree in their bytes before k, bucket by bucket,
+// and the items still equal after the last byte on their names' next bytes.
+void radixSort(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset, int k,
+               PrefixFolding folding) {
   constexpr std::ptrdiff_t smallGroup = 64;
   if (end - begin < smallGroup) {
     std::sort(begin, end, itemLess);
+    sortEqualChunks(names, begin, end, offset, folding);
     return;
   }
   SortItem* bucketEnd[256];
   if (!distribute(begin, end, k, bucketEnd)) {
-    if (k < keyBytes) radixSort(begin, end, k);
+    if (worthPackingAgain(k)) {
+      sortFrom(names, begin, end, offset + static_cast<std::size_t>(k), folding);
+    } else if (k < keyBytes) {
+      radixSort(names, begin, end, offset, k, folding);
+    } else {
+      sortEqualChunks(names, begin, end, offset, folding);
+    }
     return;
   }
-  if (k + 1 == keyBytes) return;
   SortItem* bucketBegin = begin;
   for (std::size_t b = 0; b < 256; ++b) {
-    if (bucketEnd[b] - bucketBegin > 1) radixSort(bucketBegin, bucketEnd[b], k + 1);
+    if (bucketEnd[b] - bucketBegin > 1) {
+      if (k + 1 == keyBytes) {
+        sortEqualChunks(names, bucketBegin, bucketEnd[b], offset, folding);
+      } else {
+        radixSort(names, bucketBegin, bucketEnd[b], offset, k + 1, folding);
+      }
+    }
     bucketBegin = bucketEnd[b];
   }
 }
-
-void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
-              PrefixFolding folding);
 
 void packChunks(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
                 PrefixFolding folding) {
@@ -183,7 +202,7 @@ void sortEqualChunks(const NameList& names, SortItem* begin, SortItem* end, std:
     SortItem* groupEnd = group + 1;
     while (groupEnd != end && sameChunk(*group, *groupEnd)) ++groupEnd;
     if (groupEnd - group > 1) {
-      if (group->rest == goesOn) {
+      if (restOf(*group) == goesOn) {
         sortFrom(names, group, groupEnd, offset + chunkSize, folding);
       } else {
         // Equal but for letter case: the raw bytes decide.
@@ -199,15 +218,20 @@ void sortEqualChunks(const NameList& names, SortItem* begin, SortItem* end, std:
 void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
               PrefixFolding folding) {
   packChunks(names, begin, end, offset, folding);
-  radixSort(begin, end, 0);
-  sortEqualChunks(names, begin, end, offset, folding);
+  radixSort(names, begin, end, offset, 0, folding);
 }
 
-// A range of items that agree in their key bytes before k and can be sorted on its own.
+// A range of items packed from `offset` that agree in their key bytes before k and can be
+// sorted on its own; `packAgain` where they agree in so many that they are better packed
+// from there on (worthPackingAgain).
 struct Piece {
   SortItem* begin;
   SortItem* end;
+  std::size_t offset;
   int k;
+  bool packAgain;
+
+  std::ptrdiff_t size() const { return end - begin; }
 };
 
 // Distributes a piece's items once by their key byte k into pieces, one per bucket, or, when
@@ -217,36 +241,53 @@ void splitOnce(const Piece& piece, std::vector<Piece>& pieces) {
   int k = piece.k;
   SortItem* bucketEnd[256];
   if (!distribute(piece.begin, piece.end, k, bucketEnd)) {
-    pieces.push_back({piece.begin, piece.end, k});
+    pieces.push_back({piece.begin, piece.end, piece.offset, k, worthPackingAgain(k)});
     return;
   }
   SortItem* bucketBegin = piece.begin;
   for (std::size_t b = 0; b < 256; ++b) {
-    if (bucketEnd[b] != bucketBegin) pieces.push_back({bucketBegin, bucketEnd[b], k + 1});
+    if (bucketEnd[b] != bucketBegin) {
+      pieces.push_back({bucketBegin, bucketEnd[b], piece.offset, k + 1, false});
+    }
     bucketBegin = bucketEnd[b];
   }
+}
+
+// Packs a large piece again from where its items start to differ, in stripes on the threads.
+void packAgainOnThreads(const NameList& names, Piece& piece, PrefixFolding folding,
+                        unsigned threads) {
+  piece.offset += static_cast<std::size_t>(piece.k);
+  piece.k = 0;
+  piece.packAgain = false;
+  const Stripes stripes{static_cast<std::size_t>(piece.size()), threads};
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    packChunks(names, piece.begin + stripes.begin(t), piece.begin + stripes.end(t), piece.offset,
+               folding);
+  });
 }
 
 // Splits the items until no piece holds more than `largest` (or its items have equal keys),
 // leaving the rest of the sort to be done piece by piece. The pieces still too large are
 // split at once on the threads, a level of buckets at a time: only the first split, which
 // every item goes through, is left to one thread.
-std::vector<Piece> splitIntoPieces(SortItem* begin, SortItem* end, std::ptrdiff_t largest,
+std::vector<Piece> splitIntoPieces(const NameList& names, SortItem* begin, SortItem* end,
+                                   std::ptrdiff_t largest, PrefixFolding folding,
                                    unsigned threads) {
   std::vector<Piece> pieces;
-  std::vector<Piece> tooLarge{{begin, end, 0}};
+  std::vector<Piece> tooLarge{{begin, end, 0, 0, false}};
   while (!tooLarge.empty()) {
     std::vector<std::vector<Piece>> split(tooLarge.size());
     runOnThreads(tooLarge.size() > 1 ? threads : 1, tooLarge.size(),
                  [&](std::size_t i) { splitOnce(tooLarge[i], split[i]); });
     tooLarge.clear();
-    for (const std::vector<Piece>& found : split) {
-      for (const Piece& piece : found) {
-        if (piece.end - piece.begin > largest && piece.k < keyBytes) {
-          tooLarge.push_back(piece);
-        } else {
+    for (std::vector<Piece>& found : split) {
+      for (Piece& piece : found) {
+        if (piece.size() <= largest || piece.k == keyBytes) {
           pieces.push_back(piece);
+          continue;
         }
+        if (piece.packAgain) packAgainOnThreads(names, piece, folding, threads);
+        tooLarge.push_back(piece);
       }
     }
   }
@@ -262,29 +303,46 @@ void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, Prefix
   runOnThreads(threads, threads, [&](std::size_t t) {
     packChunks(names, begin + stripes.begin(t), begin + stripes.end(t), 0, folding);
   });
-  std::vector<Piece> pieces =
-      splitIntoPieces(begin, end, static_cast<std::ptrdiff_t>(size / (2 * threads)), threads);
+  std::vector<Piece> pieces = splitIntoPieces(
+      names, begin, end, static_cast<std::ptrdiff_t>(size / (2 * threads)), folding, threads);
   std::sort(pieces.begin(), pieces.end(),
-            [](const Piece& a, const Piece& b) { return a.end - a.begin > b.end - b.begin; });
+            [](const Piece& a, const Piece& b) { return a.size() > b.size(); });
   runOnThreads(threads, pieces.size(), [&](std::size_t i) {
     const Piece& piece = pieces[i];
-    if (piece.k < keyBytes) radixSort(piece.begin, piece.end, piece.k);
-    sortEqualChunks(names, piece.begin, piece.end, 0, folding);
+    if (piece.packAgain) {
+      sortFrom(names, piece.begin, piece.end, piece.offset + static_cast<std::size_t>(piece.k),
+               folding);
+    } else if (piece.k < keyBytes) {
+      radixSort(names, piece.begin, piece.end, piece.offset, piece.k, folding);
+    } else {
+      sortEqualChunks(names, piece.begin, piece.end, piece.offset, folding);
+    }
   });
 }
 
+using SortItems = std::vector<SortItem, BulkAllocator<SortItem>>;
+
 }  // namespace
 
-std::vector<std::uint32_t> nameOrder(const NameList& names, PrefixFolding folding) {
-  std::vector<SortItem, BulkAllocator<SortItem>> items(names.size());
-  for (std::size_t i = 0; i < items.size(); ++i) items[i].index = static_cast<std::uint32_t>(i);
-  const unsigned threads = threadsFor(items.size());
+NameOrder nameOrder(const NameList& names, PrefixFolding folding) {
+  const unsigned threads = threadsFor(names.size());
+  const Stripes stripes{names.size(), threads};
+  SortItems items(names.size());  // not cleared: the threads touch its pages first
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) {
+      items[i].index = static_cast<std::uint32_t>(i);
+    }
+  });
+  SortItem* const begin = items.data();
+  SortItem* const end = begin + items.size();
   if (threads > 1) {
-    sortOnThreads(names, items.data(), items.data() + items.size(), folding, threads);
+    sortOnThreads(names, begin, end, folding, threads);
   } else {
-    sortFrom(names, items.data(), items.data() + items.size(), 0, folding);
+    sortFrom(names, begin, end, 0, folding);
   }
-  std::vector<std::uint32_t> order(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+  NameOrder order(items.size());
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) order[i] = items[i].index;
+  });
   return order;
 }

@@ -1,13 +1,11 @@
 // Puts a name list in the name order (nameOrderLess) fast enough for millions of names.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "analysis/name_list.h"
 #include "analysis/prefix_fold.h"
 
 // The indices of the names in the name order (nameOrderLess): folded as sequence prefixes
 // fold, the shorter first where one is the beginning of the other, names equal under that by
 // their raw bytes. Its indices are 32 bits: at most mostNames names (analysis.h).
-std::vector<std::uint32_t> nameOrder(const NameList& names, PrefixFolding folding);
+NameOrder nameOrder(const NameList& names, PrefixFolding folding);
+

@@ -36,7 +36,7 @@ namespace {
 // What a listed folder holds for the budget: its names and their ends.
 std::size_t heldBy(const WalkedFolder& folder) {
   const NameList& names = folder.listed.names;
-  return names.byteCount() + names.size() * sizeof(std::size_t);
+  return names.heldBytes();
 }
 
 }  // namespace
