@@ -134,7 +134,7 @@ class CodePageOrder {
 // UTF-8 names in the order of their code page 1252 bytes: the characters of 128 to 159 (whose
 // codes lie above U+0100) before those of 160 to 255, every character of the code page before
 // those it lacks; é as É, as in the sequence prefixes. Also where a character crosses the
-// eight, eleven and sixteen bytes where the sort's packing of bytes ends.
+// points where the sort's packing of bytes ends (eight, eleven and sixteen bytes).
 TEST(NameSort, KeepsTheOrderOfACodePage) {
   const CodePageOrder order(codePage1252());
   const std::vector<std::string> ordered = {
