@@ -94,32 +94,46 @@ int firstDifferentByte(std::uint64_t highBits, std::uint32_t lowBits) {
   return lowBits != 0 ? 8 + __builtin_clz(lowBits) / 8 : keyBytes;
 }
 
-// Distributes items whose keys agree in their bytes before k into buckets by byte k, in
-// place, and tells where each bucket ends. The names of a large series share a long
-// beginning and differ in a few digits: a comparison sort compares the same bytes over and
-// over, while each distribution looks at one byte once. The counting pass also notes which
-// bytes differ at all: when byte k is the same in every item, nothing moves, k is moved on
-// to the first byte in which some items differ (keyBytes when there is none) and the answer
-// is false, so that a shared beginning of any length costs a single pass.
-bool distribute(SortItem* begin, SortItem* end, int& k, SortItem* (&bucketEnd)[256]) {
+// How many items have each value of key byte k, and the bits in which they differ from the
+// first item (their exclusive ors with it, or-ed together).
+struct ByteCounts {
   std::size_t count[256] = {};
   std::uint64_t highBits = 0;
   std::uint32_t lowBits = 0;
-  for (const SortItem* item = begin; item != end; ++item) {
-    ++count[keyByte(*item, k)];
-    highBits |= item->high ^ begin->high;
-    lowBits |= item->low ^ begin->low;
-  }
-  if (count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) {
-    k = firstDifferentByte(highBits, lowBits);
-    return false;
+
+  void take(const SortItem* begin, const SortItem* end, const SortItem& first, int k) {
+    for (const SortItem* item = begin; item != end; ++item) {
+      ++count[keyByte(*item, k)];
+      highBits |= item->high ^ first.high;
+      lowBits |= item->low ^ first.low;
+    }
   }
 
+  void add(const ByteCounts& other) {
+    for (std::size_t b = 0; b < 256; ++b) count[b] += other.count[b];
+    highBits |= other.highBits;
+    lowBits |= other.lowBits;
+  }
+};
+
+// Distributes items whose keys agree in their bytes before k into buckets by byte k, in
+// place, and tells where each bucket ends. The names of a large series share a long
+// beginning and differ in a few digits: a comparison sort compares the same bytes over and
+// over, while each distribution looks at one byte once. The counts also tell which bytes
+// differ at all: when byte k is the same in every item, nothing moves, k is moved on to the
+// first byte in which some items differ (keyBytes when there is none) and the answer is
+// false, so that a shared beginning of any length costs a single counting pass.
+bool distributeCounted(SortItem* begin, SortItem* end, int& k, const ByteCounts& counts,
+                       SortItem* (&bucketEnd)[256]) {
+  if (counts.count[keyByte(*begin, k)] == static_cast<std::size_t>(end - begin)) {
+    k = firstDifferentByte(counts.highBits, counts.lowBits);
+    return false;
+  }
   SortItem* next[256];
   SortItem* position = begin;
   for (std::size_t b = 0; b < 256; ++b) {
     next[b] = position;
-    position += count[b];
+    position += counts.count[b];
     bucketEnd[b] = position;
   }
   for (unsigned b = 0; b < 256; ++b) {
@@ -134,6 +148,12 @@ bool distribute(SortItem* begin, SortItem* end, int& k, SortItem* (&bucketEnd)[2
     }
   }
   return true;
+}
+
+bool distribute(SortItem* begin, SortItem* end, int& k, SortItem* (&bucketEnd)[256]) {
+  ByteCounts counts;
+  counts.take(begin, end, *begin, k);
+  return distributeCounted(begin, end, k, counts, bucketEnd);
 }
 
 void sortFrom(const NameList& names, SortItem* begin, SortItem* end, std::size_t offset,
@@ -237,10 +257,21 @@ struct Piece {
 // Distributes a piece's items once by their key byte k into pieces, one per bucket, or, when
 // that byte is the same in all of them, moves the piece's k on to the first byte in which some
 // differ. Each piece is a bucket, so items with equal chunks never end up in different pieces.
-void splitOnce(const Piece& piece, std::vector<Piece>& pieces) {
+// With more than one thread the items are counted in stripes on the threads; they are then
+// moved on this one.
+void splitOnce(const Piece& piece, std::vector<Piece>& pieces, unsigned threads) {
   int k = piece.k;
+  const Stripes stripes{static_cast<std::size_t>(piece.size()), threads};
+  std::vector<ByteCounts> stripeCounts(threads);
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    ByteCounts counts;
+    counts.take(piece.begin + stripes.begin(t), piece.begin + stripes.end(t), *piece.begin, k);
+    stripeCounts[t] = counts;
+  });
+  ByteCounts counts;
+  for (const ByteCounts& stripe : stripeCounts) counts.add(stripe);
   SortItem* bucketEnd[256];
-  if (!distribute(piece.begin, piece.end, k, bucketEnd)) {
+  if (!distributeCounted(piece.begin, piece.end, k, counts, bucketEnd)) {
     pieces.push_back({piece.begin, piece.end, piece.offset, k, worthPackingAgain(k)});
     return;
   }
@@ -277,8 +308,13 @@ std::vector<Piece> splitIntoPieces(const NameList& names, SortItem* begin, SortI
   std::vector<Piece> tooLarge{{begin, end, 0, 0, false}};
   while (!tooLarge.empty()) {
     std::vector<std::vector<Piece>> split(tooLarge.size());
-    runOnThreads(tooLarge.size() > 1 ? threads : 1, tooLarge.size(),
-                 [&](std::size_t i) { splitOnce(tooLarge[i], split[i]); });
+    // A single piece is counted on the threads; several are split at once, one on each.
+    if (tooLarge.size() == 1) {
+      splitOnce(tooLarge[0], split[0], threads);
+    } else {
+      runOnThreads(threads, tooLarge.size(),
+                   [&](std::size_t i) { splitOnce(tooLarge[i], split[i], 1); });
+    }
     tooLarge.clear();
     for (std::vector<Piece>& found : split) {
       for (Piece& piece : found) {
