@@ -184,18 +184,15 @@ void padNumbers(NameList& names, const DepthWidths& depthWidths) {
   NameList padded;
   padded.makeRoomForStripes(firstKept.back(), firstByte.back());
   runOnThreads(static_cast<unsigned>(stripes.size()), stripes.size(), [&](std::size_t s) {
-    padded.writeStripe(names, stripes[s].first, stripes[s].last, firstKept[s], firstByte[s],
-                       [&widths](std::string_view name, char* out) {
-                         return writePadded(name, widths, out);
-                       });
+    padded.writeStripe(
+        names, stripes[s].first, stripes[s].last, firstKept[s], firstByte[s],
+        [&widths](std::string_view name, char* out) { return writePadded(name, widths, out); });
   });
   padded.finishStripes();
   names.swap(padded);
 }
 
-void sortNames(NameList& names, PrefixFolding folding) {
-  names.reorder(nameOrder(names, folding));
-}
+void sortNames(NameList& names, PrefixFolding folding) { names.reorder(nameOrder(names, folding)); }
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "analysis/name_sort.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -53,29 +55,38 @@ std::uint64_t foldWord(std::uint64_t word) {
   return word ^ (lowerCase >> 2);  // 0x80 >> 2 is the 0x20 between a and A
 }
 
-std::uint64_t packWord(std::string_view name, std::size_t offset, PrefixFolding folding) {
+// The folded bytes of the name from `offset` on, at most `wanted` (1 to 8) of them, the first
+// one highest; missing bytes are 0.
+std::uint64_t packWord(std::string_view name, std::size_t offset, std::size_t wanted,
+                       PrefixFolding folding) {
   const std::size_t available = name.size() > offset ? name.size() - offset : 0;
-  const std::size_t taken = std::min(available, wordSize);
+  const std::size_t taken = std::min(available, wanted);
+  if (taken == 0) return 0;
   std::uint64_t word = 0;
-  for (std::size_t i = 0; i < taken; ++i) {
-    word = (word << 8) | static_cast<unsigned char>(name[offset + i]);
-  }
-  constexpr std::uint64_t highBits = 0x8080808080808080ull;
-  if ((word & highBits) == 0) {
-    // Below 128 every folding is a to z as A to Z.
-    word = foldWord(word);
+  if (available >= wordSize) {
+    // Eight bytes at once, the first one highest.
+    std::memcpy(&word, name.data() + offset, wordSize);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
   } else {
-    word = 0;
-    for (std::size_t i = 0; i < taken; ++i) word = (word << 8) | foldedByte(name, offset + i, folding);
+    for (std::size_t i = 0; i < taken; ++i) {
+      word = (word << 8) | static_cast<unsigned char>(name[offset + i]);
+    }
+    word <<= 8 * (wordSize - taken);
   }
-  if (taken < wordSize) word = taken == 0 ? 0 : word << (8 * (wordSize - taken));
-  return word;
+  word &= ~std::uint64_t{0} << 8 * (wordSize - taken);
+  constexpr std::uint64_t highBits = 0x8080808080808080ull;
+  if ((word & highBits) == 0) return foldWord(word);  // below 128 every folding is a to z as A to Z
+  word = 0;
+  for (std::size_t i = 0; i < taken; ++i)
+    word = (word << 8) | foldedByte(name, offset + i, folding);
+  return word << 8 * (wordSize - taken);
 }
 
 void packChunk(SortItem& item, std::string_view name, std::size_t offset, PrefixFolding folding) {
-  item.high = packWord(name, offset, folding);
+  item.high = packWord(name, offset, wordSize, folding);
   const std::size_t available = name.size() > offset ? name.size() - offset : 0;
-  const auto nextThree = static_cast<std::uint32_t>(packWord(name, offset + wordSize, folding) >> 40);
+  const auto nextThree =
+      static_cast<std::uint32_t>(packWord(name, offset + wordSize, 3, folding) >> 40);
   item.low = nextThree << 8 | static_cast<std::uint32_t>(std::min<std::size_t>(available, goesOn));
 }
 
