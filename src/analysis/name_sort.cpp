@@ -6,6 +6,7 @@
 #include "analysis/name_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -265,13 +266,48 @@ struct Piece {
   std::ptrdiff_t size() const { return end - begin; }
 };
 
+// Pushes one piece for each bucket that holds items, the items of a piece packed from
+// `offset` and agreeing in their key bytes before k.
+void pushBuckets(SortItem* begin, SortItem* const (&bucketEnd)[256], std::size_t offset, int k,
+                 std::vector<Piece>& pieces) {
+  SortItem* bucketBegin = begin;
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (bucketEnd[b] != bucketBegin) pieces.push_back({bucketBegin, bucketEnd[b], offset, k, false});
+    bucketBegin = bucketEnd[b];
+  }
+}
+
 // Distributes a piece's items once by their key byte k into pieces, one per bucket, or, when
 // that byte is the same in all of them, moves the piece's k on to the first byte in which some
 // differ. Each piece is a bucket, so items with equal chunks never end up in different pieces.
-// With more than one thread the items are counted in stripes on the threads; they are then
-// moved on this one.
-void splitOnce(const Piece& piece, std::vector<Piece>& pieces, unsigned threads) {
+void splitOnce(const Piece& piece, std::vector<Piece>& pieces) {
   int k = piece.k;
+  SortItem* bucketEnd[256];
+  if (!distribute(piece.begin, piece.end, k, bucketEnd)) {
+    pieces.push_back({piece.begin, piece.end, piece.offset, k, worthPackingAgain(k)});
+    return;
+  }
+  pushBuckets(piece.begin, bucketEnd, piece.offset, k + 1, pieces);
+}
+
+// What the split of one large piece on the threads works with: the items it belongs to, and
+// room for an index for each of them (the order the sort hands back, not filled yet).
+struct ThreadedSplit {
+  const NameList& names;
+  PrefixFolding folding;
+  unsigned threads;
+  SortItem* items;
+  std::uint32_t* spare;
+};
+
+// splitOnce for a piece too large for one thread: the items are counted in stripes on the
+// threads, then, where byte k is one of the names' bytes, each stripe writes its indices to
+// their buckets' places in the spare room, and the items are made again from the names in
+// that order, packed from past byte k, since the items of a bucket agree in it. Moving the
+// items themselves in place would leave that to one thread.
+void splitOnThreads(const ThreadedSplit& split, const Piece& piece, std::vector<Piece>& pieces) {
+  int k = piece.k;
+  const unsigned threads = split.threads;
   const Stripes stripes{static_cast<std::size_t>(piece.size()), threads};
   std::vector<ByteCounts> stripeCounts(threads);
   runOnThreads(threads, threads, [&](std::size_t t) {
@@ -282,17 +318,46 @@ void splitOnce(const Piece& piece, std::vector<Piece>& pieces, unsigned threads)
   ByteCounts counts;
   for (const ByteCounts& stripe : stripeCounts) counts.add(stripe);
   SortItem* bucketEnd[256];
-  if (!distributeCounted(piece.begin, piece.end, k, counts, bucketEnd)) {
+  if (k >= static_cast<int>(chunkSize)) {
+    // The count of bytes after the chunk: this thread moves the items.
+    if (distributeCounted(piece.begin, piece.end, k, counts, bucketEnd)) {
+      pushBuckets(piece.begin, bucketEnd, piece.offset, k + 1, pieces);
+    } else {
+      pieces.push_back({piece.begin, piece.end, piece.offset, k, false});
+    }
+    return;
+  }
+  if (counts.count[keyByte(*piece.begin, k)] == static_cast<std::size_t>(piece.size())) {
+    k = firstDifferentByte(counts.highBits, counts.lowBits);
     pieces.push_back({piece.begin, piece.end, piece.offset, k, worthPackingAgain(k)});
     return;
   }
-  SortItem* bucketBegin = piece.begin;
+  // Where each stripe's items of each bucket go: the buckets one after the other, in each
+  // the stripes in turn.
+  std::vector<std::array<std::size_t, 256>> place(threads);
+  std::size_t position = 0;
   for (std::size_t b = 0; b < 256; ++b) {
-    if (bucketEnd[b] != bucketBegin) {
-      pieces.push_back({bucketBegin, bucketEnd[b], piece.offset, k + 1, false});
+    for (std::size_t t = 0; t < threads; ++t) {
+      place[t][b] = position;
+      position += stripeCounts[t].count[b];
     }
-    bucketBegin = bucketEnd[b];
+    bucketEnd[b] = piece.begin + position;
   }
+  std::uint32_t* const spare = split.spare + (piece.begin - split.items);
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) {
+      const SortItem& item = piece.begin[i];
+      spare[place[t][keyByte(item, k)]++] = item.index;
+    }
+  });
+  const std::size_t offset = piece.offset + static_cast<std::size_t>(k) + 1;
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    SortItem* const first = piece.begin + stripes.begin(t);
+    SortItem* const last = piece.begin + stripes.end(t);
+    for (SortItem* item = first; item != last; ++item) item->index = spare[item - piece.begin];
+    packChunks(split.names, first, last, offset, split.folding);
+  });
+  pushBuckets(piece.begin, bucketEnd, offset, 0, pieces);
 }
 
 // Packs a large piece again from where its items start to differ, in stripes on the threads.
@@ -312,19 +377,21 @@ void packAgainOnThreads(const NameList& names, Piece& piece, PrefixFolding foldi
 // leaving the rest of the sort to be done piece by piece. The pieces still too large are
 // split at once on the threads, a level of buckets at a time: only the first split, which
 // every item goes through, is left to one thread.
-std::vector<Piece> splitIntoPieces(const NameList& names, SortItem* begin, SortItem* end,
-                                   std::ptrdiff_t largest, PrefixFolding folding,
-                                   unsigned threads) {
+std::vector<Piece> splitIntoPieces(const ThreadedSplit& threaded, SortItem* end,
+                                   std::ptrdiff_t largest) {
+  const NameList& names = threaded.names;
+  const PrefixFolding folding = threaded.folding;
+  const unsigned threads = threaded.threads;
   std::vector<Piece> pieces;
-  std::vector<Piece> tooLarge{{begin, end, 0, 0, false}};
+  std::vector<Piece> tooLarge{{threaded.items, end, 0, 0, false}};
   while (!tooLarge.empty()) {
     std::vector<std::vector<Piece>> split(tooLarge.size());
-    // A single piece is counted on the threads; several are split at once, one on each.
+    // A single piece is split on the threads; several are split at once, one on each.
     if (tooLarge.size() == 1) {
-      splitOnce(tooLarge[0], split[0], threads);
+      splitOnThreads(threaded, tooLarge[0], split[0]);
     } else {
       runOnThreads(threads, tooLarge.size(),
-                   [&](std::size_t i) { splitOnce(tooLarge[i], split[i], 1); });
+                   [&](std::size_t i) { splitOnce(tooLarge[i], split[i]); });
     }
     tooLarge.clear();
     for (std::vector<Piece>& found : split) {
@@ -344,14 +411,15 @@ std::vector<Piece> splitIntoPieces(const NameList& names, SortItem* begin, SortI
 // The first chunk of a large list sorted on several cores: the chunks packed in stripes, the
 // items split into pieces independent of each other, and the pieces sorted, largest first.
 void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, PrefixFolding folding,
-                   unsigned threads) {
+                   unsigned threads, std::uint32_t* spare) {
   const std::size_t size = static_cast<std::size_t>(end - begin);
   const Stripes stripes{size, threads};
   runOnThreads(threads, threads, [&](std::size_t t) {
     packChunks(names, begin + stripes.begin(t), begin + stripes.end(t), 0, folding);
   });
-  std::vector<Piece> pieces = splitIntoPieces(
-      names, begin, end, static_cast<std::ptrdiff_t>(size / (2 * threads)), folding, threads);
+  std::vector<Piece> pieces =
+      splitIntoPieces({names, folding, threads, begin, spare}, end,
+                      static_cast<std::ptrdiff_t>(size / (2 * threads)));
   std::sort(pieces.begin(), pieces.end(),
             [](const Piece& a, const Piece& b) { return a.size() > b.size(); });
   runOnThreads(threads, pieces.size(), [&](std::size_t i) {
@@ -382,12 +450,13 @@ NameOrder nameOrder(const NameList& names, PrefixFolding folding) {
   });
   SortItem* const begin = items.data();
   SortItem* const end = begin + items.size();
+  // The order is made first: the sort on threads takes its room for the time being.
+  NameOrder order(items.size());
   if (threads > 1) {
-    sortOnThreads(names, begin, end, folding, threads);
+    sortOnThreads(names, begin, end, folding, threads, order.data());
   } else {
     sortFrom(names, begin, end, 0, folding);
   }
-  NameOrder order(items.size());
   runOnThreads(threads, threads, [&](std::size_t t) {
     for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) order[i] = items[i].index;
   });
