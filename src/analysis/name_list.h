@@ -8,20 +8,10 @@
 #include <vector>
 
 #include "analysis/bulk_memory.h"
-#include "analysis/work_threads.h"
 
 // An order of a list's names: their indices, the first name in the order first. Its memory
 // becomes the end positions of the list put in that order (NameList::reorder).
 using NameOrder = std::vector<std::uint32_t, BulkAllocator<std::uint32_t>>;
-
-// How reorder copies each name: as it is.
-struct CopyName {
-  std::size_t length(std::string_view name) const { return name.size(); }
-  std::size_t write(std::string_view name, char* out) const {
-    std::copy(name.begin(), name.end(), out);
-    return name.size();
-  }
-};
 
 class NameList {
  public:
@@ -54,11 +44,9 @@ class NameList {
   // The memory the names and their end positions take.
   std::size_t heldBytes() const { return bytes_.size() + ends_.size() * sizeof(ends_[0]); }
 
-  // Puts the names in the given order, which may leave names out: the list becomes
-  // `copy.write(name, out)` of each name of the order in turn, a name that takes
-  // `copy.length(name)` bytes (at least 1). The order's memory is taken for the end positions.
-  template <class Copy = CopyName>
-  void reorder(NameOrder&& order, const Copy& copy = {});
+  // Puts the names in the order of the given indices (a permutation of 0 .. size - 1). The
+  // order's memory is taken for the end positions.
+  void reorder(NameOrder&& order);
 
   // What a rewrite answers for a name that is to be dropped.
   static constexpr std::size_t dropped = static_cast<std::size_t>(-1);
@@ -131,11 +119,9 @@ class NameList {
     while ((end >> 32) > wraps_.size()) wraps_.push_back(index);
   }
 
-  // Copies the names of `order` from `first` to before `last` into the list at byte `byte`,
-  // writing each one's end over its place in the order.
-  template <class Copy>
-  void writeInOrder(const NameList& source, std::size_t first, std::size_t last, std::size_t byte,
-                    const Copy& copy);
+  // Copies the names of `source` whose indices this list's ends hold from `first` to before
+  // `last` into the list at byte `byte`, writing each one's end over its index.
+  void writeInOrder(const NameList& source, std::size_t first, std::size_t last, std::size_t byte);
 
   std::vector<char, BulkAllocator<char>> bytes_;
   // The low 32 bits of where each name ends in bytes_; it starts where the one before it
@@ -145,38 +131,6 @@ class NameList {
   // none.
   std::vector<std::size_t> wraps_;
 };
-
-template <class Copy>
-void NameList::reorder(NameOrder&& order, const Copy& copy) {
-  // Copying into a fresh buffer keeps the names contiguous in their new order, which the
-  // per-depth walks read front to back. A large list is copied in stripes of the new order on
-  // several threads, each at the place the stripes before it end, which it learns from a first
-  // pass over its stripe. The names are read in scattered order; asking for the memory of
-  // names a few places ahead lets those reads overlap instead of waiting one after the other.
-  constexpr std::size_t lookAhead = 16;
-  const unsigned threads = threadsFor(order.size());
-  const Stripes stripes{order.size(), threads};
-  std::vector<std::size_t> firstByte(threads + 1, 0);
-  runOnThreads(threads, threads, [&](std::size_t t) {
-    std::size_t bytes = 0;
-    const std::size_t end = stripes.end(t);
-    for (std::size_t i = stripes.begin(t); i < end; ++i) {
-      if (i + lookAhead < end) __builtin_prefetch(&ends_[order[i + lookAhead]]);
-      bytes += copy.length((*this)[order[i]]);
-    }
-    firstByte[t + 1] = bytes;
-  });
-  for (std::size_t t = 0; t < threads; ++t) firstByte[t + 1] += firstByte[t];
-
-  NameList reordered;
-  reordered.bytes_.resize(firstByte.back());  // not cleared: the threads touch its pages first
-  reordered.ends_.swap(order);
-  runOnThreads(threads, threads, [&](std::size_t t) {
-    reordered.writeInOrder(*this, stripes.begin(t), stripes.end(t), firstByte[t], copy);
-  });
-  reordered.findWraps();
-  swap(reordered);
-}
 
 template <class Rewrite>
 void NameList::rewriteShorter(Rewrite rewrite) {
@@ -197,16 +151,4 @@ void NameList::rewriteShorter(Rewrite rewrite) {
   ends_.resize(kept);
   bytes_.resize(keptEnd);
   findWraps();
-}
-
-template <class Copy>
-void NameList::writeInOrder(const NameList& source, std::size_t first, std::size_t last,
-                            std::size_t byte, const Copy& copy) {
-  constexpr std::size_t lookAhead = 16;
-  for (std::size_t i = first; i < last; ++i) {
-    if (i + 2 * lookAhead < last) __builtin_prefetch(&source.ends_[ends_[i + 2 * lookAhead]]);
-    if (i + lookAhead < last) __builtin_prefetch(source.namePointer(ends_[i + lookAhead]));
-    byte += copy.write(source[ends_[i]], bytes_.data() + byte);
-    ends_[i] = static_cast<std::uint32_t>(byte);
-  }
 }
