@@ -27,7 +27,10 @@ void* allocateBulk(std::size_t bytes) {
   if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
   void* memory = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-  madvise(memory, length, MADV_HUGEPAGE);  // only a hint: without large pages nothing changes
+  // Only a hint: without large pages nothing changes. The last large page that the block only
+  // partly fills keeps small pages, else touching its first byte would take all of it.
+  const std::size_t whole = bytes / largePage * largePage;
+  if (whole > 0) madvise(memory, whole, MADV_HUGEPAGE);
 #endif
   return memory;
 }
