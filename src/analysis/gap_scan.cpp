@@ -159,8 +159,11 @@ void readThrough(SequenceReader& reader) {
 DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
   if (isUniformDepth(names, depth, context.folding)) return DepthOutcome::goOn;
 
-  // The sequence lines are built first, as the header counts them.
+  // The sequence lines are built first, as the header counts them; the header then goes into
+  // the room kept for it.
+  constexpr std::size_t headerRoom = 96;
   DepthReport body;
+  body.keepRoomInFront(headerRoom);
   SequenceLineWriter writer(body, context.folderPart);
   SequenceReader reader(names, depth, context.folding);
   // A page's strip spans its sequence, whose last number comes with its last span: a second
