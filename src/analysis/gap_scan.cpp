@@ -262,19 +262,26 @@ constexpr std::chrono::milliseconds keyPollWait{20};
 
 // The depths of a large name set scanned at once on threads, each into a scan of its own, and
 // written in depth order on this thread as each is done, while the next ones are scanned. This
-// thread alone polls the keyboard and writes: the scans only look at `stop`.
+// thread alone polls the keyboard and writes: the scans only look at `stop`. A scan starts at
+// most `threads` depths ahead of the one being written, so that the reports held at once stay
+// few even for names of many numbers.
 class DepthScans {
  public:
   DepthScans(const NameList& names, const DepthContext& context)
       : names_(names), context_(context), scans_(static_cast<std::size_t>(context.maxDepth)) {}
 
   ~DepthScans() {
-    stop_ = true;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
     if (scanner_.joinable()) scanner_.join();
   }
 
   // False when no thread could be started.
   bool start(unsigned threads) {
+    ahead_ = threads;
     try {
       scanner_ = std::thread([this, threads] {
         runOnThreads(threads, scans_.size(), [this](std::size_t i) { scan(i); });
@@ -295,6 +302,11 @@ class DepthScans {
         return DepthOutcome::stopped;
       }
       entry.scan = DepthScan();  // its memory is not needed any more
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        written_ = i + 1;
+      }
+      changed_.notify_all();
     }
     return DepthOutcome::goOn;
   }
@@ -309,9 +321,13 @@ class DepthScans {
   void scan(std::size_t i) {
     Entry& entry = scans_[i];
     const int depth = static_cast<int>(i) + 1;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return i < written_ + ahead_ || stop_; });
+    }
     bool outOfMemory = false;
     try {
-      if (!isUniformDepth(names_, depth, context_.folding)) {
+      if (!stop_ && !isUniformDepth(names_, depth, context_.folding)) {
         scanDepth(names_, depth, context_, nullptr, entry.scan, [this] {
           return stop_.load(std::memory_order_relaxed) ? ScanStop::output : ScanStop::none;
         });
@@ -322,7 +338,7 @@ class DepthScans {
     const std::lock_guard<std::mutex> lock(mutex_);
     entry.outOfMemory = outOfMemory;
     entry.done = true;
-    doneChanged_.notify_all();
+    changed_.notify_all();
   }
 
   // Waits for the scan of depth i + 1, polling the keyboard before and while it waits, as a
@@ -331,7 +347,7 @@ class DepthScans {
     for (;;) {
       if (pollKeyNow()) return false;
       std::unique_lock<std::mutex> lock(mutex_);
-      if (doneChanged_.wait_for(lock, keyPollWait, [&] { return scans_[i].done; })) return true;
+      if (changed_.wait_for(lock, keyPollWait, [&] { return scans_[i].done; })) return true;
     }
   }
 
@@ -340,7 +356,9 @@ class DepthScans {
   std::vector<Entry> scans_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
-  std::condition_variable doneChanged_;
+  std::condition_variable changed_;  // a scan is done, a depth written, or the scans stop
+  std::size_t written_ = 0;          // the depths written so far
+  std::size_t ahead_ = 1;
   std::thread scanner_;
 };
 
