@@ -109,20 +109,18 @@ std::strong_ordering Number::exactOrder(const Number& a, const Number& b) {
 }
 
 void Number::appendDigits(std::string& out, std::size_t width) const {
+  char buffer[24];
+  std::string_view digits;
   if (big_) {
-    if (digits_.size() < width) out.append(width - digits_.size(), '0');
-    out.append(digits_);
-    return;
+    digits = digits_;
+  } else {
+    const std::uint64_t value = small_ < 0 ? 0 - static_cast<std::uint64_t>(small_)
+                                           : static_cast<std::uint64_t>(small_);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    digits = std::string_view(buffer, static_cast<std::size_t>(end - buffer));
   }
-  // Straight into `out`: the report writes a number for every entry of a line.
-  const std::uint64_t value = small_ < 0 ? 0 - static_cast<std::uint64_t>(small_)
-                                         : static_cast<std::uint64_t>(small_);
-  std::size_t digits = 1;
-  for (std::uint64_t power = 10; digits < 20 && value >= power; power *= 10) ++digits;
-  const std::size_t zeros = digits < width ? width - digits : 0;
-  const std::size_t start = out.size();
-  out.resize(start + zeros + digits, '0');
-  std::to_chars(out.data() + start + zeros, out.data() + out.size(), value);
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out.append(digits);
 }
 
 std::string numberText(const Number& v) { return paddedNumber(v, 0); }
