@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -319,16 +320,19 @@ class DepthScans {
   };
 
   void scan(std::size_t i) {
-    Entry& entry = scans_[i];
     const int depth = static_cast<int>(i) + 1;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return i < written_ + ahead_ || stop_; });
     }
+    // Built on this thread's own stack, away from the other scans' entries: the counts and the
+    // report's length change with every sequence, and a cache line shared with the next entry
+    // would be handed from core to core at each change.
+    DepthScan scan;
     bool outOfMemory = false;
     try {
       if (!stop_ && !isUniformDepth(names_, depth, context_.folding)) {
-        scanDepth(names_, depth, context_, nullptr, entry.scan, [this] {
+        scanDepth(names_, depth, context_, nullptr, scan, [this] {
           return stop_.load(std::memory_order_relaxed) ? ScanStop::output : ScanStop::none;
         });
       }
@@ -336,6 +340,8 @@ class DepthScans {
       outOfMemory = true;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
+    Entry& entry = scans_[i];
+    entry.scan = std::move(scan);
     entry.outOfMemory = outOfMemory;
     entry.done = true;
     changed_.notify_all();
