@@ -81,23 +81,22 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
     if (!name.takesPart()) break;
     lastRest_ = name.rest;
     const Number value = Number::fromDigits(name.run);
-    const Number previous = expected_ - 1;
-    if (value == previous) continue;
     if (value == expected_) {
       expected_ += 1;
       continue;
     }
+    Number previous = expected_ - 1;
+    if (value == previous) continue;
     // A gap ends the present span before it. A value below the one before it (which the
     // name order doesn't give) is taken as a gap of one number.
     span.first = shown_;
-    span.last = previous;
+    span.last = std::move(previous);
     span.present = true;
-    const Number gapLast = value - 1 > expected_ ? value - 1 : expected_;
     pendingGap_.first = expected_;
-    pendingGap_.last = gapLast;
+    pendingGap_.last = value > expected_ ? value - 1 : expected_;
     pendingGap_.present = false;
     gapPending_ = true;
-    totals_.missing += gapLast - expected_ + 1;
+    totals_.missing += pendingGap_.last - expected_ + 1;
     shown_ = value;
     expected_ = value + 1;
     ++index_;
