@@ -110,7 +110,7 @@ void reportAll(NameList& names, const Options& options,
     context.page = &summary;
     context.pageFolder = summary.addFolder(names.size());
   }
-  for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
+  reportDepths(names, context);
 }
 
 // What the tool does with them for --missing or --json.

@@ -23,6 +23,7 @@ void writeLineEnd() { discarded += 1; }
 void setTextColour(int) {}
 bool outputStopped() { return false; }
 OutputFault outputFault() { return {}; }
+bool coloursShown() { return false; }
 bool pollKey() { return false; }
 bool pollKeyNow() { return false; }
 std::size_t progressLineColumns() { return 0; }

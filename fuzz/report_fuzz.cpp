@@ -399,9 +399,7 @@ int runPipeline(NameList& names, const Setup& setup, SequenceTally& tally,
     context.page = page;
     context.pageFolder = page->addFolder(names.size());
   }
-  for (int depth = 1; depth <= maxDepth; ++depth) {
-    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return maxDepth;
-  }
+  if (reportDepths(names, context) == DepthOutcome::stopped) return maxDepth;
   if (setup.options.htmlOutput) {
     writeText("</span>");
   } else {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/work_threads.h"
 #include "support/recording_console.h"
 
 namespace {
@@ -159,5 +160,46 @@ TEST(GapScan, StopsAtAKeyPress) {
     if (c.stopped) {
       EXPECT_EQ(scan.written, "{7}^C\r\n");
     }
+  }
+}
+
+TEST(GapScan, WritesDepthsScannedOnThreadsAsOneAfterTheOther) {
+  // Enough names for threads: shots with gaps among them, a version that is the same in every
+  // name (a depth not reported), and frames with gaps in most shots.
+  NameList names;
+  for (int shot = 1; shot <= 900; ++shot) {
+    if (shot % 11 == 5) continue;
+    for (int frame = 1; frame <= 48; ++frame) {
+      if ((shot + frame) % 13 == 0 && shot % 3 != 0) continue;
+      names.add("shot" + std::to_string(shot) + "_v2_f" + std::to_string(frame) + ".exr");
+    }
+  }
+  ASSERT_GE(names.size(), threadedFrom);
+  const int maxDepth = buildNameSet(names);
+  ASSERT_EQ(maxDepth, 3);
+  struct Case {
+    const char* what;
+    Options options;
+  };
+  const Case cases[] = {
+      {"plain", Options{false, false}},
+      {"all", Options{false, true}},
+      {"html, all", Options{true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SequenceTally oneByOne;
+    DepthContext context{maxDepth, "C:\\pics\\", c.options, PrefixFolding::codePage437, &oneByOne};
+    resetRecording();
+    for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
+    const std::string expected = recordedWithColours();
+
+    SequenceTally atOnce;
+    context.tally = &atOnce;
+    resetRecording();
+    EXPECT_EQ(reportDepths(names, context), DepthOutcome::goOn);
+    EXPECT_EQ(recordedWithColours(), expected);
+    EXPECT_EQ(atOnce.sequences, oneByOne.sequences);
+    EXPECT_EQ(atOnce.missing, oneByOne.missing);
   }
 }

@@ -61,4 +61,21 @@ TEST(Number, OrdersAndComparesOneValueOneWay) {
   EXPECT_LT(Number(-1) - big, Number(0));
   EXPECT_LT(Number(-1) - big - big, Number(-1) - big);
   EXPECT_EQ(Number::fromDigits("000000000000000000000000000000000000000000000012"), Number(12));
+
+  // A number that held a large value and is given a small one, by copy or by move, is that
+  // small value; and the other way round.
+  const Number small(42);
+  Number copied = big;
+  copied = small;
+  EXPECT_EQ(copied, small);
+  EXPECT_EQ(numberText(copied), "42");
+  Number moved = big;
+  moved = Number(42);
+  EXPECT_EQ(moved, small);
+  copied = big;
+  EXPECT_EQ(copied, big);
+  EXPECT_EQ(numberText(copied), "9223372036854775808");
+  moved = Number(big);
+  EXPECT_EQ(moved, big);
+  EXPECT_EQ(Number(moved) - 1, max);
 }

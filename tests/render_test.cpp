@@ -114,6 +114,13 @@ TEST(Render, KeepsOutsideTextApartFromMarkup) {
   nameWithFF.addText("2");
   EXPECT_EQ(rendered(nameWithFF, false, false), "pic\xff\x03" "1\xff{15}2\r\n");
 
+  // Nor does it take the byte after it: a line break, or the code of a complete count, which
+  // would drop the line.
+  DepthReport lettersBeforeCodes;
+  lettersBeforeCodes.addText("header\r\nn\xff\r\nm\xff\xff\x04\r\nend");
+  EXPECT_EQ(rendered(lettersBeforeCodes, false, false),
+            "header\r\nn\xff\r\nm\xff\xff\x04\r\nend\r\n");
+
   // Only a complete sequence's marker drops a line, not the words in a name.
   DepthReport wordsInName;
   wordsInName.addText("header");

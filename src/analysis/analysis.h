@@ -93,3 +93,7 @@ enum class DepthOutcome { goOn, stopped };
 // Reports one depth of the sorted name set (depth counts from 1), polling the keyboard as it
 // walks. A key press writes "^C" and answers stopped; the depth's report is then not written.
 DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context);
+
+// Reports depths 1 to context.maxDepth in turn, as reportDepth does. The depths of a large name
+// set without a page are scanned at once on threads and written in depth order: the same bytes.
+DepthOutcome reportDepths(const NameList& names, const DepthContext& context);

@@ -1,7 +1,17 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/sequence_reader.h"
+#include "analysis/work_threads.h"
 #include "console/console.h"
 #include "report/markers.h"
 #include "report/page_depth.h"
@@ -71,23 +81,22 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
     if (!name.takesPart()) break;
     lastRest_ = name.rest;
     const Number value = Number::fromDigits(name.run);
-    const Number previous = expected_ - 1;
-    if (value == previous) continue;
     if (value == expected_) {
       expected_ += 1;
       continue;
     }
+    Number previous = expected_ - 1;
+    if (value == previous) continue;
     // A gap ends the present span before it. A value below the one before it (which the
     // name order doesn't give) is taken as a gap of one number.
     span.first = shown_;
-    span.last = previous;
+    span.last = std::move(previous);
     span.present = true;
-    const Number gapLast = value - 1 > expected_ ? value - 1 : expected_;
     pendingGap_.first = expected_;
-    pendingGap_.last = gapLast;
+    pendingGap_.last = value > expected_ ? value - 1 : expected_;
     pendingGap_.present = false;
     gapPending_ = true;
-    totals_.missing += gapLast - expected_ + 1;
+    totals_.missing += pendingGap_.last - expected_ + 1;
     shown_ = value;
     expected_ = value + 1;
     ++index_;
@@ -154,29 +163,40 @@ void readThrough(SequenceReader& reader) {
   }
 }
 
-}  // namespace
+// Why a scan ended before the end of its depth.
+enum class ScanStop { none, key, output };
 
-DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
-  if (isUniformDepth(names, depth, context.folding)) return DepthOutcome::goOn;
+// One depth's report, built: the header and the sequence lines, and what they count.
+struct DepthScan {
+  bool shown = false;  // false for a depth that is not reported
+  DepthReport report;
+  std::uint64_t sequences = 0;
+  Number missing = 0;
+  ScanStop stop = ScanStop::none;
+};
 
-  // The sequence lines are built first, as the header counts them.
-  DepthReport body;
+// Builds the report of a depth that is reported into `scan`, and its strips into `page` where
+// given. `check` answers at the start of each sequence and after each gap whether to stop.
+template <class Check>
+void scanDepth(const NameList& names, int depth, const DepthContext& context, PageDepth* page,
+               DepthScan& scan, Check check) {
+  scan.shown = true;
+
+  // The sequence lines are built first, as the header counts them; the header then goes into
+  // the room kept for it.
+  constexpr std::size_t headerRoom = 96;
+  DepthReport& body = scan.report;
+  body.keepRoomInFront(headerRoom);
   SequenceLineWriter writer(body, context.folderPart);
   SequenceReader reader(names, depth, context.folding);
   // A page's strip spans its sequence, whose last number comes with its last span: a second
   // reader goes through each sequence just ahead of the first and hands on its totals.
-  std::optional<PageDepth> page;
   std::optional<SequenceReader> ahead;
-  if (context.page != nullptr) {
-    page.emplace(*context.page, context.pageFolder, depth, context.folderPart);
-    ahead.emplace(names, depth, context.folding);
-  }
-  std::size_t sequences = 0;
+  if (page != nullptr) ahead.emplace(names, depth, context.folding);
   SeriesHead head;
   NumberSpan span;
   while (!reader.atEnd()) {
-    if (pollKey()) return stopByKey();
-    if (outputStopped()) return DepthOutcome::stopped;
+    if ((scan.stop = check()) != ScanStop::none) return;
     const SequenceReader::Step step = reader.next(head);
     if (ahead) readThrough(*ahead);
     if (step != SequenceReader::Step::sequence) continue;
@@ -185,24 +205,178 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
     while (reader.nextSpan(span)) {
       writer.add(span);
       if (page) page->add(span);
-      if (!span.present && (pollKey() || outputStopped())) {
-        return outputStopped() ? DepthOutcome::stopped : stopByKey();
-      }
+      if (!span.present && (scan.stop = check()) != ScanStop::none) return;
     }
     writer.end(reader.totals());
     if (page) page->end();
-    ++sequences;
-    if (context.tally != nullptr) {
-      ++context.tally->sequences;
-      context.tally->missing += reader.totals().missing;
-    }
+    ++scan.sequences;
+    scan.missing += reader.totals().missing;
   }
 
   DepthReport header;
-  addHeader(header, sequences, depth, context.maxDepth);
+  addHeader(header, scan.sequences, depth, context.maxDepth);
   body.prepend(header);
-  renderDepthReport(body, context.options, page ? &*page : nullptr);
+}
+
+// The check of a scan on this thread: a key, or an output that can't go on.
+ScanStop pollForStop() {
+  if (!pollKey() && !outputStopped()) return ScanStop::none;
+  return outputStopped() ? ScanStop::output : ScanStop::key;
+}
+
+void addToTally(const DepthScan& scan, const DepthContext& context) {
+  if (context.tally == nullptr) return;
+  context.tally->sequences += scan.sequences;
+  context.tally->missing += scan.missing;
+}
+
+// Writes a scan that reached its end, its strips from `page` where given.
+DepthOutcome writeDepth(const DepthScan& scan, const DepthContext& context, PageDepth* page) {
+  if (!scan.shown) return DepthOutcome::goOn;
+  renderDepthReport(scan.report, context.options, page);
   if (page) page->finish();
   if (outputStopped()) return stopHere();
+  return DepthOutcome::goOn;
+}
+
+}  // namespace
+
+DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
+  if (isUniformDepth(names, depth, context.folding)) return DepthOutcome::goOn;
+  std::optional<PageDepth> page;
+  if (context.page != nullptr) {
+    page.emplace(*context.page, context.pageFolder, depth, context.folderPart);
+  }
+  DepthScan scan;
+  scanDepth(names, depth, context, page ? &*page : nullptr, scan, pollForStop);
+  addToTally(scan, context);
+  if (scan.stop == ScanStop::key) return stopByKey();
+  if (scan.stop == ScanStop::output) return DepthOutcome::stopped;
+  return writeDepth(scan, context, page ? &*page : nullptr);
+}
+
+namespace {
+
+// How long the writer waits for the next depth's scan before it looks at the keyboard again.
+constexpr std::chrono::milliseconds keyPollWait{20};
+
+// The depths of a large name set scanned at once on threads, each into a scan of its own, and
+// written in depth order on this thread as each is done, while the next ones are scanned. This
+// thread alone polls the keyboard and writes: the scans only look at `stop`. A scan starts at
+// most `threads` depths ahead of the one being written, so that the reports held at once stay
+// few even for names of many numbers.
+class DepthScans {
+ public:
+  DepthScans(const NameList& names, const DepthContext& context)
+      : names_(names), context_(context), scans_(static_cast<std::size_t>(context.maxDepth)) {}
+
+  ~DepthScans() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (scanner_.joinable()) scanner_.join();
+  }
+
+  // False when no thread could be started.
+  bool start(unsigned threads) {
+    ahead_ = threads;
+    try {
+      scanner_ = std::thread([this, threads] {
+        runOnThreads(threads, scans_.size(), [this](std::size_t i) { scan(i); });
+      });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  DepthOutcome writeAll() {
+    for (std::size_t i = 0; i < scans_.size(); ++i) {
+      if (!waitFor(i)) return stopByKey();
+      Entry& entry = scans_[i];
+      if (entry.outOfMemory) throw std::bad_alloc();
+      addToTally(entry.scan, context_);
+      if (writeDepth(entry.scan, context_, nullptr) == DepthOutcome::stopped) {
+        return DepthOutcome::stopped;
+      }
+      entry.scan = DepthScan();  // its memory is not needed any more
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        written_ = i + 1;
+      }
+      changed_.notify_all();
+    }
+    return DepthOutcome::goOn;
+  }
+
+ private:
+  struct Entry {
+    DepthScan scan;
+    bool done = false;
+    bool outOfMemory = false;
+  };
+
+  void scan(std::size_t i) {
+    const int depth = static_cast<int>(i) + 1;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return i < written_ + ahead_ || stop_; });
+    }
+    // Built on this thread's own stack, away from the other scans' entries: the counts and the
+    // report's length change with every sequence, and a cache line shared with the next entry
+    // would be handed from core to core at each change.
+    DepthScan scan;
+    bool outOfMemory = false;
+    try {
+      if (!stop_ && !isUniformDepth(names_, depth, context_.folding)) {
+        scanDepth(names_, depth, context_, nullptr, scan, [this] {
+          return stop_.load(std::memory_order_relaxed) ? ScanStop::output : ScanStop::none;
+        });
+      }
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Entry& entry = scans_[i];
+    entry.scan = std::move(scan);
+    entry.outOfMemory = outOfMemory;
+    entry.done = true;
+    changed_.notify_all();
+  }
+
+  // Waits for the scan of depth i + 1, polling the keyboard before and while it waits, as a
+  // scan on this thread would: false for a key.
+  bool waitFor(std::size_t i) {
+    for (;;) {
+      if (pollKeyNow()) return false;
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (changed_.wait_for(lock, keyPollWait, [&] { return scans_[i].done; })) return true;
+    }
+  }
+
+  const NameList& names_;
+  const DepthContext& context_;
+  std::vector<Entry> scans_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a scan is done, a depth written, or the scans stop
+  std::size_t written_ = 0;          // the depths written so far
+  std::size_t ahead_ = 1;
+  std::thread scanner_;
+};
+
+}  // namespace
+
+DepthOutcome reportDepths(const NameList& names, const DepthContext& context) {
+  const unsigned threads = threadsFor(names.size());
+  if (context.page == nullptr && context.maxDepth > 1 && threads > 1) {
+    DepthScans scans(names, context);
+    if (scans.start(threads)) return scans.writeAll();
+  }
+  for (int depth = 1; depth <= context.maxDepth; ++depth) {
+    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return DepthOutcome::stopped;
+  }
   return DepthOutcome::goOn;
 }

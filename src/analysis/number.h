@@ -9,11 +9,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class Number {
  public:
   Number() = default;
   Number(std::int64_t value) : small_(value) {}  // NOLINT: numbers mix freely with integers
+
+  // Copies touch the digits only for a large value: the gap scan copies numbers for every
+  // span, nearly all of them small.
+  Number(const Number& other) : big_(other.big_), small_(other.small_), negative_(other.negative_) {
+    if (big_) digits_ = other.digits_;
+  }
+  Number(Number&& other) noexcept
+      : big_(other.big_), small_(other.small_), negative_(other.negative_) {
+    if (big_) digits_ = std::move(other.digits_);
+  }
+  Number& operator=(const Number& other) {
+    if (this != &other) assign(other, other.digits_);
+    return *this;
+  }
+  Number& operator=(Number&& other) noexcept {
+    if (this != &other) assign(other, std::move(other.digits_));
+    return *this;
+  }
+  ~Number() = default;
 
   // The 64-bit cases are inline: the gap scan reads, adds and compares numbers for every
   // name of every depth.
@@ -42,7 +62,10 @@ class Number {
   }
   Number& operator+=(const Number& other) { return *this = *this + other; }
 
-  friend bool operator==(const Number& a, const Number& b) = default;
+  friend bool operator==(const Number& a, const Number& b) {
+    if (!a.big_ && !b.big_) return a.small_ == b.small_;
+    return a.big_ == b.big_ && a.negative_ == b.negative_ && a.digits_ == b.digits_;
+  }
   friend std::strong_ordering operator<=>(const Number& a, const Number& b) {
     if (!a.big_ && !b.big_) return a.small_ <=> b.small_;
     return exactOrder(a, b);
@@ -60,6 +83,18 @@ class Number {
   void appendDigits(std::string& out, std::size_t width = 0) const;
 
  private:
+  template <class Digits>
+  void assign(const Number& other, Digits&& digits) {
+    big_ = other.big_;
+    small_ = other.small_;
+    negative_ = other.negative_;
+    if (big_) {
+      digits_ = std::forward<Digits>(digits);
+    } else {
+      digits_.clear();
+    }
+  }
+
   static Number fromLongDigits(std::string_view significant);
   static Number exactSum(const Number& a, const Number& b);
   static Number exactDifference(const Number& a, const Number& b);

@@ -126,9 +126,7 @@ FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
     context.page = &run.summary;
     context.pageFolder = run.summary.addFolder(names.size());
   }
-  for (int depth = 1; depth <= maxDepth; ++depth) {
-    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return outcomeOfStop(run);
-  }
+  if (reportDepths(names, context) == DepthOutcome::stopped) return outcomeOfStop(run);
   if (framed) {
     if (run.options.htmlOutput) {
       writeText("</span>");

@@ -67,6 +67,10 @@ void writeLineEnd();
 // writes colour into a stream that doesn't show them.
 void setTextColour(int foreground);
 
+// Whether setTextColour can change anything on the current stream now: a writer that knows it
+// can't leaves the calls out and writes its text in larger pieces.
+bool coloursShown();
+
 // Answers, without waiting, whether a key was pressed, and consumes that key press. A key seen
 // while output was being written counts too.
 bool pollKey();

@@ -345,6 +345,8 @@ void setTextColour(int foreground) {
   (&stream == &state.report ? reportColoured : messagesColoured) = 1;
 }
 
+bool coloursShown() { return state.current->coloured; }
+
 bool pollKey() {
   if (interruptPending || state.keySeenWhileWriting) {
     // The report goes on from here: the "^C" that follows is written.

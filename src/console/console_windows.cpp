@@ -367,6 +367,8 @@ void setTextColour(int foreground) {
   }
 }
 
+bool coloursShown() { return usable(state.colourConsole) && state.coloursShown; }
+
 bool pollKey() {
   if (state.keySeenWhileWriting) {
     // The report goes on from here: the "^C" that follows is written.

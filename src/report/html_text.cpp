@@ -17,15 +17,23 @@ bool needsEscaping(std::string_view text) {
 std::string htmlEscaped(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
+  appendHtmlEscaped(escaped, text);
+  return escaped;
+}
+
+void appendHtmlEscaped(std::string& out, std::string_view text) {
+  if (!needsEscaping(text)) {
+    out.append(text);
+    return;
+  }
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
     }
   }
-  return escaped;
 }
 
 void writeOutsideText(std::string_view text, bool htmlOutput) {

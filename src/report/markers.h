@@ -1,9 +1,12 @@
 // Colour markers and the marked-up text of one depth's report.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "analysis/number.h"
 
 // A colour marker is the byte 255 followed by one of these codes.
 enum ColourMarker : unsigned char {
@@ -42,6 +45,15 @@ class DepthReport {
     }
   }
 
+  // Text of the report's own (signs, words), which holds no byte 255.
+  void addOwnText(std::string_view text) { encoded_.append(text); }
+
+  // A number: "-" first when negative, then its digits with leading zeros up to `width`.
+  void addNumber(const Number& value, std::size_t width) {
+    if (value.isNegative()) encoded_.push_back('-');
+    value.appendDigits(encoded_, width);
+  }
+
   void addMarker(ColourMarker marker) {
     encoded_.push_back(static_cast<char>(MARKER_BYTE));
     encoded_.push_back(static_cast<char>(marker));
@@ -49,12 +61,30 @@ class DepthReport {
 
   void addLineBreak() { encoded_.append("\r\n"); }
 
-  // Puts the other report's text in front, in this report's own buffer: cheaper than
-  // appending a large report to a small one.
-  void prepend(const DepthReport& other) { encoded_.insert(0, other.encoded_); }
+  // On a report still empty: keeps room for `bytes` of text in front, for a prepend() to
+  // come, so that a header known only once a long report is built takes no copy of it.
+  void keepRoomInFront(std::size_t bytes) {
+    encoded_.assign(bytes, '\0');
+    start_ = bytes;
+  }
 
-  const std::string& encoded() const { return encoded_; }
+  // Puts the other report's text in front: into the room kept for it where it fits, else
+  // into this report's own buffer, which is cheaper than appending a large report to a
+  // small one.
+  void prepend(const DepthReport& other) {
+    const std::string_view text = other.encoded();
+    if (text.size() <= start_) {
+      start_ -= text.size();
+      encoded_.replace(start_, text.size(), text);
+    } else {
+      encoded_.replace(0, start_, text);
+      start_ = 0;
+    }
+  }
+
+  std::string_view encoded() const { return std::string_view(encoded_).substr(start_); }
 
  private:
   std::string encoded_;
+  std::size_t start_ = 0;  // where the text begins: the bytes before are room kept in front
 };

@@ -26,35 +26,32 @@ constexpr MarkerStyle markerStyles[] = {
 
 bool isMarkerByte(char c) { return static_cast<unsigned char>(c) == MARKER_BYTE; }
 
-// Yields the lines of an encoded report, split at CR LF. A marker is read as one token, so
-// its code byte never starts or ends a line break. Tells on the way whether the line
-// carries MARK_COMPLETE, so that a long report is not read once more to find out.
+// Whether the byte at `at` is the code byte of a marker: the bytes 255 before it, a marker's
+// first byte or the pairs of a doubled one, are odd in number.
+bool isMarkerCode(std::string_view text, std::size_t start, std::size_t at) {
+  std::size_t before = at;
+  while (before > start && isMarkerByte(text[before - 1])) --before;
+  return (at - before) % 2 == 1;
+}
+
+// Yields the lines of an encoded report, split at CR LF. A marker's code byte is never CR or
+// LF, so a line break is any CR LF. Tells on the way whether the line carries MARK_COMPLETE,
+// so that a long report is not read once more to find out. Both are found with memchr: a line
+// can be millions of bytes long.
 class LineScanner {
  public:
   explicit LineScanner(std::string_view text) : text_(text) {}
 
   bool next(std::string_view& line, bool& complete) {
     if (finished_) return false;
-    complete = false;
-    const size_t size = text_.size();
-    size_t i = start_;
-    while (i < size) {
-      const char c = text_[i];
-      if (isMarkerByte(c)) {
-        if (i + 1 < size && static_cast<unsigned char>(text_[i + 1]) == MARK_COMPLETE) {
-          complete = true;
-        }
-        i += 2;
-      } else if (c == '\r' && i + 1 < size && text_[i + 1] == '\n') {
-        line = text_.substr(start_, i - start_);
-        start_ = i + 2;
-        return true;
-      } else {
-        ++i;
-      }
+    const std::size_t end = lineEnd();
+    line = text_.substr(start_, end - start_);
+    complete = carriesComplete(line);
+    if (end == text_.size()) {
+      finished_ = true;
+    } else {
+      start_ = end + 2;
     }
-    line = text_.substr(start_);
-    finished_ = true;
     return true;
   }
 
@@ -62,17 +59,74 @@ class LineScanner {
   bool finished() const { return finished_; }
 
  private:
+  std::size_t lineEnd() const {
+    for (std::size_t from = start_; from < text_.size();) {
+      const void* found = std::memchr(text_.data() + from, '\r', text_.size() - from);
+      if (found == nullptr) break;
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+      if (at + 1 < text_.size() && text_[at + 1] == '\n' && !isMarkerCode(text_, start_, at)) {
+        return at;
+      }
+      from = at + 1;
+    }
+    return text_.size();
+  }
+
+  static bool carriesComplete(std::string_view line) {
+    for (std::size_t from = 0; from < line.size();) {
+      const void* found = std::memchr(line.data() + from, MARK_COMPLETE, line.size() - from);
+      if (found == nullptr) return false;
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+      if (isMarkerCode(line, 0, at)) return true;
+      from = at + 1;
+    }
+    return false;
+  }
+
   std::string_view text_;
-  size_t start_ = 0;
+  std::size_t start_ = 0;
   bool finished_ = false;
 };
 
-void applyMarker(unsigned char code, const Options& options) {
+// A line's output gathered into larger pieces before it goes to the console: a line of a
+// million entries is then not millions of writes. Text is added in whole pieces, so that a
+// piece written never cuts a character.
+class LineOutput {
+ public:
+  // Whether markers change colours: not in HTML, and only where the console shows them.
+  bool showsColours() const { return colours_; }
+
+  void add(std::string_view text) {
+    text_.append(text);
+    if (text_.size() >= pieceBytes) flush();
+  }
+  void addOutside(std::string_view text, bool htmlOutput) {
+    if (htmlOutput) {
+      appendHtmlEscaped(text_, text);
+      if (text_.size() >= pieceBytes) flush();
+    } else {
+      add(text);
+    }
+  }
+  void flush() {
+    if (text_.empty()) return;
+    writeText(text_);
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t pieceBytes = 64 * 1024;
+  bool colours_ = coloursShown();
+  std::string text_;
+};
+
+void applyMarker(unsigned char code, const Options& options, LineOutput& out) {
   if (code < MARK_NUMBER || code > MARK_INCOMPLETE) return;
   const MarkerStyle& style = markerStyles[code - MARK_NUMBER];
   if (options.htmlOutput) {
-    writeText(style.htmlText);
-  } else {
+    out.add(style.htmlText);
+  } else if (out.showsColours()) {
+    out.flush();  // the text before the change shows in the colour in force before it
     setTextColour(style.consoleColour);
   }
 }
@@ -116,10 +170,11 @@ void walkMarkedLine(std::string_view line, Text text, Marker marker) {
 }
 
 // Writes one line's text pieces and markers.
-void writeMarkedLine(std::string_view line, const Options& options) {
+void writeMarkedLine(std::string_view line, const Options& options, LineOutput& out) {
   walkMarkedLine(
-      line, [&](std::string_view piece) { writeOutsideText(piece, options.htmlOutput); },
-      [&](unsigned char code, std::size_t) { applyMarker(code, options); });
+      line, [&](std::string_view piece) { out.addOutside(piece, options.htmlOutput); },
+      [&](unsigned char code, std::size_t) { applyMarker(code, options, out); });
+  out.flush();
 }
 
 // A browser takes seconds to lay out a line of ten thousand spans, and minutes for a million,
@@ -152,58 +207,51 @@ LineShape shapeOf(std::string_view line) {
   return shape;
 }
 
-void writeBoxedLine(std::string_view line, const LineShape& shape, const Options& options) {
+void writeBoxedLine(std::string_view line, const LineShape& shape, const Options& options,
+                    LineOutput& out) {
   std::size_t markers = 0;
   bool inParts = false;
-  std::string part;  // the text of a part, escaped and written in one piece
-  const auto endPart = [&] {
-    writeOutsideText(part, true);
-    part.clear();
-  };
+  std::size_t partBytesSoFar = 0;  // the text of the part being written, before escaping
   const auto text = [&](std::string_view piece) {
-    if (inParts) {
-      part.append(piece);
-    } else {
-      writeOutsideText(piece, true);
-    }
+    if (inParts) partBytesSoFar += piece.size();
+    out.addOutside(piece, true);
   };
   const auto marker = [&](unsigned char code, std::size_t at) {
     ++markers;
     if (at == shape.boxStart) {
       // The box holds spans of its own, which the markers inside it close and open.
-      writeText("</span><span class=\"box\">");
-      writeText(spanOpening(code));
+      out.add("</span><span class=\"box\">");
+      out.add(spanOpening(code));
     } else if (at == shape.boxEnd) {
-      if (inParts) endPart();
       inParts = false;
-      writeText("</span>");  // the marker closes the box
-      applyMarker(code, options);
+      out.add("</span>");  // the marker closes the box
+      applyMarker(code, options, out);
     } else if (markers > colouredMarkers && at < shape.boxEnd) {
-      if (inParts && part.size() >= partBytes) {
-        endPart();
-        inParts = false;
+      if (inParts && partBytesSoFar >= partBytes) inParts = false;
+      if (!inParts) {
+        out.add("</span><span class=\"part\">");
+        partBytesSoFar = 0;
       }
-      if (!inParts) writeText("</span><span class=\"part\">");
       inParts = true;
     } else {
-      applyMarker(code, options);
+      applyMarker(code, options, out);
     }
   };
   walkMarkedLine(line, text, marker);
-  if (inParts) endPart();
+  out.flush();
 }
 
 // Writes one line, on a page a long one with its box. A marker takes two bytes: a shorter line
 // can't hold enough of them for a box.
-void writeReportLine(std::string_view line, const Options& options) {
+void writeReportLine(std::string_view line, const Options& options, LineOutput& out) {
   if (options.htmlPage && line.size() > 2 * colouredMarkers) {
     const LineShape shape = shapeOf(line);
     if (shape.boxed()) {
-      writeBoxedLine(line, shape, options);
+      writeBoxedLine(line, shape, options, out);
       return;
     }
   }
-  writeMarkedLine(line, options);
+  writeMarkedLine(line, options, out);
 }
 
 bool keepsLine(bool complete, const Options& options) { return options.listAll || !complete; }
@@ -220,20 +268,21 @@ std::size_t sequenceAt(const PageDepth* page, std::size_t index) {
 // is kept.
 void renderLinesOnly(std::string_view text, const Options& options, const PageDepth* page) {
   LineScanner lines(text);
+  LineOutput out;
   std::string_view line;
   bool complete = false;
   if (!lines.next(line, complete)) return;  // the header
   bool written = false;
   for (std::size_t index = 1; lines.next(line, complete); ++index) {
     if (lines.finished()) {
-      if (written) writeMarkedLine(line, options);  // the colour markers after the last line
+      if (written) writeMarkedLine(line, options, out);  // the colour markers after the last line
       return;
     }
     if (!keepsLine(complete, options)) continue;
     if (outputStopped()) return;
     const std::size_t sequence = sequenceAt(page, index);
     if (sequence != noSequence) page->writeLineStart(sequence);
-    writeReportLine(line, options);
+    writeReportLine(line, options, out);
     if (options.htmlOutput && !options.htmlPage) writeText("<br>");
     writeLineEnd();
     if (sequence != noSequence) page->writeStripOf(sequence);
@@ -265,6 +314,7 @@ void renderDepthReport(const DepthReport& report, const Options& options, const 
 
   size_t written = 0;
   LineScanner writer(text);
+  LineOutput out;
   // A page's strip follows its line's end.
   std::size_t sequence = noSequence;
   std::size_t index = 0;
@@ -274,7 +324,7 @@ void renderDepthReport(const DepthReport& report, const Options& options, const 
     if (outputStopped()) return;
     sequence = sequenceAt(page, index);
     if (sequence != noSequence) page->writeLineStart(sequence);
-    writeReportLine(line, options);
+    writeReportLine(line, options, out);
     if (++written < shownLines) {
       if (options.htmlOutput && !options.htmlPage) writeText("<br>");
       writeLineEnd();

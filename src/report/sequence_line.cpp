@@ -9,21 +9,21 @@ void SequenceLineWriter::begin(const SeriesHead& head) {
 void SequenceLineWriter::add(const NumberSpan& span) {
   if (span.present) {
     body_.addMarker(MARK_NUMBER);
-    addPadded(span.first);
+    body_.addNumber(span.first, width_);
     if (span.last != span.first) {
-      body_.addText("..");
-      addPadded(span.last);
+      body_.addOwnText("..");
+      body_.addNumber(span.last, width_);
     }
     return;
   }
   body_.addMarker(MARK_MISSING);
-  body_.addText("[");
-  addPadded(span.first);
+  body_.addOwnText("[");
+  body_.addNumber(span.first, width_);
   if (span.last > span.first) {
-    body_.addText("-");
-    addPadded(span.last);
+    body_.addOwnText("-");
+    body_.addNumber(span.last, width_);
   }
-  body_.addText("]");
+  body_.addOwnText("]");
 }
 
 void SequenceLineWriter::end(const SeriesTotals& totals) {
@@ -44,11 +44,4 @@ void SequenceLineWriter::end(const SeriesTotals& totals) {
   }
   body_.addLineBreak();
   body_.addMarker(MARK_PLAIN);
-}
-
-void SequenceLineWriter::addPadded(const Number& value) {
-  scratch_.clear();
-  if (value.isNegative()) scratch_.push_back('-');
-  value.appendDigits(scratch_, width_);
-  body_.addText(scratch_);
 }

@@ -1,7 +1,6 @@
 // The report's writer of a sequence: its line of marked-up text, from what the gap scan found.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "analysis/found.h"
@@ -19,11 +18,7 @@ class SequenceLineWriter {
   void end(const SeriesTotals& totals);
 
  private:
-  void addPadded(const Number& value);
-
   DepthReport& body_;
   std::string_view folderPart_;
   std::size_t width_ = 1;
-  std::string
-      scratch_;  // one number's digits: a report with millions of gaps makes no string per number
 };

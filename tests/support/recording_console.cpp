@@ -65,6 +65,8 @@ void setTextColour(int foreground) {
   RecordedStream& stream = currentStream();
   stream.colours.push_back({stream.bytes.size(), foreground});
 }
+// Every colour change is recorded, whatever the choice of colours.
+bool coloursShown() { return true; }
 bool pollKey() { return ++current.polls == current.keyAtPoll; }
 bool pollKeyNow() { return pollKey(); }
 bool outputStopped() { return current.faulted; }
