@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -263,8 +264,7 @@ constexpr std::chrono::milliseconds keyPollWait{20};
 // The depths of a large name set scanned at once on threads, each into a scan of its own, and
 // written in depth order on this thread as each is done, while the next ones are scanned. This
 // thread alone polls the keyboard and writes: the scans only look at `stop`. A scan starts at
-// most `threads` depths ahead of the one being written, so that the reports held at once stay
-// few even for names of many numbers.
+// most depthsAtOnce depths ahead of the one being written.
 class DepthScans {
  public:
   DepthScans(const NameList& names, const DepthContext& context)
@@ -279,8 +279,15 @@ class DepthScans {
     if (scanner_.joinable()) scanner_.join();
   }
 
+  // Two depths at once at most: a depth's report may take more memory than the names (a line
+  // for each sequence, complete ones included), and with a report for each of eight threads
+  // 100,000 names of 50 numbers took 230 MB at their peak, against 74 MB one depth at a time
+  // (104 MB two at a time).
+  static constexpr unsigned depthsAtOnce = 2;
+
   // False when no thread could be started.
-  bool start(unsigned threads) {
+  bool start(unsigned wanted) {
+    const unsigned threads = std::min(wanted, depthsAtOnce);
     ahead_ = threads;
     try {
       scanner_ = std::thread([this, threads] {
@@ -301,7 +308,9 @@ class DepthScans {
       if (writeDepth(entry.scan, context_, nullptr) == DepthOutcome::stopped) {
         return DepthOutcome::stopped;
       }
-      entry.scan = DepthScan();  // its memory is not needed any more
+      // Its memory is not needed any more. Dropped, not assigned an empty scan: a string
+      // assigned an empty one keeps its buffer, and every depth's report would stay.
+      std::exchange(entry.scan, DepthScan());
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         written_ = i + 1;
