@@ -2,12 +2,8 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <new>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 // Threads pay off from about this many names; below, starting them costs more than they save
 // (measured on the folder mix: at 100,000 names they take a quarter off the whole report, at
@@ -35,25 +31,25 @@ struct Stripes {
   std::size_t length() const { return (size + count - 1) / count; }
 };
 
+// Runs run(context, i) for every i below `count`, on this thread and on up to `helpers` of
+// the kept threads (work_threads.cpp).
+void runShared(unsigned helpers, std::size_t count, void (*run)(void* context, std::size_t i),
+               void* context);
+
 // Runs work(i) for every i below `count` on up to `threads` threads, this one included.
-// Where the system gives fewer threads than asked for, or no memory for them, the ones there
-// are do all the work. The work must not throw.
+// The threads besides this one are kept from one call to the next: a report starts work on
+// threads a hundred times and more, and starting a thread each time took several
+// milliseconds of a run of a few dozen. This thread works too and never waits for a kept
+// thread to become free: where the system gives fewer threads, or all are busy, the ones
+// there are do all the work. The work must not throw.
 template <class Work>
 void runOnThreads(unsigned threads, std::size_t count, Work work) {
-  std::atomic<std::size_t> next{0};
-  const auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::thread> helpers;
   const auto wanted = static_cast<unsigned>(std::clamp<std::size_t>(count, 1, threads));
-  try {
-    // Room first: a failure to grow the vector once threads run would leave them unjoined,
-    // which ends the process.
-    helpers.reserve(wanted - 1);
-    for (unsigned t = 1; t < wanted; ++t) helpers.emplace_back(worker);
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
+  if (wanted == 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
   }
-  worker();
-  for (std::thread& helper : helpers) helper.join();
+  runShared(
+      wanted - 1, count, [](void* context, std::size_t i) { (*static_cast<Work*>(context))(i); },
+      &work);
 }

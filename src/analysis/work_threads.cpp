@@ -1,0 +1,110 @@
+#include "analysis/work_threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One call's work, on its caller's stack, shared out by the items' index.
+struct Job {
+  void (*run)(void*, std::size_t);
+  void* context;
+  std::size_t count;
+  std::atomic<std::size_t> next{0};
+  unsigned seats;        // the kept threads that may still join it
+  unsigned working = 0;  // the kept threads that joined it and haven't left
+
+  void workThrough() {
+    for (std::size_t i = next++; i < count; i = next++) run(context, i);
+  }
+};
+
+// The kept threads. Each waits for a job with a seat left, works through it with its caller
+// and waits again. A caller waits only for the threads that joined its job: one that comes
+// once every item is taken finds nothing to do, and one that never comes is not waited for.
+class WorkPool {
+ public:
+  void run(Job& job) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      open_.push_back(&job);
+      startThreadsForSeats();
+    }
+    jobPosted_.notify_all();
+    job.workThrough();
+    std::unique_lock<std::mutex> lock(mutex_);
+    // No thread joins it from here on; the ones that did finish their last items.
+    open_.erase(std::remove(open_.begin(), open_.end(), &job), open_.end());
+    helperLeft_.wait(lock, [&job] { return job.working == 0; });
+  }
+
+ private:
+  // Work called from work on threads (the depths at once, each on threads of its own) asks for
+  // more than eight; this bounds what a burst of calls may start.
+  static constexpr unsigned mostThreads = 32;
+
+  // Under the lock: as many threads waiting as the open jobs have seats.
+  void startThreadsForSeats() {
+    unsigned seats = 0;
+    for (const Job* job : open_) seats += job->seats;
+    while (idle_ < seats && threads_ < mostThreads) {
+      try {
+        std::thread([this] { serve(); }).detach();
+      } catch (const std::system_error&) {
+        return;
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+      ++threads_;
+      ++idle_;
+    }
+  }
+
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      jobPosted_.wait(lock, [this] { return !open_.empty(); });
+      Job* job = open_.front();
+      if (--job->seats == 0) open_.erase(open_.begin());
+      ++job->working;
+      --idle_;
+      lock.unlock();
+      job->workThrough();
+      lock.lock();
+      ++idle_;
+      if (--job->working == 0) helperLeft_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable jobPosted_;
+  std::condition_variable helperLeft_;
+  std::vector<Job*> open_;  // the jobs with seats left, oldest first
+  unsigned threads_ = 0;
+  unsigned idle_ = 0;  // the threads not working on a job
+};
+
+// Never destroyed: its threads wait on it until the process ends.
+WorkPool& workPool() {
+  static WorkPool* const pool = new WorkPool;
+  return *pool;
+}
+
+}  // namespace
+
+void runShared(unsigned helpers, std::size_t count, void (*run)(void* context, std::size_t i),
+               void* context) {
+  Job job{run, context, count, {}, helpers};
+  try {
+    workPool().run(job);
+  } catch (const std::bad_alloc&) {
+    // No room to post the job: this thread does it alone, from where it stands.
+    job.workThrough();
+  }
+}
