@@ -137,6 +137,98 @@ TEST(NameSet, PadsAListLargeEnoughForThreads) {
   EXPECT_EQ(namesOf(names), expected);
 }
 
+namespace {
+
+// The name set made the plain way: every run padded to the most significant digits its depth
+// has, the names without digits left out, the rest sorted by the name order.
+std::vector<std::string> plainNameSet(const std::vector<std::string>& listed) {
+  const auto runsOf = [](const std::string& name) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // begin, end
+    for (RunPosition run = nextRun(name, 0); run.found(); run = nextRun(name, run.end)) {
+      runs.emplace_back(run.begin, run.end);
+    }
+    return runs;
+  };
+  const auto significant = [](const std::string& run) {
+    const std::size_t first = run.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : run.substr(first);
+  };
+  std::vector<std::size_t> widths;
+  for (const std::string& name : listed) {
+    const auto runs = runsOf(name);
+    for (std::size_t d = 0; d < runs.size(); ++d) {
+      if (d == widths.size()) widths.push_back(1);
+      const std::string run = name.substr(runs[d].first, runs[d].second - runs[d].first);
+      widths[d] = std::max(widths[d], significant(run).size());
+    }
+  }
+  std::vector<std::string> padded;
+  for (const std::string& name : listed) {
+    const auto runs = runsOf(name);
+    if (runs.empty()) continue;
+    std::string out;
+    std::size_t text = 0;
+    for (std::size_t d = 0; d < runs.size(); ++d) {
+      const std::string digits = significant(name.substr(runs[d].first, runs[d].second - runs[d].first));
+      out += name.substr(text, runs[d].first - text) + std::string(widths[d] - digits.size(), '0') + digits;
+      text = runs[d].second;
+    }
+    padded.push_back(out + name.substr(text));
+  }
+  std::sort(padded.begin(), padded.end(), [](const std::string& a, const std::string& b) {
+    return nameOrderLess(a, b, PrefixFolding::codePage437);
+  });
+  return padded;
+}
+
+}  // namespace
+
+TEST(NameSet, IsTheListPaddedNameByNameAndSorted) {
+  // Most names here keep their width; a few gain or lose zeros, or have no digits.
+  std::vector<std::string> series;
+  for (int i = 100; i < 160; ++i) series.push_back("img" + std::to_string(i) + ".jpg");
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+  };
+  const Case cases[] = {
+      {"a name gains zeros", {"img7.jpg"}},
+      {"a name loses zeros", {"img0000123.jpg"}},
+      {"the same number as another, shorter", {"img0150.jpg", "img150.jpg"}},
+      {"names without digits", {"readme", "Thumbs.db", "img.jpg"}},
+      {"a second depth", {"img101_v2.jpg", "img101_v10.jpg"}},
+      {"letter case", {"IMG7.jpg", "Img0155.jpg", "img7.JPG"}},
+      {"a changed name that sorts first and last", {"a1", "zz0000000000000000009"}},
+      {"numbers past 64 bits", {"img18446744073709551616.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> listed = series;
+    // The extra names among the others, not at the end.
+    listed.insert(listed.begin() + 17, c.extra.begin(), c.extra.end());
+    NameList names = listOf(listed);
+    buildNameSet(names);
+    EXPECT_EQ(namesOf(names), plainNameSet(listed));
+  }
+}
+
+TEST(NameSet, IsTheListPaddedNameByNameAndSortedOnThreads) {
+  // One name in eleven gains zeros and one in thirteen has no digits, in every stripe.
+  std::vector<std::string> listed;
+  for (int i = 0; i < 70000; ++i) {
+    if (i % 13 == 0) {
+      listed.push_back("notes_" + std::string(1, static_cast<char>('a' + i % 26)));
+    } else if (i % 11 == 0) {
+      listed.push_back("take" + std::to_string(i % 97) + ".dpx");
+    } else {
+      listed.push_back("shot" + std::to_string(100000 + i) + ".exr");
+    }
+  }
+  NameList names = listOf(listed);
+  EXPECT_EQ(buildNameSet(names), 1);
+  EXPECT_EQ(namesOf(names), plainNameSet(listed));
+}
+
 TEST(PrepareNames, WritesTheTotalsLine) {
   struct Case {
     std::vector<std::string> listed;
