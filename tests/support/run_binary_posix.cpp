@@ -182,6 +182,25 @@ struct StartedOnTerminal {
   termios before{};
 };
 
+// Waits until the terminal has taken in keys typed at it: the kernel hands the bytes written
+// to the master to the line discipline later, on a worker of its own, and under load a ^C
+// handled only once the binary holds the terminal would interrupt the binary itself. The keys'
+// echo on the master tells that they were taken in (a control byte echoes as two, "^C").
+void waitForEcho(int master, const std::string& keys) {
+  std::size_t expected = 0;
+  for (const char c : keys) expected += static_cast<unsigned char>(c) < 0x20 ? 2 : 1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::size_t echoed = 0;
+  while (echoed < expected && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[64];
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    echoed += static_cast<std::size_t>(got);
+  }
+}
+
 // Starts the binary on a new pseudo-terminal that is its controlling terminal and its
 // standard streams (standard output may go to a file instead, standard input come from
 // `inputFd`).
@@ -195,6 +214,7 @@ StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
   if (!keysBeforeStart.empty()) {
     [[maybe_unused]] ssize_t typed =
         write(started.master, keysBeforeStart.data(), keysBeforeStart.size());
+    waitForEcho(started.master, keysBeforeStart);
   }
   std::vector<char*> argv = argvFor(arguments);
   started.child = fork();
