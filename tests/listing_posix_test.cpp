@@ -70,6 +70,25 @@ TEST(PosixListing, ShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ(maskControlBytes("/x\r\n/\xc3\xa9/"), "/x?\?/\xc3\xa9/");
 }
 
+TEST(PosixListing, FindsAControlByteAtEveryPlaceOfANameOfAnyLength) {
+  // Names are looked at eight bytes at a time, the last word overlapping the one before.
+  for (std::size_t length = 1; length <= 19; ++length) {
+    const std::string plain(length, 'x');
+    EXPECT_FALSE(hasControlBytes(plain)) << length;
+    EXPECT_FALSE(hasControlBytes(plain + "\xc3\xa9")) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char control : {'\x01', '\x1f', '\x7f'}) {
+        std::string name = plain;
+        name[at] = control;
+        EXPECT_TRUE(hasControlBytes(name)) << length << " " << at;
+      }
+      std::string c1 = plain;
+      c1.replace(at, 1, "\xc2\x9b");
+      EXPECT_TRUE(hasControlBytes(c1)) << length << " " << at;
+    }
+  }
+}
+
 TEST(PosixListing, TellsWhetherAFolderExists) {
   TempFolder folder;
   folder.addFiles({"readme.txt", "sub/x1"});

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "listing/folder_entries.h"
 #include "listing/listing.h"
 #include "listing/wildcard.h"
 
@@ -34,22 +35,22 @@ struct FolderRule {
 // not; a link to a file is a file. The entry type the directory reports decides; only links
 // and entries of unknown type cost a stat, only when they could be kept, and it also tells a
 // file's `size`.
-Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRule& rule,
+Entry entryKind(int folderFd, const FolderEntry& entry, bool matches, const FolderRule& rule,
                 off_t& size) {
+  // The common cases first, before a stat structure is made (and cleared): clearing it
+  // for every entry took a fiftieth of a million-file listing.
+  if (entry.type == DT_REG) return matches ? Entry::file : Entry::skipped;
+  if (entry.type == DT_DIR) return rule.subfolders ? Entry::folder : Entry::skipped;
   bool mayBeFolder = rule.subfolders;
   struct stat info {};
-  switch (entry.d_type) {
-    case DT_REG:
-      return matches ? Entry::file : Entry::skipped;
-    case DT_DIR:
-      return rule.subfolders ? Entry::folder : Entry::skipped;
+  switch (entry.type) {
     case DT_LNK:
       mayBeFolder = rule.subfolders && rule.followLinks;
       break;
     case DT_UNKNOWN:
       if (rule.subfolders && !rule.followLinks) {
         // A link to a folder is not walked into: tell links apart first.
-        if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Entry::skipped;
+        if (fstatat(folderFd, entry.name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Entry::skipped;
         if (S_ISDIR(info.st_mode)) return Entry::folder;
         if (!S_ISLNK(info.st_mode)) {
           if (!matches || !S_ISREG(info.st_mode)) return Entry::skipped;
@@ -63,7 +64,7 @@ Entry entryKind(int folderFd, const dirent& entry, bool matches, const FolderRul
       return Entry::skipped;
   }
   if (!matches && !mayBeFolder) return Entry::skipped;
-  if (fstatat(folderFd, entry.d_name, &info, 0) != 0) return Entry::skipped;
+  if (fstatat(folderFd, entry.name, &info, 0) != 0) return Entry::skipped;
   if (S_ISREG(info.st_mode) && matches) {
     size = info.st_size;
     return Entry::file;
@@ -213,9 +214,9 @@ struct FolderIdentity {
 ListingStatus readFolder(const std::string& folder, std::string_view pattern,
                          const FolderRule& rule, NameList& names, ListingDetail* detail,
                          std::vector<std::string>* subfolders, FolderIdentity& identity) {
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return failedWith(errno);
-  const int folderFd = dirfd(directory);
+  FolderEntries entries(folder.c_str());
+  if (!entries.isOpen()) return failedWith(entries.error());
+  const int folderFd = entries.fd();
   struct stat folderInfo {};
   if (fstat(folderFd, &folderInfo) == 0) {
     reserveForFolder(names, folderInfo.st_size);
@@ -226,21 +227,15 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
   const bool sizes = detail != nullptr && detail->sizes;
   WatchedReading reading(detail != nullptr ? detail->watch : nullptr);
   EmptyFileFinder emptyFiles(folderFd);  // for the ordinary files, which the entry doesn't tell
-  bool stopped = false;
+  FolderEntry entry{};
   for (;;) {
-    if (reading.stopAsked()) {
-      stopped = true;
-      break;
-    }
-    // readdir tells the end of the folder from a failed read only by errno.
-    errno = 0;
-    const dirent* entry = readdir(directory);
-    if (entry == nullptr) break;
+    if (reading.stopAsked()) return {false, {}};
+    if (!entries.next(entry)) break;
     reading.entriesRead(1);
-    const std::string_view name = entry->d_name;
+    const std::string_view name = entry.name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
     off_t size = -1;
-    const Entry kind = entryKind(folderFd, *entry, matchesWildcard(name, pattern), rule, size);
+    const Entry kind = entryKind(folderFd, entry, matchesWildcard(name, pattern), rule, size);
     if (kind == Entry::folder) subfolders->emplace_back(name);
     if (kind != Entry::file) continue;
     const bool masked = !exactNames && hasControlBytes(name);
@@ -251,18 +246,13 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
     }
     if (!sizes) continue;
     // A masked name is asked now, by the name the folder has.
-    if (size < 0 && masked) size = isEmptyAt(folderFd, entry->d_name) ? 0 : 1;
+    if (size < 0 && masked) size = isEmptyAt(folderFd, entry.name) ? 0 : 1;
     if (size == 0) detail->emptyNames.push_back(names.size() - 1);
     if (size < 0) emptyFiles.ask(names.size() - 1, name);
   }
-  if (stopped) {
-    closedir(directory);
-    return {false, {}};
-  }
-  int error = errno;
+  int error = entries.error();
   if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
   if (error == 0 && sizes) emptyFiles.finish(detail->emptyNames);
-  closedir(directory);
   return error == 0 ? ListingStatus{} : failedWith(error);
 }
 

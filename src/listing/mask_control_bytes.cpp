@@ -31,15 +31,33 @@ bool isUtf8C1(std::string_view text, std::size_t i) {
 }  // namespace
 
 bool hasControlBytes(std::string_view text) {
-  // Eight bytes at a time: a listing or a list asks this of every name. The last word is
-  // filled up with a letter.
-  bool highBytes = false;
-  for (std::size_t i = 0; i < text.size(); i += 8) {
+  // Eight bytes at a time: a listing or a list asks this of every name. A name of eight bytes
+  // or more ends with the eight bytes before its end, which may overlap the word before; a
+  // shorter one is filled up with a letter.
+  const auto word = [&text](std::size_t at) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + at, sizeof w);
+    return w;
+  };
+  std::uint64_t seen = 0;  // the bytes looked at, or-ed together
+  if (text.size() >= 8) {
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
+      const std::uint64_t w = word(i);
+      if (holdsC0OrDelete(w)) return true;
+      seen |= w;
+    }
+    if (text.size() % 8 != 0) {
+      const std::uint64_t w = word(text.size() - 8);
+      if (holdsC0OrDelete(w)) return true;
+      seen |= w;
+    }
+  } else {
     std::uint64_t w = 'a' * everyByte;
-    std::memcpy(&w, text.data() + i, std::min<std::size_t>(8, text.size() - i));
+    std::memcpy(&w, text.data(), text.size());
     if (holdsC0OrDelete(w)) return true;
-    highBytes = highBytes || (w & highBits) != 0;
+    seen = w;
   }
+  const bool highBytes = (seen & highBits) != 0;
   if (!highBytes) return false;
   if (!isWellFormedUtf8(text)) {
     return std::any_of(text.begin(), text.end(),

@@ -9,8 +9,8 @@
 //                                     count) fails, and so does every read after it, ...
 //   GAPWARDEN_FAULT_READ_ERROR=NAME   ... with this error (EIO unless set: EIO, EACCES, ...),
 //   GAPWARDEN_FAULT_READ_RUN=COMMAND  ... or, instead, runs this shell command once and goes on
-//   GAPWARDEN_FAULT_READ_DELAY_MS=M   each directory read waits M ms first (readdir: each
-//                                     entry; getdents64: each batch of entries)
+//   GAPWARDEN_FAULT_READ_DELAY_MS=M   each directory read waits M ms first, and hands out a
+//                                     single entry (readdir does anyway)
 //   GAPWARDEN_FAULT_WRITE_AFTER=N     once N bytes went to standard output, writes to it fail
 //   GAPWARDEN_FAULT_WRITE_ERROR=NAME  with this error (ENOSPC unless set; EPIPE also raises
 //                                     SIGPIPE, as the system does)
@@ -156,18 +156,23 @@ ssize_t getdents64(int fd, void* buffer, size_t size) {
   if (!isFaultyFolder(fd)) return real(fd, buffer, size);
   waitBeforeRead();
   if (entriesAllowed() == 0 && readFails()) return -1;
-  const long allowed = entriesAllowed();
+  // The entries this read may deliver, -1 for any number. Slowed, each entry comes from a
+  // read of its own, as readdir hands them out: a slowed folder then takes as long whichever
+  // of the two the listing uses.
+  long budget = entriesAllowed();
+  if (settings.readDelayMilliseconds > 0) budget = budget < 0 ? 1 : std::min(budget, 1L);
   const ssize_t got = real(fd, buffer, size);
   if (got <= 0) return got;
   // Keep only the entries allowed; the next read starts after the last one kept.
   auto* bytes = static_cast<char*>(buffer);
   ssize_t kept = 0;
-  while (kept < got && (allowed < 0 || entriesAllowed() > 0)) {
-    const auto* entry = reinterpret_cast<const dirent64*>(bytes + kept);
-    kept += entry->d_reclen;
+  const dirent64* last = nullptr;
+  for (long taken = 0; kept < got && (budget < 0 || taken < budget); ++taken) {
+    last = reinterpret_cast<const dirent64*>(bytes + kept);
+    kept += last->d_reclen;
     ++entriesRead;
-    if (kept < got && allowed >= 0 && entriesAllowed() == 0) lseek(fd, entry->d_off, SEEK_SET);
   }
+  if (kept < got) lseek(fd, last->d_off, SEEK_SET);
   return kept;
 }
 

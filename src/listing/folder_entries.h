@@ -1,0 +1,37 @@
+// The entries of a folder, read one after the other (POSIX). On Linux they come straight from
+// getdents64 into a buffer of the reader's own (folder_entries_linux.cpp): readdir takes a
+// lock and copies its state for every entry, a tenth of the listing's own work on a folder of
+// a million files. Elsewhere, and with GAPWARDEN_PORTABLE_FOLDER_READ, through readdir
+// (folder_entries_posix.cpp).
+#pragma once
+
+#include <memory>
+
+struct FolderEntry {
+  const char* name;    // NUL-terminated
+  unsigned char type;  // DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN, ...
+};
+
+class FolderEntries {
+ public:
+  // Opens the folder; where it can't, isOpen() is false and error() tells why.
+  explicit FolderEntries(const char* folder);
+  ~FolderEntries();
+  FolderEntries(const FolderEntries&) = delete;
+  FolderEntries& operator=(const FolderEntries&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // The open folder's descriptor, for fstat and fstatat.
+  int fd() const { return fd_; }
+
+  // Takes the next entry; false at the end of the folder or when a read fails, which error()
+  // then tells (0 at the end).
+  bool next(FolderEntry& entry);
+  int error() const { return error_; }
+
+ private:
+  struct Reader;
+  std::unique_ptr<Reader> reader_;
+  int fd_ = -1;
+  int error_ = 0;
+};

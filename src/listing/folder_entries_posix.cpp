@@ -1,0 +1,34 @@
+#include <dirent.h>
+
+#include <cerrno>
+
+#include "listing/folder_entries.h"
+
+struct FolderEntries::Reader {
+  DIR* directory = nullptr;
+};
+
+FolderEntries::FolderEntries(const char* folder) : reader_(std::make_unique<Reader>()) {
+  reader_->directory = opendir(folder);
+  if (reader_->directory == nullptr) {
+    error_ = errno;
+    return;
+  }
+  fd_ = dirfd(reader_->directory);
+}
+
+FolderEntries::~FolderEntries() {
+  if (reader_->directory != nullptr) closedir(reader_->directory);
+}
+
+bool FolderEntries::next(FolderEntry& entry) {
+  // readdir tells the end of the folder from a failed read only by errno.
+  errno = 0;
+  const dirent* record = readdir(reader_->directory);
+  if (record == nullptr) {
+    error_ = errno;
+    return false;
+  }
+  entry = {record->d_name, record->d_type};
+  return true;
+}
