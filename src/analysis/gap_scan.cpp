@@ -150,11 +150,16 @@ struct DepthScan {
   ScanStop stop = ScanStop::none;
 };
 
+// The check of a scan on this thread: a key, or an output that can't go on.
+ScanStop pollForStop() {
+  if (!pollKey() && !outputStopped()) return ScanStop::none;
+  return outputStopped() ? ScanStop::output : ScanStop::key;
+}
+
 // Builds the report of a depth that is reported into `scan`, and its strips into `page` where
-// given. `check` answers at the start of each sequence and after each gap whether to stop.
-template <class Check>
+// given, polling for a stop at the start of each sequence and after each gap.
 void scanDepth(const NameList& names, int depth, const DepthContext& context, PageDepth* page,
-               DepthScan& scan, Check check) {
+               DepthScan& scan) {
   scan.shown = true;
 
   // The sequence lines are built first, as the header counts them; the header then goes into
@@ -170,7 +175,7 @@ void scanDepth(const NameList& names, int depth, const DepthContext& context, Pa
   SeriesHead head;
   NumberSpan span;
   while (!reader.atEnd()) {
-    if ((scan.stop = check()) != ScanStop::none) return;
+    if ((scan.stop = pollForStop()) != ScanStop::none) return;
     const SequenceReader::Step step = reader.next(head);
     if (ahead) readThrough(*ahead);
     if (step != SequenceReader::Step::sequence) continue;
@@ -179,7 +184,7 @@ void scanDepth(const NameList& names, int depth, const DepthContext& context, Pa
     while (reader.nextSpan(span)) {
       writer.add(span);
       if (page) page->add(span);
-      if (!span.present && (scan.stop = check()) != ScanStop::none) return;
+      if (!span.present && (scan.stop = pollForStop()) != ScanStop::none) return;
     }
     writer.end(reader.totals());
     if (page) page->end();
@@ -190,12 +195,6 @@ void scanDepth(const NameList& names, int depth, const DepthContext& context, Pa
   DepthReport header;
   addDepthHeader(header, scan.lines.sequences, depth, context.maxDepth);
   body.prepend(header);
-}
-
-// The check of a scan on this thread: a key, or an output that can't go on.
-ScanStop pollForStop() {
-  if (!pollKey() && !outputStopped()) return ScanStop::none;
-  return outputStopped() ? ScanStop::output : ScanStop::key;
 }
 
 void addToTally(const DepthScan& scan, const DepthContext& context) {
@@ -222,7 +221,7 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
     page.emplace(*context.page, context.pageFolder, depth, context.folderPart);
   }
   DepthScan scan;
-  scanDepth(names, depth, context, page ? &*page : nullptr, scan, pollForStop);
+  scanDepth(names, depth, context, page ? &*page : nullptr, scan);
   addToTally(scan, context);
   if (scan.stop == ScanStop::key) return stopByKey();
   if (scan.stop == ScanStop::output) return DepthOutcome::stopped;
