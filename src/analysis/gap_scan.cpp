@@ -47,8 +47,8 @@ void SequenceReader::goOnAfterGap(SeriesHead& head) {
   head.after = {};
   head.width = name.run.size();
   // The state a reader of the whole depth has after the gap: nextSpan keeps expected_ at the
-  // number after the last name's, so the two names around the gap tell everything. Their
-  // prefixes are equal as the sequence's first name's is to either.
+  // number after the last name's, so the two names around the gap tell everything. This name's
+  // prefix stands for the first name's: it only serves to compare, and equals it folded.
   prefix_ = name.prefix;
   lastRest_ = name.rest;
   shown_ = Number::fromDigits(name.run);
@@ -254,7 +254,8 @@ class DepthScans {
   // Two depths at once at most: a depth's report may take more memory than the names (a line
   // for each sequence, complete ones included), and with a report for each of eight threads
   // 100,000 names of 50 numbers took 230 MB at their peak, against 74 MB one depth at a time
-  // (104 MB two at a time).
+  // (104 MB two at a time). Each depth in pieces holds its pieces and its joined report for a
+  // moment: 120 MB two at a time, 74 MB one at a time, which took 1.6 times as long.
   static constexpr unsigned depthsAtOnce = 2;
 
   // Each depth is scanned in `wanted` pieces on as many threads. False when no thread could be
