@@ -107,9 +107,23 @@ void scanPiece(const NameList& names, int depth, const DepthContext& context,
 
 // The pieces' texts one after the other, with the end of each line cut in two where it
 // belongs, into `lines` (its header last, in the room kept for it). Each piece's text is let go
-// once it is in, so that the memory holds little more than the report.
+// once it is in, so that the memory holds little more than the report. A single piece's text,
+// with room kept in front of it, becomes the report as it is.
 void joinPieces(std::vector<Piece>& pieces, const DepthContext& context, int depth,
                 DepthLines& lines) {
+  for (const Piece& piece : pieces) {
+    lines.sequences += piece.sequences;
+    lines.missing += piece.missing;
+  }
+  DepthReport header;
+  addDepthHeader(header, lines.sequences, depth, context.maxDepth);
+  DepthReport& report = lines.report;
+  if (pieces.size() == 1) {
+    report = std::move(pieces.front().text);
+    report.prepend(header);
+    return;
+  }
+
   // The ends first, so that the report's length is known before the first byte goes in.
   std::vector<DepthReport> ends(pieces.size());
   std::size_t length = depthHeaderRoom;
@@ -117,8 +131,6 @@ void joinPieces(std::vector<Piece>& pieces, const DepthContext& context, int dep
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     Piece& piece = pieces[i];
     length += piece.text.encoded().size();
-    lines.sequences += piece.sequences;
-    lines.missing += piece.missing;
     if (piece.startsInside) {
       going.last = std::move(piece.carried.last);
       going.missing += piece.carried.missing;
@@ -130,7 +142,6 @@ void joinPieces(std::vector<Piece>& pieces, const DepthContext& context, int dep
     if (piece.endsInside) going = std::move(piece.open);
   }
 
-  DepthReport& report = lines.report;
   report.keepRoomInFront(depthHeaderRoom);
   report.reserve(length);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -141,8 +152,6 @@ void joinPieces(std::vector<Piece>& pieces, const DepthContext& context, int dep
     report.addEncoded(text.substr(cut));
     std::exchange(pieces[i].text, DepthReport());
   }
-  DepthReport header;
-  addDepthHeader(header, lines.sequences, depth, context.maxDepth);
   report.prepend(header);
 }
 
@@ -180,6 +189,7 @@ bool scanInPieces(const NameList& names, int depth, const DepthContext& context,
     part.startsInside = i > 0 && cuts[i - 1].inSequence;
     part.endsInside = i < cuts.size() && cuts[i].inSequence;
   }
+  parts.front().text.keepRoomInFront(depthHeaderRoom);
   runOnThreads(threads, parts.size(), [&](std::size_t i) {
     try {
       scanPiece(names, depth, context, stop, parts[i]);
