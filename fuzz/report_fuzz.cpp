@@ -3,7 +3,8 @@
 // and as a folder of a tree (its lines alone). The output is read back and checked against a
 // model of the report built here from the names alone, and so are the tree's counts. The
 // HTML page of the names holds the text of their HTML report, with its strips and ids. Each
-// depth's report scanned in pieces is the report of one scan.
+// depth's report scanned in pieces (2 to 8 as the second byte chooses, and one per name) is the
+// report of one scan.
 //
 // Input: the first byte chooses the prefix folding, the folder part, whether a key is pressed
 // (at the poll given by the second byte) and whether the names are wide; the rest is split at
