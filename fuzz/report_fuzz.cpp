@@ -2,7 +2,9 @@
 // bytes and colours written, with each of the four option combinations, as a folder's report
 // and as a folder of a tree (its lines alone). The output is read back and checked against a
 // model of the report built here from the names alone, and so are the tree's counts. The
-// HTML page of the names holds the text of their HTML report, with its strips and ids.
+// HTML page of the names holds the text of their HTML report, with its strips and ids. Each
+// depth's report scanned in pieces (2 to 8 as the second byte chooses, and one per name) is the
+// report of one scan.
 //
 // Input: the first byte chooses the prefix folding, the folder part, whether a key is pressed
 // (at the poll given by the second byte) and whether the names are wide; the rest is split at
@@ -13,6 +15,7 @@
 // ends that the list reader gets in pieces (the first byte's high bits choose): the report of
 // the list's folder must be the report of the names, byte for byte.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/depth_pieces.h"
 #include "console/console.h"
 #include "listing/listing.h"
 #include "listing/path_list.h"
@@ -28,6 +32,7 @@
 #include "report/frame_strip.h"
 #include "report/options.h"
 #include "report/page_summary.h"
+#include "report/render.h"
 #include "support/code_page_1252.h"
 #include "support/recording_console.h"
 #include "console/wide_text.h"
@@ -731,6 +736,44 @@ void checkList(const ListedTwice& names, const Setup& setup) {
   }
 }
 
+// ---- The same depths scanned in pieces ----
+
+// Each depth's report scanned in pieces is the report of one scan, byte for byte, with every
+// line shown, and counts the same.
+void checkPieces(const std::vector<std::string_view>& listed, const Setup& setup,
+                 std::size_t pieces) {
+  NameList names;
+  for (std::string_view name : listed) names.add(name);
+  const int maxDepth = buildNameSet(names, setup.folding);
+  const Options allLines{false, true};
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    SequenceTally single;
+    DepthContext context{maxDepth, setup.folderPart, allLines, setup.folding, &single};
+    resetRecording();
+    reportDepth(names, depth, context);
+    const Recording expected = recording();
+    if (expected.report.bytes.empty()) continue;  // a depth that tells nothing
+    context.tally = nullptr;
+    for (const std::size_t count : {pieces, names.size()}) {
+      const std::atomic<bool> stop{false};
+      DepthLines lines;
+      // On this thread alone: the pieces are scanned the same on any, and runs stay fast.
+      require(scanInPieces(names, depth, context, count, 1, stop, lines));
+      resetRecording();
+      renderDepthReport(lines.report, allLines);
+      const Recording& written = recording();
+      require(written.report.bytes == expected.report.bytes);
+      require(written.report.colours.size() == expected.report.colours.size());
+      for (std::size_t i = 0; i < written.report.colours.size(); ++i) {
+        require(written.report.colours[i].position == expected.report.colours[i].position);
+        require(written.report.colours[i].colour == expected.report.colours[i].colour);
+      }
+      require(lines.sequences == single.sequences);
+      require(lines.missing == single.missing);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -766,6 +809,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ListShape shape{(control & 16) != 0 ? '\0' : '\n', (control & 48) == 32,
                         pieces[control >> 6]};
   const ListedTwice throughList = readThroughList(listed, shape, setup.folding);
+  checkPieces(listed, setup, 2 + data[1] % 7);
   for (const bool tree : {false, true}) {
     for (const bool html : {false, true}) {
       for (const bool listAll : {false, true}) {

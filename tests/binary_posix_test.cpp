@@ -127,6 +127,29 @@ TEST(Binary, WritesTheReportWithLineFeedsAndWithoutColourBytes) {
   }
 }
 
+TEST(Binary, WritesALongLineScannedOnThreads) {
+  // Enough files for the scan to be cut into pieces on threads: a series missing every other
+  // number, one line long, beside a short complete one.
+  TempFolder folder;
+  folder.addFiles({"cap1.png", "cap2.png", "cap3.png"});
+  constexpr int last = 65999;
+  std::string line = folder.withSeparator() + "f";
+  for (int n = 1; n <= last; ++n) {
+    const std::string digits = std::to_string(n);
+    if (n % 2 == 1) folder.addFile(std::string("f").append(digits).append(".x"));
+    if (n % 2 == 0) line += '[';
+    line.append(5 - digits.size(), '0').append(digits);
+    if (n % 2 == 0) line += ']';
+  }
+  const BinaryRun run = runBinary({"-a", folder.path().string()});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "33003 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+                        "- 2 sequences:   [red]=missing\n" +
+                            folder.withSeparator() + "cap00001..00003.png  (3 elements)\n" +
+                            line + ".x  (32999/65999 missing)\n\n");
+  EXPECT_EQ(run.errors, "");
+}
+
 TEST(Binary, WritesAnHtmlPage) {
   TempFolder folder;
   folder.addFiles({"img1.jpg", "img2.jpg", "img3.jpg", "img5.jpg", "img6.jpg", "img9.jpg",

@@ -164,19 +164,33 @@ TEST(GapScan, StopsAtAKeyPress) {
 }
 
 TEST(GapScan, WritesDepthsScannedOnThreadsAsOneAfterTheOther) {
-  // Enough names for threads: shots with gaps among them, a version that is the same in every
-  // name (a depth not reported), and frames with gaps in most shots.
-  NameList names;
+  // Enough names for threads, each depth cut into pieces.
+  struct NameSet {
+    const char* what;
+    std::vector<std::string> names;
+    int maxDepth;
+  };
+  std::vector<NameSet> sets = {
+      // Shots with gaps among them, a version that is the same in every name (a depth not
+      // reported), and frames with gaps in most shots.
+      {"shots", {}, 3},
+      // One depth: a line of a gap for every other number, then a long unbroken run.
+      {"one depth", {}, 1},
+  };
   for (int shot = 1; shot <= 900; ++shot) {
     if (shot % 11 == 5) continue;
     for (int frame = 1; frame <= 48; ++frame) {
       if ((shot + frame) % 13 == 0 && shot % 3 != 0) continue;
-      names.add("shot" + std::to_string(shot) + "_v2_f" + std::to_string(frame) + ".exr");
+      sets[0].names.push_back("shot" + std::to_string(shot) + "_v2_f" + std::to_string(frame) +
+                              ".exr");
     }
   }
-  ASSERT_GE(names.size(), threadedFrom);
-  const int maxDepth = buildNameSet(names);
-  ASSERT_EQ(maxDepth, 3);
+  for (int frame = 1; frame <= 40000; frame += 2) {
+    sets[1].names.push_back("gap" + std::to_string(frame) + ".png");
+  }
+  for (int frame = 1; frame <= 20000; ++frame) {
+    sets[1].names.push_back("run" + std::to_string(frame) + ".png");
+  }
   struct Case {
     const char* what;
     Options options;
@@ -186,20 +200,29 @@ TEST(GapScan, WritesDepthsScannedOnThreadsAsOneAfterTheOther) {
       {"all", Options{false, true}},
       {"html, all", Options{true, true}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SequenceTally oneByOne;
-    DepthContext context{maxDepth, "C:\\pics\\", c.options, PrefixFolding::codePage437, &oneByOne};
-    resetRecording();
-    for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
-    const std::string expected = recordedWithColours();
+  for (const NameSet& set : sets) {
+    SCOPED_TRACE(set.what);
+    NameList names;
+    for (const std::string& name : set.names) names.add(name);
+    ASSERT_GE(names.size(), threadedFrom);
+    const int maxDepth = buildNameSet(names);
+    ASSERT_EQ(maxDepth, set.maxDepth);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SequenceTally oneByOne;
+      DepthContext context{maxDepth, "C:\\pics\\", c.options, PrefixFolding::codePage437,
+                           &oneByOne};
+      resetRecording();
+      for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
+      const std::string expected = recordedWithColours();
 
-    SequenceTally atOnce;
-    context.tally = &atOnce;
-    resetRecording();
-    EXPECT_EQ(reportDepths(names, context), DepthOutcome::goOn);
-    EXPECT_EQ(recordedWithColours(), expected);
-    EXPECT_EQ(atOnce.sequences, oneByOne.sequences);
-    EXPECT_EQ(atOnce.missing, oneByOne.missing);
+      SequenceTally atOnce;
+      context.tally = &atOnce;
+      resetRecording();
+      EXPECT_EQ(reportDepths(names, context), DepthOutcome::goOn);
+      EXPECT_EQ(recordedWithColours(), expected);
+      EXPECT_EQ(atOnce.sequences, oneByOne.sequences);
+      EXPECT_EQ(atOnce.missing, oneByOne.missing);
+    }
   }
 }

@@ -95,5 +95,6 @@ enum class DepthOutcome { goOn, stopped };
 DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context);
 
 // Reports depths 1 to context.maxDepth in turn, as reportDepth does. The depths of a large name
-// set without a page are scanned at once on threads and written in depth order: the same bytes.
+// set without a page are scanned at once on threads, each in pieces on threads of its own, and
+// written in depth order: the same bytes.
 DepthOutcome reportDepths(const NameList& names, const DepthContext& context);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/depth_pieces.h"
+#include "analysis/name_at_depth.h"
 #include "analysis/sequence_reader.h"
 #include "analysis/work_threads.h"
 #include "console/console.h"
@@ -18,38 +20,6 @@
 #include "report/page_depth.h"
 #include "report/render.h"
 #include "report/sequence_line.h"
-
-namespace {
-
-// One name seen at the depth being reported.
-struct NameAtDepth {
-  std::string_view prefix;
-  std::string_view run;
-  std::string_view rest;
-  bool takesPart() const { return !run.empty(); }
-};
-
-NameAtDepth lookAt(std::string_view name, int depth) {
-  const RunPosition run = findRun(name, depth);
-  if (!run.found()) return {};
-  return {name.substr(0, run.begin), name.substr(run.begin, run.end - run.begin),
-          name.substr(run.end)};
-}
-
-// lookAt for a name after the first of a sequence, which takes part only when its beginning
-// equals the sequence's prefix. Folding changes letters only, so such a name has the same runs
-// before that point as the first name: its run at this depth can only start right there, and
-// the name need not be searched for it.
-NameAtDepth lookAtAfterPrefix(std::string_view name, std::string_view prefix,
-                              PrefixFolding folding) {
-  const std::size_t begin = prefix.size();
-  if (name.size() <= begin || !isAsciiDigit(name[begin])) return {};
-  if (!prefixesEqual(name.substr(0, begin), prefix, folding)) return {};
-  const RunPosition run = nextRun(name, begin);
-  return {name.substr(0, begin), name.substr(begin, run.end - begin), name.substr(run.end)};
-}
-
-}  // namespace
 
 SequenceReader::Step SequenceReader::next(SeriesHead& head) {
   const NameAtDepth name = lookAt(names_[index_++], depth_);
@@ -70,6 +40,28 @@ SequenceReader::Step SequenceReader::next(SeriesHead& head) {
   return Step::sequence;
 }
 
+void SequenceReader::goOnAfterGap(SeriesHead& head) {
+  const NameAtDepth before = lookAt(names_[index_ - 1], depth_);
+  const NameAtDepth name = lookAtAfterPrefix(names_[index_++], before.prefix, folding_);
+  head.before = name.prefix;
+  head.after = {};
+  head.width = name.run.size();
+  // The state a reader of the whole depth has after the gap: nextSpan keeps expected_ at the
+  // number after the last name's, so the two names around the gap tell everything. This name's
+  // prefix stands for the first name's: it only serves to compare, and equals it folded.
+  prefix_ = name.prefix;
+  lastRest_ = name.rest;
+  shown_ = Number::fromDigits(name.run);
+  expected_ = shown_ + 1;
+  pendingGap_.first = Number::fromDigits(before.run) + 1;
+  pendingGap_.last = shown_ - 1;
+  pendingGap_.present = false;
+  gapPending_ = true;
+  totals_.first = pendingGap_.first;
+  totals_.missing = pendingGap_.last - pendingGap_.first + 1;
+  ended_ = false;
+}
+
 bool SequenceReader::nextSpan(NumberSpan& span) {
   if (gapPending_) {
     span = pendingGap_;
@@ -77,7 +69,7 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
     return true;
   }
   if (ended_) return false;
-  for (; index_ < names_.size(); ++index_) {
+  for (; index_ < end_; ++index_) {
     const NameAtDepth name = lookAtAfterPrefix(names_[index_], prefix_, folding_);
     if (!name.takesPart()) break;
     lastRest_ = name.rest;
@@ -127,22 +119,6 @@ bool isUniformDepth(const NameList& names, int depth, PrefixFolding folding) {
   return prefixesEqual(first.prefix, last.prefix, folding) && first.run == last.run;
 }
 
-void addHeader(DepthReport& report, std::size_t sequences, int depth, int maxDepth) {
-  report.addText("- ");
-  report.addText(numberText(static_cast<std::int64_t>(sequences)));
-  report.addText(sequences > 1 ? " sequences" : " sequence");
-  if (maxDepth > 1) {
-    report.addText(" at depth ");
-    report.addText(numberText(depth));
-  }
-  report.addText(":   ");
-  report.addMarker(MARK_MISSING);
-  report.addText("[red]");
-  report.addMarker(MARK_PLAIN);
-  report.addText("=missing");
-  report.addLineBreak();
-}
-
 DepthOutcome stopByKey() {
   setTextColour(COLOUR_LIGHT_GREY);
   writeText("^C");
@@ -167,27 +143,29 @@ void readThrough(SequenceReader& reader) {
 // Why a scan ended before the end of its depth.
 enum class ScanStop { none, key, output };
 
-// One depth's report, built: the header and the sequence lines, and what they count.
+// One depth's report, built.
 struct DepthScan {
   bool shown = false;  // false for a depth that is not reported
-  DepthReport report;
-  std::uint64_t sequences = 0;
-  Number missing = 0;
+  DepthLines lines;
   ScanStop stop = ScanStop::none;
 };
 
+// The check of a scan on this thread: a key, or an output that can't go on.
+ScanStop pollForStop() {
+  if (!pollKey() && !outputStopped()) return ScanStop::none;
+  return outputStopped() ? ScanStop::output : ScanStop::key;
+}
+
 // Builds the report of a depth that is reported into `scan`, and its strips into `page` where
-// given. `check` answers at the start of each sequence and after each gap whether to stop.
-template <class Check>
+// given, polling for a stop at the start of each sequence and after each gap.
 void scanDepth(const NameList& names, int depth, const DepthContext& context, PageDepth* page,
-               DepthScan& scan, Check check) {
+               DepthScan& scan) {
   scan.shown = true;
 
   // The sequence lines are built first, as the header counts them; the header then goes into
   // the room kept for it.
-  constexpr std::size_t headerRoom = 96;
-  DepthReport& body = scan.report;
-  body.keepRoomInFront(headerRoom);
+  DepthReport& body = scan.lines.report;
+  body.keepRoomInFront(depthHeaderRoom);
   SequenceLineWriter writer(body, context.folderPart);
   SequenceReader reader(names, depth, context.folding);
   // A page's strip spans its sequence, whose last number comes with its last span: a second
@@ -197,7 +175,7 @@ void scanDepth(const NameList& names, int depth, const DepthContext& context, Pa
   SeriesHead head;
   NumberSpan span;
   while (!reader.atEnd()) {
-    if ((scan.stop = check()) != ScanStop::none) return;
+    if ((scan.stop = pollForStop()) != ScanStop::none) return;
     const SequenceReader::Step step = reader.next(head);
     if (ahead) readThrough(*ahead);
     if (step != SequenceReader::Step::sequence) continue;
@@ -206,35 +184,29 @@ void scanDepth(const NameList& names, int depth, const DepthContext& context, Pa
     while (reader.nextSpan(span)) {
       writer.add(span);
       if (page) page->add(span);
-      if (!span.present && (scan.stop = check()) != ScanStop::none) return;
+      if (!span.present && (scan.stop = pollForStop()) != ScanStop::none) return;
     }
     writer.end(reader.totals());
     if (page) page->end();
-    ++scan.sequences;
-    scan.missing += reader.totals().missing;
+    ++scan.lines.sequences;
+    scan.lines.missing += reader.totals().missing;
   }
 
   DepthReport header;
-  addHeader(header, scan.sequences, depth, context.maxDepth);
+  addDepthHeader(header, scan.lines.sequences, depth, context.maxDepth);
   body.prepend(header);
-}
-
-// The check of a scan on this thread: a key, or an output that can't go on.
-ScanStop pollForStop() {
-  if (!pollKey() && !outputStopped()) return ScanStop::none;
-  return outputStopped() ? ScanStop::output : ScanStop::key;
 }
 
 void addToTally(const DepthScan& scan, const DepthContext& context) {
   if (context.tally == nullptr) return;
-  context.tally->sequences += scan.sequences;
-  context.tally->missing += scan.missing;
+  context.tally->sequences += scan.lines.sequences;
+  context.tally->missing += scan.lines.missing;
 }
 
 // Writes a scan that reached its end, its strips from `page` where given.
 DepthOutcome writeDepth(const DepthScan& scan, const DepthContext& context, PageDepth* page) {
   if (!scan.shown) return DepthOutcome::goOn;
-  renderDepthReport(scan.report, context.options, page);
+  renderDepthReport(scan.lines.report, context.options, page);
   if (page) page->finish();
   if (outputStopped()) return stopHere();
   return DepthOutcome::goOn;
@@ -249,7 +221,7 @@ DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& c
     page.emplace(*context.page, context.pageFolder, depth, context.folderPart);
   }
   DepthScan scan;
-  scanDepth(names, depth, context, page ? &*page : nullptr, scan, pollForStop);
+  scanDepth(names, depth, context, page ? &*page : nullptr, scan);
   addToTally(scan, context);
   if (scan.stop == ScanStop::key) return stopByKey();
   if (scan.stop == ScanStop::output) return DepthOutcome::stopped;
@@ -282,13 +254,16 @@ class DepthScans {
   // Two depths at once at most: a depth's report may take more memory than the names (a line
   // for each sequence, complete ones included), and with a report for each of eight threads
   // 100,000 names of 50 numbers took 230 MB at their peak, against 74 MB one depth at a time
-  // (104 MB two at a time).
+  // (104 MB two at a time). Each depth in pieces holds its pieces and its joined report for a
+  // moment: 120 MB two at a time, 74 MB one at a time, which took 1.6 times as long.
   static constexpr unsigned depthsAtOnce = 2;
 
-  // False when no thread could be started.
+  // Each depth is scanned in `wanted` pieces on as many threads. False when no thread could be
+  // started.
   bool start(unsigned wanted) {
     const unsigned threads = std::min(wanted, depthsAtOnce);
     ahead_ = threads;
+    pieces_ = wanted;
     try {
       scanner_ = std::thread([this, threads] {
         runOnThreads(threads, scans_.size(), [this](std::size_t i) { scan(i); });
@@ -340,9 +315,10 @@ class DepthScans {
     bool outOfMemory = false;
     try {
       if (!stop_ && !isUniformDepth(names_, depth, context_.folding)) {
-        scanDepth(names_, depth, context_, nullptr, scan, [this] {
-          return stop_.load(std::memory_order_relaxed) ? ScanStop::output : ScanStop::none;
-        });
+        scan.shown = true;
+        if (!scanInPieces(names_, depth, context_, pieces_, pieces_, stop_, scan.lines)) {
+          scan.stop = ScanStop::output;
+        }
       }
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
@@ -373,6 +349,7 @@ class DepthScans {
   std::condition_variable changed_;  // a scan is done, a depth written, or the scans stop
   std::size_t written_ = 0;          // the depths written so far
   std::size_t ahead_ = 1;
+  unsigned pieces_ = 1;
   std::thread scanner_;
 };
 
@@ -380,7 +357,7 @@ class DepthScans {
 
 DepthOutcome reportDepths(const NameList& names, const DepthContext& context) {
   const unsigned threads = threadsFor(names.size());
-  if (context.page == nullptr && context.maxDepth > 1 && threads > 1) {
+  if (context.page == nullptr && threads > 1) {
     DepthScans scans(names, context);
     if (scans.start(threads)) return scans.writeAll();
   }

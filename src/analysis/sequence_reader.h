@@ -13,17 +13,29 @@ class SequenceReader {
  public:
   // `names` is a name set (buildNameSet): every run of a depth has that depth's width.
   SequenceReader(const NameList& names, int depth, PrefixFolding folding)
-      : names_(names), depth_(depth), folding_(folding) {}
+      : SequenceReader(names, depth, folding, 0, names.size()) {}
+
+  // A reader of the names [begin, end) alone: a sequence that goes on past `end` ends its
+  // last span there, and its totals are those of its names in the range.
+  SequenceReader(const NameList& names, int depth, PrefixFolding folding, std::size_t begin,
+                 std::size_t end)
+      : names_(names), depth_(depth), folding_(folding), index_(begin), end_(end) {}
 
   enum class Step {
     sequence,        // the first name of a sequence: its head is filled in
     nameWithoutRun,  // a name without a run at this depth, passed over
   };
 
-  bool atEnd() const { return index_ >= names_.size(); }
+  bool atEnd() const { return index_ >= end_; }
 
   // Takes the next name, not at the end. After `sequence`, nextSpan() reads the sequence.
   Step next(SeriesHead& head);
+
+  // Takes the range's first name, which goes on with the sequence of the name before it, past
+  // a gap: its number is above the one before it and not next to it. `head` gets its width.
+  // nextSpan() then reads that gap first and then the rest of the sequence; the totals count
+  // the gap and the names from here on.
+  void goOnAfterGap(SeriesHead& head);
 
   // The next span of the sequence begun by next(): present numbers and gaps alternate, the
   // first and the last are present. False after the last, when totals() is complete.
@@ -35,7 +47,8 @@ class SequenceReader {
   const NameList& names_;
   const int depth_;
   const PrefixFolding folding_;
-  std::size_t index_ = 0;  // the next name to read
+  std::size_t index_;  // the next name to read
+  const std::size_t end_;
 
   // The sequence being read.
   std::string_view prefix_;

@@ -82,6 +82,12 @@ class DepthReport {
     }
   }
 
+  // Appends text that is already encoded: a part of another report's encoded().
+  void addEncoded(std::string_view encoded) { encoded_.append(encoded); }
+
+  // Room for this many bytes of text in all, the room kept in front included.
+  void reserve(std::size_t bytes) { encoded_.reserve(bytes); }
+
   std::string_view encoded() const { return std::string_view(encoded_).substr(start_); }
 
  private:

@@ -45,3 +45,19 @@ void SequenceLineWriter::end(const SeriesTotals& totals) {
   body_.addLineBreak();
   body_.addMarker(MARK_PLAIN);
 }
+
+void addDepthHeader(DepthReport& report, std::uint64_t sequences, int depth, int maxDepth) {
+  report.addText("- ");
+  report.addText(numberText(static_cast<std::int64_t>(sequences)));
+  report.addText(sequences > 1 ? " sequences" : " sequence");
+  if (maxDepth > 1) {
+    report.addText(" at depth ");
+    report.addText(numberText(depth));
+  }
+  report.addText(":   ");
+  report.addMarker(MARK_MISSING);
+  report.addText("[red]");
+  report.addMarker(MARK_PLAIN);
+  report.addText("=missing");
+  report.addLineBreak();
+}
