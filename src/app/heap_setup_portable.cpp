@@ -1,0 +1,3 @@
+#include "app/heap_setup.h"
+
+void setUpHeap() {}
