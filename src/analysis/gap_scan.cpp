@@ -21,9 +21,7 @@
 #include "report/render.h"
 #include "report/sequence_line.h"
 
-SequenceReader::Step SequenceReader::next(SeriesHead& head) {
-  const NameAtDepth name = lookAt(names_[index_++], depth_);
-  if (!name.takesPart()) return Step::nameWithoutRun;
+void SequenceReader::startAt(const NameAtDepth& name, SeriesHead& head) {
   head.before = name.prefix;
   head.after = {};
   head.width = name.run.size();
@@ -31,6 +29,12 @@ SequenceReader::Step SequenceReader::next(SeriesHead& head) {
   lastRest_ = name.rest;
   shown_ = Number::fromDigits(name.run);
   expected_ = shown_ + 1;
+}
+
+SequenceReader::Step SequenceReader::next(SeriesHead& head) {
+  const NameAtDepth name = lookAt(names_[index_++], depth_);
+  if (!name.takesPart()) return Step::nameWithoutRun;
+  startAt(name, head);
   // Field by field: a number holds a string, and a sequence of one name is the common case of
   // a report that lists millions of them.
   totals_.first = shown_;
@@ -43,16 +47,10 @@ SequenceReader::Step SequenceReader::next(SeriesHead& head) {
 void SequenceReader::goOnAfterGap(SeriesHead& head) {
   const NameAtDepth before = lookAt(names_[index_ - 1], depth_);
   const NameAtDepth name = lookAtAfterPrefix(names_[index_++], before.prefix, folding_);
-  head.before = name.prefix;
-  head.after = {};
-  head.width = name.run.size();
   // The state a reader of the whole depth has after the gap: nextSpan keeps expected_ at the
   // number after the last name's, so the two names around the gap tell everything. This name's
   // prefix stands for the first name's: it only serves to compare, and equals it folded.
-  prefix_ = name.prefix;
-  lastRest_ = name.rest;
-  shown_ = Number::fromDigits(name.run);
-  expected_ = shown_ + 1;
+  startAt(name, head);
   pendingGap_.first = Number::fromDigits(before.run) + 1;
   pendingGap_.last = shown_ - 1;
   pendingGap_.present = false;

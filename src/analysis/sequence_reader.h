@@ -9,6 +9,8 @@
 #include "analysis/name_list.h"
 #include "analysis/prefix_fold.h"
 
+struct NameAtDepth;
+
 class SequenceReader {
  public:
   // `names` is a name set (buildNameSet): every run of a depth has that depth's width.
@@ -44,6 +46,9 @@ class SequenceReader {
   const SeriesTotals& totals() const { return totals_; }
 
  private:
+  // Takes `name` as the first of the present span being read, and its head.
+  void startAt(const NameAtDepth& name, SeriesHead& head);
+
   const NameList& names_;
   const int depth_;
   const PrefixFolding folding_;
