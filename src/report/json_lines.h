@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/found.h"
+#include "analysis/frame_list.h"
 #include "analysis/series.h"
 #include "report/going.h"
 
@@ -19,10 +20,12 @@ struct FolderCounts {
   Number missing;              // their missing numbers
 };
 
-// The folder's object. Without an expected range its "expect" is null.
+// The folder's object. Without expected frames its "expect" is null, else their first and last.
 void writeJsonFolder(std::string_view folderPart, const FolderCounts& counts,
-                     const std::optional<ExpectedRange>& expect, bool emptyMissing);
+                     const FrameList& expect, bool emptyMissing);
 
+// A series' object is written in two readings of its spans: its gaps, then (after end) its
+// missing frames as a frame list, each written as it comes.
 class JsonSeriesWriter {
  public:
   explicit JsonSeriesWriter(std::string_view folderPart);
@@ -30,9 +33,17 @@ class JsonSeriesWriter {
   void begin(const SeriesHead& head);
   Going add(const NumberSpan& span);
   void end(const SeriesTotals& totals);
+  // The second reading of the series' spans.
+  Going addFrames(const NumberSpan& span);
+  void endFrames();
 
  private:
   void appendNumber(const Number& value);
+
+  std::string_view folderPart_;
+  std::string pattern_;  // its field
+  std::int64_t step_ = 1;
+  FrameListText frames_;
 
   std::string folderField_;  // the same in every series of the folder
   std::string piece_;
