@@ -41,6 +41,7 @@ std::string seriesOf(const std::vector<std::string>& listed,
              std::to_string(head.width) + (head.step != 1 ? "x" + std::to_string(head.step) : "") +
              ":";
     bool presentBefore = false;
+    bool alternates = false;  // not at the start, nor after a number off the step
     Number expected = 0;
     Number after = -1;
     for (NumberSpan span; reader.nextSpan(span);) {
@@ -50,13 +51,12 @@ std::string seriesOf(const std::vector<std::string>& listed,
       if (span.offStep) {
         EXPECT_TRUE(offStep);
         shown += " {" + padded(span.first, head.width) + "}";
-        presentBefore = false;
+        alternates = false;
         continue;
       }
-      if (expect.frames.size() < 2) {
-        EXPECT_TRUE(shown.back() == ':' || span.present != presentBefore) << shown;
-      }
+      if (expect.frames.size() < 2) EXPECT_TRUE(!alternates || span.present != presentBefore) << shown;
       presentBefore = span.present;
+      alternates = true;
       std::string text = padded(span.first, head.width);
       if (span.last != span.first) {
         text += (span.present ? ".." : "-") + padded(span.last, head.width);
@@ -200,4 +200,53 @@ TEST(Series, CountsEmptyFilesAsMissing) {
     EXPECT_EQ(seriesOf(names, c.empty), c.series);
   }
   EXPECT_EQ(seriesOf(names, {0, 1}, expecting("0-6")), "f_|.dpx|1: [0-2] 3..5 [6] (4/7)\n");
+}
+
+TEST(Series, ExpectTheNumbersOfAStep) {
+  const auto frames = [](std::initializer_list<int> numbers) {
+    std::vector<std::string> names;
+    for (const int n : numbers) names.push_back("f." + std::to_string(n) + ".exr");
+    return names;
+  };
+  struct Case {
+    const char* shape;
+    std::vector<std::string> names;
+    Expectation expect;
+    const char* series;
+    const char* withOffStep;  // the same read with the numbers off the step handed over
+  };
+  const Case cases[] = {
+      {"a render on twos, complete", frames({1001, 1003, 1005, 1007, 1009}), stepping(2),
+       "f.|.exr|4x2: 1001..1009x2 (0/5)\n", nullptr},
+      {"a render on twos that misses a frame", frames({1001, 1003, 1007, 1009}), stepping(2),
+       "f.|.exr|4x2: 1001..1003x2 [1005] 1007..1009x2 (1/5)\n", nullptr},
+      {"the same, expected as a range of a step", frames({1001, 1003, 1007, 1009}),
+       expecting("1001-1010x2"), "f.|.exr|4x2: 1001..1003x2 [1005] 1007..1009x2 (1/5)\n", nullptr},
+      // The frame after the last on the step is off it, and so is one inside.
+      {"frames off the step", frames({1, 3, 4, 5, 6}), stepping(2), "f.|.exr|1x2: 1..5x2 (0/3) 2 off\n",
+       "f.|.exr|1x2: 1..3x2 {4} 5 {6} (0/3) 2 off\n"},
+      {"a frame off the step in a gap", frames({1, 2, 7}), stepping(2),
+       "f.|.exr|1x2: 1 [3-5x2] 7 (2/4) 1 off\n", "f.|.exr|1x2: 1 {2} [3-5x2] 7 (2/4) 1 off\n"},
+      {"a render on ones expected on twos", frames({1002, 1003, 1004, 1005, 1006, 1007, 1008}),
+       expecting("1001-1009x2"), "f.|.exr|4x2: [1001] 1003..1007x2 [1009] (2/5) 4 off\n",
+       "f.|.exr|4x2: [1001] {1002} 1003 {1004} 1005 {1006} 1007 {1008} [1009] (2/5) 4 off\n"},
+      {"a cut in the expected frames", frames({1001, 1002, 1003, 1006, 1007, 1009}),
+       expecting("1001-1003,1007-1009"), "f.|.exr|4: 1001..1003 1007 [1008] 1009 (1/6) 1 off\n",
+       "f.|.exr|4: 1001..1003 {1006} 1007 [1008] 1009 (1/6) 1 off\n"},
+      {"a hold in the middle, rendered on twos", frames({1, 3, 5, 6, 7}),
+       expecting("1-5x2,6-7"), "f.|.exr|1x0: 1..5x2 6..7 (0/5)\n", nullptr},
+      {"ranges with no file", frames({20}), expecting("1-3,10-12x2,20"),
+       "f.|.exr|2x0: [01-03] [10-12x2] 20 (5/6)\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    EXPECT_EQ(seriesOf(c.names, {}, c.expect), c.series);
+    EXPECT_EQ(seriesOf(c.names, {}, c.expect, true), c.withOffStep ? c.withOffStep : c.series);
+  }
+  // Numbers of any length, and empty files on the step missing.
+  const std::string big = "123456789012345678901234567890";
+  EXPECT_EQ(seriesOf({"n" + big + ".x", "n123456789012345678901234567894.x",
+                      "n123456789012345678901234567891.x"},
+                     {2}, stepping(2)),
+            "n|.x|30x2: " + big + " [123456789012345678901234567892] 123456789012345678901234567894 (1/3)\n");
 }
