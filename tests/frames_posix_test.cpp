@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -269,4 +270,21 @@ TEST(Frames, NameTheFilesThatMissingNamesOnRandomFolders) {
       EXPECT_EQ(fromJson, frames.output);
     }
   }
+}
+
+// A frame list too long to hold is written from a second reading of the series.
+TEST(Frames, WriteALongFrameListInTheJsonAsInTheirLines) {
+  TempFolder folder;
+  for (int frame = 0, run = 0; frame < 30000; frame += 2 + run % 3, ++run) {
+    std::ofstream(folder.path() / ("f_" + std::to_string(frame) + ".tif"));
+  }
+  const std::string path = folder.path().string();
+  const std::string frames = runBinary({"--frames", path}).output;
+  ASSERT_GT(frames.size(), 80000u);  // longer than the JSON holds
+  const std::vector<std::string> lines = linesOf(runBinary({"--json", path}).output);
+  ASSERT_EQ(lines.size(), 2u);
+  const json series = json::parse(lines[1]);
+  EXPECT_EQ(std::string(series["pattern"]) + " " + std::string(series["missing_frames"]) + "\n",
+            frames);
+  EXPECT_EQ(namesOfFrames(frames), linesOf(runBinary({"--missing", path}).output));
 }

@@ -232,7 +232,7 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
         index_ = end;  // no file in the range
         continue;
       }
-      ranges_ = frames.data();
+      usesOwnRange_ = false;
       rangeCount_ = frames.size();
       limit_ = frames.back().last;
       totals_.expected = framesExpected_;
@@ -242,7 +242,7 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
       ownRange_.first = Number::fromDigits(first.significant);
       ownRange_.step = expect_.step;
       ownRange_.last = lastOnStep(ownRange_.first, limit_, expect_.step);
-      ranges_ = &ownRange_;
+      usesOwnRange_ = true;
       rangeCount_ = 1;
       totals_.expected = frameCount(ownRange_);
       head.step = expect_.step;
@@ -253,16 +253,16 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
     index_ = start;
     seriesEnd_ = end;
     range_ = 0;
-    step_ = ranges_[0].step;
-    next_ = ranges_[0].first;
+    step_ = rangeAt(0).step;
+    next_ = rangeAt(0).first;
     runOpen_ = false;
     haveGroup_ = false;
     ended_ = false;
     queued_.clear();
     queuedFirst_ = 0;
     totals_.after = first.after;
-    totals_.first = ranges_[0].first;
-    totals_.last = ranges_[rangeCount_ - 1].last;
+    totals_.first = rangeAt(0).first;
+    totals_.last = rangeAt(rangeCount_ - 1).last;
     totals_.missing = 0;
     totals_.offStep = 0;
     return true;
@@ -309,7 +309,7 @@ bool SeriesReader::nextSpan(NumberSpan& span) {
 bool SeriesReader::onStep(const Number& value) const {
   if (step_ == 1) return true;
   std::int64_t remainder = 0;
-  (value - ranges_[range_].first).dividedBy(step_, remainder);
+  (value - rangeAt(range_).first).dividedBy(step_, remainder);
   return remainder == 0;
 }
 
@@ -321,8 +321,8 @@ Number SeriesReader::countOf(const Number& first, const Number& last) const {
 
 void SeriesReader::takeNumber(const Number& value, bool present) {
   if (!present) return;  // its gap is found with the next number present, or at the end
-  while (range_ < rangeCount_ && ranges_[range_].last < value) closeRange();
-  if (range_ == rangeCount_ || value < ranges_[range_].first || !onStep(value)) {
+  while (range_ < rangeCount_ && rangeAt(range_).last < value) closeRange();
+  if (range_ == rangeCount_ || value < rangeAt(range_).first || !onStep(value)) {
     takeUnexpected(value);
     return;
   }
@@ -343,7 +343,7 @@ void SeriesReader::takeUnexpected(const Number& value) {
   if (range_ < rangeCount_ && value > next_) {
     // The gap up to the expected number below the value goes out before it.
     std::int64_t remainder = 0;
-    (value - ranges_[range_].first).dividedBy(step_, remainder);
+    (value - rangeAt(range_).first).dividedBy(step_, remainder);
     const Number below = value - remainder;
     if (runOpen_) queue(runStart_, next_ - step_, true);
     queue(next_, below, false);
@@ -357,7 +357,7 @@ void SeriesReader::takeUnexpected(const Number& value) {
 }
 
 void SeriesReader::closeRange() {
-  const Number& last = ranges_[range_].last;
+  const Number& last = rangeAt(range_).last;
   if (runOpen_) queue(runStart_, next_ - step_, true);
   if (next_ <= last) {
     queue(next_, last, false);
@@ -365,8 +365,8 @@ void SeriesReader::closeRange() {
   }
   runOpen_ = false;
   if (++range_ < rangeCount_) {
-    next_ = ranges_[range_].first;
-    step_ = ranges_[range_].step;
+    next_ = rangeAt(range_).first;
+    step_ = rangeAt(range_).step;
   }
 }
 

@@ -145,9 +145,13 @@ class SeriesReader {
   std::size_t numberStart_ = 0;  // where the number starts in the series' keys
   std::string_view usualAfter_;  // the text after the number that its keys leave out
 
-  // The series being read: the ranges it expects (the frame list's, or its own one).
+  // The series being read: the ranges it expects, the frame list's or its own one (a reader
+  // copied at the start of a series reads it again).
+  const FrameRange& rangeAt(std::size_t index) const {
+    return usesOwnRange_ ? ownRange_ : expect_.frames[index];
+  }
   FrameRange ownRange_;
-  const FrameRange* ranges_ = nullptr;
+  bool usesOwnRange_ = true;
   std::size_t rangeCount_ = 0;
   std::size_t range_ = 0;  // the range being read
   std::int64_t step_ = 1;  // its step

@@ -33,8 +33,8 @@ FolderCounts countSeries(const SeriesSet& set, const Answers& answers) {
   return counts;
 }
 
-// Hands every series of the set to the writer, counting them. A writer that reads a series'
-// spans twice gets them again after its end.
+// Hands every series of the set to the writer, counting them. A writer that may read a series'
+// spans twice gets them again after its end where it asks.
 template <class Writer>
 Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
                   FolderCounts& counts) {
@@ -52,9 +52,11 @@ Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
     }
     writer.end(reader.totals());
     if constexpr (readsTwice) {
-      while (again->nextSpan(span)) {
-        const Going going = writer.addFrames(span);
-        if (going != Going::on) return going;
+      if (writer.readsFramesAgain()) {
+        while (again->nextSpan(span)) {
+          const Going going = writer.addFrames(span);
+          if (going != Going::on) return going;
+        }
       }
       writer.endFrames();
     }

@@ -12,6 +12,9 @@ void appendDigitString(std::string& out, const Number& value, std::size_t width)
   out += '"';
 }
 
+// The frame list of a series held for its object, at most: 64 KiB.
+constexpr std::size_t longestHeldFrames = 64 * 1024;
+
 }  // namespace
 
 void writeJsonFolder(std::string_view folderPart, const FolderCounts& counts,
@@ -59,6 +62,9 @@ void JsonSeriesWriter::begin(const SeriesHead& head) {
   appendJsonName(pattern_, "pattern", seriesPattern(folderPart_, head, PatternStyle::hash));
   firstGap_ = true;
   anyPresent_ = false;
+  heldFrames_.clear();
+  framesTooLong_ = false;
+  frames_ = FrameListText();
 }
 
 Going JsonSeriesWriter::add(const NumberSpan& span) {
@@ -76,6 +82,10 @@ Going JsonSeriesWriter::add(const NumberSpan& span) {
   if (span.step != 1) piece_ += "," + std::to_string(span.step);
   piece_ += ']';
   writeText(piece_);
+  if (!framesTooLong_) {
+    frames_.add(span.first, span.last, span.step, heldFrames_);
+    framesTooLong_ = heldFrames_.size() > longestHeldFrames;
+  }
   return goingOn();
 }
 
@@ -90,7 +100,12 @@ Going JsonSeriesWriter::addFrames(const NumberSpan& span) {
 
 void JsonSeriesWriter::endFrames() {
   piece_.clear();
-  frames_.finish(piece_);
+  if (framesTooLong_) {
+    frames_.finish(piece_);
+  } else {
+    frames_.finish(heldFrames_);
+    piece_.swap(heldFrames_);
+  }
   piece_ += "\"}";
   writeText(piece_);
   writeLineEnd();
@@ -120,6 +135,7 @@ void JsonSeriesWriter::end(const SeriesTotals& totals) {
   piece_ += pattern_;
   piece_ += ",\"missing_frames\":\"";
   writeText(piece_);
+  if (framesTooLong_) frames_ = FrameListText();  // to begin again with the second reading
 }
 
 void JsonSeriesWriter::appendNumber(const Number& value) {

@@ -24,8 +24,9 @@ struct FolderCounts {
 void writeJsonFolder(std::string_view folderPart, const FolderCounts& counts,
                      const FrameList& expect, bool emptyMissing);
 
-// A series' object is written in two readings of its spans: its gaps, then (after end) its
-// missing frames as a frame list, each written as it comes.
+// A series' object is written as its spans are read. Its missing frames, a frame list after
+// the gaps, are held while they are short; a longer list is written from a second reading of
+// the spans, so that a series of millions of gaps is never held.
 class JsonSeriesWriter {
  public:
   explicit JsonSeriesWriter(std::string_view folderPart);
@@ -33,8 +34,10 @@ class JsonSeriesWriter {
   void begin(const SeriesHead& head);
   Going add(const NumberSpan& span);
   void end(const SeriesTotals& totals);
-  // The second reading of the series' spans.
+  // Whether the series' frame list needs a second reading of its spans, through addFrames.
+  bool readsFramesAgain() const { return framesTooLong_; }
   Going addFrames(const NumberSpan& span);
+  // Ends the object, with the frame list held or read again.
   void endFrames();
 
  private:
@@ -44,6 +47,8 @@ class JsonSeriesWriter {
   std::string pattern_;  // its field
   std::int64_t step_ = 1;
   FrameListText frames_;
+  std::string heldFrames_;  // the frame list of the first reading, while it is short
+  bool framesTooLong_ = false;
 
   std::string folderField_;  // the same in every series of the folder
   std::string piece_;
