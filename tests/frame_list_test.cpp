@@ -12,8 +12,8 @@ std::string rangesOf(const FrameList& frames) {
   std::string shown;
   for (const FrameRange& range : frames) {
     if (!shown.empty()) shown += ' ';
-    shown += numberText(range.first) + "-" + numberText(range.last) + "/" +
-             std::to_string(range.step);
+    shown +=
+        numberText(range.first) + "-" + numberText(range.last) + "/" + std::to_string(range.step);
   }
   return shown;
 }
@@ -108,7 +108,8 @@ TEST(FrameList, WritesEachRunInItsShorterForm) {
       {"frames far apart", singles({1017, 1042}), "1017,1042"},
       {"a run of neighbours", {{1091, 1100, 1}}, "1091-1100"},
       {"two neighbours", {{5, 6, 1}}, "5-6"},
-      {"the issue's list", {{1017, 1017, 1}, {1042, 1042, 1}, {1091, 1100, 1}},
+      {"the issue's list",
+       {{1017, 1017, 1}, {1042, 1042, 1}, {1091, 1100, 1}},
        "1017,1042,1091-1100"},
       // Every other frame missing, one gap each: one run of a step.
       {"a run of a step", singles({1001, 1003, 1005, 1007}), "1001-1007x2"},
@@ -133,7 +134,8 @@ TEST(FrameList, WritesEachRunInItsShorterForm) {
     EXPECT_EQ(listOf(c.spans), c.text);
   }
   // A step between two frames that is larger than any range's step.
-  EXPECT_EQ(listOf({{0, 0, 1}, {Number::fromDigits(big), Number::fromDigits(big), 1},
+  EXPECT_EQ(listOf({{0, 0, 1},
+                    {Number::fromDigits(big), Number::fromDigits(big), 1},
                     {Number::fromDigits(big) + Number::fromDigits(big),
                      Number::fromDigits(big) + Number::fromDigits(big), 1}}),
             "0-246913578024691357802469135780x" + big);

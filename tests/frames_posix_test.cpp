@@ -40,8 +40,10 @@ std::vector<unsigned long long> framesOf(const std::string& list) {
     const std::size_t dash = term.find('-');
     const std::size_t times = term.find('x');
     const unsigned long long first = std::stoull(term.substr(0, dash));
-    const unsigned long long last = dash == std::string::npos ? first : std::stoull(term.substr(dash + 1));
-    const unsigned long long step = times == std::string::npos ? 1 : std::stoull(term.substr(times + 1));
+    const unsigned long long last =
+        dash == std::string::npos ? first : std::stoull(term.substr(dash + 1));
+    const unsigned long long step =
+        times == std::string::npos ? 1 : std::stoull(term.substr(times + 1));
     EXPECT_LE(first, last) << term;
     for (unsigned long long frame = first; frame <= last; frame += step) frames.push_back(frame);
   }
@@ -93,8 +95,8 @@ TEST(Frames, WriteEachIncompleteSeriesAsAPatternAndAFrameList) {
   // With -a the complete series too, with an empty list; --check as with every answer.
   const BinaryRun all = runBinary({"--frames", "-a", "--check", path});
   EXPECT_EQ(all.exitCode, 3);
-  EXPECT_EQ(all.output, base + "shot_010_v002.####.exr 1017,1042\n" + base +
-                            "shot_020_v001.####.exr \n");
+  EXPECT_EQ(all.output,
+            base + "shot_010_v002.####.exr 1017,1042\n" + base + "shot_020_v001.####.exr \n");
   const BinaryRun complete = runBinary({"--frames", "--check", base + "shot_020_v001.*"});
   EXPECT_EQ(complete.exitCode, 0);
   EXPECT_EQ(complete.output, "");
@@ -119,7 +121,8 @@ TEST(Frames, WriteThePatternInTheStyleAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    const BinaryRun run = runBinary({"--frames", "--pattern-style", c.style, folder.path().string()});
+    const BinaryRun run =
+        runBinary({"--frames", "--pattern-style", c.style, folder.path().string()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, base + c.dpx + " 999,1001-10000\n" + base + c.png + " 3-9,11\n" + base +
                               c.exr + " 2\n");
@@ -137,8 +140,7 @@ TEST(Frames, CheckARenderOnTwos) {
   const std::string path = folder.path().string();
 
   // Without a step every other frame is missing.
-  EXPECT_EQ(runBinary({"--frames", base + "twos.*"}).output,
-            base + "twos.####.exr 1002-1098x2\n");
+  EXPECT_EQ(runBinary({"--frames", base + "twos.*"}).output, base + "twos.####.exr 1002-1098x2\n");
   for (const std::vector<std::string>& step :
        {std::vector<std::string>{"--step", "2"}, {"--expect", "1001-1100x2"}}) {
     SCOPED_TRACE(step[1]);
@@ -164,8 +166,7 @@ TEST(Frames, CheckARenderOnTwos) {
     EXPECT_EQ(report.output, runBinary({path}).output);
   }
 
-  const std::vector<std::string> lines =
-      linesOf(runBinary({"--json", "--step", "2", path}).output);
+  const std::vector<std::string> lines = linesOf(runBinary({"--json", "--step", "2", path}).output);
   ASSERT_EQ(lines.size(), 3u);
   const json miss = json::parse(lines[1]);
   EXPECT_EQ(miss["step"], 2);
@@ -225,7 +226,9 @@ TEST(Frames, KeepNumbersOfThirtyDigitsExact) {
 // the same order; and the JSON's lists are the same as those of --frames.
 TEST(Frames, NameTheFilesThatMissingNamesOnRandomFolders) {
   std::mt19937 random(2027);
-  const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto below = [&random](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
   const char* befores[] = {"a_", "shot.", "IMG_", "x", "v2_f"};
   const char* afters[] = {".exr", ".jpg", "", "_left.png"};
   for (int round = 0; round < 40; ++round) {
@@ -241,14 +244,16 @@ TEST(Frames, NameTheFilesThatMissingNamesOnRandomFolders) {
       for (int n = 2 + below(60); n > 0; --n, frame += step) {
         if (below(10) >= density) continue;
         // Now and then a name without the padding.
-        const std::string digits = below(8) == 0 ? std::to_string(frame) : padded(frame, width);
+        const std::string digits =
+            below(8) == 0 ? std::to_string(frame)
+                          : padded(static_cast<unsigned>(frame), static_cast<std::size_t>(width));
         folder.addFile(before + digits + after);
         made << before + digits + after << ' ';
       }
     }
     const std::string path = folder.path().string();
-    std::vector<std::vector<std::string>> options = {{}, {"--step", "2"}, {"--expect", "10-40"},
-                                                     {"--expect", "3-20x3,25,30-70x2"}};
+    std::vector<std::vector<std::string>> options = {
+        {}, {"--step", "2"}, {"--expect", "10-40"}, {"--expect", "3-20x3,25,30-70x2"}};
     for (const std::vector<std::string>& option : options) {
       SCOPED_TRACE(made.str() + (option.empty() ? "" : option[0] + " " + option[1]));
       std::vector<std::string> arguments = option;
@@ -264,7 +269,8 @@ TEST(Frames, NameTheFilesThatMissingNamesOnRandomFolders) {
       for (const std::string& line : linesOf(runBinary(arguments).output)) {
         const json object = json::parse(line);
         if (object["type"] == "series" && object["complete"] == false) {
-          fromJson += std::string(object["pattern"]) + " " + std::string(object["missing_frames"]) + "\n";
+          fromJson +=
+              std::string(object["pattern"]) + " " + std::string(object["missing_frames"]) + "\n";
         }
       }
       EXPECT_EQ(fromJson, frames.output);

@@ -54,7 +54,9 @@ std::string seriesOf(const std::vector<std::string>& listed,
         alternates = false;
         continue;
       }
-      if (expect.frames.size() < 2) EXPECT_TRUE(!alternates || span.present != presentBefore) << shown;
+      if (expect.frames.size() < 2) {
+        EXPECT_TRUE(!alternates || span.present != presentBefore) << shown;
+      }
       presentBefore = span.present;
       alternates = true;
       std::string text = padded(span.first, head.width);

@@ -30,15 +30,22 @@ std::string readTerm(std::string_view term, FrameRange& range) {
   range.first = Number::fromDigits(first);
   range.step = *stepValue.smallValue();
   const Number lastValue = Number::fromDigits(last);
-  if (range.first > lastValue) return "in " + std::string(term) + " the first number is larger than the last";
+  if (range.first > lastValue)
+    return "in " + std::string(term) + " the first number is larger than the last";
   range.last = lastOnStep(range.first, lastValue, range.step);
   return {};
 }
 
 std::string rangeText(const FrameRange& range) {
   std::string text = numberText(range.first);
-  if (range.last != range.first) text += "-" + numberText(range.last);
-  if (range.step != 1) text += "x" + std::to_string(range.step);
+  if (range.last != range.first) {
+    text += '-';
+    range.last.appendDigits(text);
+  }
+  if (range.step != 1) {
+    text += 'x';
+    text += std::to_string(range.step);
+  }
   return text;
 }
 

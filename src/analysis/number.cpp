@@ -137,7 +137,7 @@ Number Number::dividedBy(std::int64_t divisor, std::int64_t& remainder) const {
     rest %= divisor;
   }
   remainder = rest;
-  if (quotient.empty()) quotient = "0";
+  if (quotient.empty()) quotient.push_back('0');
   return fromMagnitude(false, std::move(quotient));
 }
 

@@ -137,8 +137,8 @@ class SeriesReader {
 
   const SeriesSet& set_;
   const Expectation expect_;
-  Number framesExpected_;         // how many numbers the frame list holds
-  std::int64_t framesStep_ = 1;   // the step of its ranges, 0 when they differ
+  Number framesExpected_;        // how many numbers the frame list holds
+  std::int64_t framesStep_ = 1;  // the step of its ranges, 0 when they differ
   bool handOffStep_ = false;
   std::size_t index_ = 0;        // the next key to read
   std::size_t seriesEnd_ = 0;    // the key after the series being read
@@ -155,9 +155,9 @@ class SeriesReader {
   std::size_t rangeCount_ = 0;
   std::size_t range_ = 0;  // the range being read
   std::int64_t step_ = 1;  // its step
-  Number limit_;     // numbers above it are left alone
-  Number next_;      // the first number of the range not accounted for yet
-  Number runStart_;  // the first number of the present span being read
+  Number limit_;           // numbers above it are left alone
+  Number next_;            // the first number of the range not accounted for yet
+  Number runStart_;        // the first number of the present span being read
   bool runOpen_ = false;
   std::string_view groupDigits_;  // the number of the files being taken in
   Number groupValue_;

@@ -79,7 +79,10 @@ Going JsonSeriesWriter::add(const NumberSpan& span) {
   appendNumber(span.first);
   piece_ += ',';
   appendNumber(span.last);
-  if (span.step != 1) piece_ += "," + std::to_string(span.step);
+  if (span.step != 1) {
+    piece_ += ',';
+    piece_ += std::to_string(span.step);
+  }
   piece_ += ']';
   writeText(piece_);
   if (!framesTooLong_) {
