@@ -303,6 +303,11 @@ TEST(CommandLine, ReadsTheAnswersOnBothGrammars) {
       {{"--check", "--expect", "a-b", "C:\\x"}, F::report, true, false, "", "--expect takes"},
       {{"--check", "--expect", "1-2-3", "C:\\x"}, F::report, true, false, "", "--expect takes"},
       {{"--check", "--expect", "1-9x0", "C:\\x"}, F::report, true, false, "", "--expect 1-9x0: the step"},
+      {{"--check", "--expect", "1-9,", "C:\\x"}, F::report, true, false, "",
+       "--expect takes a frame list such as 1001-1050,1060-1100 or 1001-1099x2, not \"1-9,\": not a "
+       "frame, a range or a range with a step: \"\""},
+      {{"--check", "--expect", "1-9x", "C:\\x"}, F::report, true, false, "",
+       "--expect takes a frame list"},
       {{"--check", "--expect", "1-9,5", "C:\\x"}, F::report, true, false, "",
        "--expect 1-9,5: 1-9 and 5 overlap"},
       {{"--check", "--expect", "1-5,9-1", "C:\\x"}, F::report, true, false, "",

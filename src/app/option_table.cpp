@@ -175,8 +175,13 @@ std::string setExpect(Request& request, std::string_view value) {
   }
   const bool oneTerm = value.find(',') == std::string_view::npos;
   if (problem.starts_with("not a frame") || problem == "an empty frame list") {
-    return "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"" +
-           std::string(value) + "\"";
+    // What looks like a range alone keeps the words it always had.
+    if (oneTerm && value.find('x') == std::string_view::npos) {
+      return "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"" +
+             std::string(value) + "\"";
+    }
+    return "--expect takes a frame list such as 1001-1050,1060-1100 or 1001-1099x2, not \"" +
+           std::string(value) + "\": " + problem;
   }
   if (oneTerm && problem.ends_with("the first number is larger than the last")) {
     return "--expect " + std::string(value) + ": the first number is larger than the last";
