@@ -113,7 +113,7 @@ void reportAll(NameList& names, const Options& options,
   reportDepths(names, context);
 }
 
-// What the tool does with them for --missing or --json.
+// What the tool does with them for --missing, --json or --frames.
 void answerAll(NameList& names, Answers::Form form) {
   Answers answers;
   answers.form = form;
@@ -274,6 +274,9 @@ void gapEveryOtherMissing(benchmark::State& state) {
 void gapEveryOtherJson(benchmark::State& state) {
   runCase(state, Shape::gapEveryOther, {}, Answers::Form::json);
 }
+void gapEveryOtherFrames(benchmark::State& state) {
+  runCase(state, Shape::gapEveryOther, {}, Answers::Form::frames);
+}
 void oneNameEach(benchmark::State& state) {
   Options options;
   options.listAll = true;
@@ -294,6 +297,7 @@ BENCHMARK(gapEveryOtherHtml)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Uni
 BENCHMARK(gapEveryOtherPage)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(gapEveryOtherMissing)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(gapEveryOtherJson)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(gapEveryOtherFrames)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneNameEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(fiftyDepthsEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 

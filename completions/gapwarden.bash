@@ -1,6 +1,6 @@
-# bash completion for gapwarden(1): its options, the values of --color and --from-format, the
-# files of --from, and folder names; the numbers of --max-depth and --jobs are the user's to
-# type.
+# bash completion for gapwarden(1): its options, the values of --color, --from-format and
+# --pattern-style, the files of --from, and folder names; frames and the numbers of --step,
+# --max-depth and --jobs are the user's to type.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -12,7 +12,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
+      --color | --expect | --step | --pattern-style | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -28,17 +28,21 @@ _gapwarden() {
       COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur"))
       return
       ;;
+    --pattern-style)
+      COMPREPLY=($(compgen -W 'hash printf at' -- "$cur"))
+      return
+      ;;
     --from)
       _filedir
       return
       ;;
-    # A range such as 1001-1100, the numbers of --max-depth and --jobs, and a pattern have
-    # nothing to complete.
-    --expect | --max-depth | --jobs | -j | --match)
+    # Frames such as 1001-1100x2, the numbers of --step, --max-depth and --jobs, and a pattern
+    # have nothing to complete.
+    --expect | --step | --max-depth | --jobs | -j | --match)
       return
       ;;
   esac
-  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
+  [[ $cur == --expect=* || $cur == --step=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
@@ -46,13 +50,16 @@ _gapwarden() {
     --from-format=*)
       COMPREPLY=($(compgen -W 'plain s3ls url' -- "${cur#*=}"))
       ;;
+    --pattern-style=*)
+      COMPREPLY=($(compgen -W 'hash printf at' -- "${cur#*=}"))
+      ;;
     --from=*)
       cur=${cur#*=}
       _filedir
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --frames --pattern-style= --check --expect= --step= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/answers.h"
+#include "analysis/frame_list.h"
 #include "app/command_line.h"
 #include "decimal_text.h"
 #include "support/recording_console.h"
@@ -222,8 +223,8 @@ Answer answer(const std::vector<std::string_view>& listed, const std::vector<std
   answers.form = form;
   answers.emptyMissing = setup.emptyMissing;
   if (setup.expect) {
-    answers.expect =
-        ExpectedRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast)};
+    answers.expect.frames = {
+        FrameRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast), 1}};
   }
   Run run{Options{}, *setup.host, {}, false, answers, false, {}};
   NameList names;
@@ -300,6 +301,7 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   std::vector<bool> matched(model.size(), false);
   std::string previousIdentity;
   std::string expectedMissing;  // --missing's output, from the JSON, while it is small
+  std::string expectedFrames;   // --frames' output, from the JSON
   const bool fewMissing = decimal::compare(folder["missing"].get<std::string>(), "500") <= 0;
   for (std::size_t i = 1; i < objects.size(); ++i) {
     const nlohmann::json& object = objects[i];
@@ -344,12 +346,38 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
     require(object["present"] == series.present);
     require(object["missing"] == series.missing);
     require(object["complete"] == (series.missing == "0"));
+    require(object["step"] == 1);
+    // The frame list holds the numbers of the gaps, run for run.
+    FrameList frames;
+    const std::string list = object["missing_frames"];
+    require(list.empty() == gaps.empty());
+    if (!list.empty()) {
+      require(readFrameList(list, frames).empty());
+      std::string fromGaps;
+      std::string fromList;
+      FrameListText gapText;
+      for (std::size_t g = 0; g < gaps.size(); ++g) {
+        gapText.add(Number::fromDigits(series.gaps[g].first), Number::fromDigits(series.gaps[g].last),
+                    1, fromGaps);
+      }
+      gapText.finish(fromGaps);
+      require(fromGaps == list);
+      require(Number::fromDigits(series.gaps.front().first) == frames.front().first);
+      require(Number::fromDigits(series.gaps.back().last) == frames.back().last);
+    }
+    if (series.missing != "0") {
+      expectedFrames += nameField(object, "pattern") + " " + list + "\r\n";
+    }
     totalMissing = decimal::add(totalMissing, series.missing);
     if (series.missing != "0") ++incomplete;
   }
   require(folder["incomplete"] == incomplete);
   require(folder["missing"] == totalMissing);
   require(json.foundGap == (incomplete > 0));
+
+  const Answer frames = answer(listed, empty, setup, Answers::Form::frames);
+  require(frames.exitCode == 0 && frames.messages.empty() && frames.foundGap == json.foundGap);
+  require(frames.output == expectedFrames);
 
   // --missing names the same files, unless there are too many to write.
   if (fewMissing) {

@@ -110,12 +110,14 @@ TEST(Answers, TellTheJpegsOfARawAndJpegShootFromItsRawFiles) {
                 base +
                 "\",\"before\":\"IMG_\",\"after\":\".CR2\",\"width\":4,\"gaps\":[],"
                 "\"first\":\"0001\",\"last\":\"0005\",\"present\":5,\"missing\":\"0\","
-                "\"complete\":true}\n"
+                "\"complete\":true,\"step\":1,\"pattern\":\"" +
+                base + "IMG_####.CR2\",\"missing_frames\":\"\"}\n"
                 "{\"type\":\"series\",\"folder\":\"" +
                 base +
                 "\",\"before\":\"IMG_\",\"after\":\".JPG\",\"width\":4,"
                 "\"gaps\":[[\"0003\",\"0003\"]],\"first\":\"0001\",\"last\":\"0005\","
-                "\"present\":4,\"missing\":\"1\",\"complete\":false}\n");
+                "\"present\":4,\"missing\":\"1\",\"complete\":false,\"step\":1,\"pattern\":\"" +
+                base + "IMG_####.JPG\",\"missing_frames\":\"3\"}\n");
   jsonLines(answer.output);
 
   // The report keeps its form: the CR2 files fill the place of the missing JPEG there.
@@ -329,7 +331,9 @@ TEST(Answers, AreInTheHelp) {
   const BinaryRun help = runBinary({"--help"});
   for (const char* line : {"      --missing             write the names of the missing files",
                            "      --json                ", "      --check               ",
-                           "      --expect FIRST-LAST   ", "      --empty-missing       ",
+                           "      --expect FRAMES       ", "      --empty-missing       ",
+                           "      --frames              ", "      --pattern-style STYLE  ",
+                           "      --step N              ",
                            "  gapwarden --check --missing --expect 1001-1100 renders/",
                            "  3  with --check: a series misses a file\n"}) {
     EXPECT_NE(help.output.find(line), std::string::npos) << line;

@@ -265,6 +265,17 @@ TEST(WindowsBinary, AnswersForScriptsInTheCommandTail) {
             std::string::npos)
       << json.output;
 
+  // The frames of a render manager, with a step and with -a before the path.
+  const ExeRun frames = runWithTail("--frames --expect 1-4 " + path);
+  EXPECT_EQ(frames.exitCode, 0u);
+  EXPECT_EQ(frames.output, base + "IMG_####.CR2 4\r\n" + base + "IMG_####.JPG 2,4\r\n");
+  const ExeRun twos =
+      runWithTail("--frames --pattern-style printf --step 2 -a --check \"" + path + "\"");
+  EXPECT_EQ(twos.exitCode, 0u);  // CR2 0002 is off the step, neither present nor missing
+  EXPECT_EQ(twos.output, base + "IMG_%04d.CR2 \r\n" + base + "IMG_%04d.JPG \r\n");
+  const ExeRun empty2 = runWithTail("--frames --empty-missing --expect 1-3x2 " + path);
+  EXPECT_EQ(empty2.output, base + "IMG_####.CR2 1\r\n");
+
   // Refusals and messages go to standard error with an answer.
   const ExeRun refused = runWithTail("--json -h " + path);
   EXPECT_EQ(refused.exitCode, 1u);

@@ -266,8 +266,9 @@ TEST(CommandLine, ReadsTheAnswersOnBothGrammars) {
     F form;
     bool check;
     bool emptyMissing;
-    const char* expect;  // "FIRST-LAST" as read back, "" for none
+    const char* expect;  // the frame list as written back, "" for none
     const char* error;   // the start of the refusal
+    std::int64_t step = 1;
   };
   const Case cases[] = {
       {{"--missing", "C:\\x"}, F::missingNames, false, false, "", ""},
@@ -275,17 +276,42 @@ TEST(CommandLine, ReadsTheAnswersOnBothGrammars) {
       {{"--check", "-a", "-h", "C:\\x"}, F::report, true, false, "", ""},
       {{"--json", "--expect", "0001-1100", "--empty-missing", "C:\\x"}, F::json, false, true,
        "1-1100", ""},
-      {{"--expect=7-7", "--check", "C:\\x"}, F::report, true, false, "7-7", ""},
+      {{"--expect=7-7", "--check", "C:\\x"}, F::report, true, false, "7", ""},
+      {{"--frames", "--expect", "1060-1100,1001-1050", "C:\\x"}, F::frames, false, false,
+       "1001-1050,1060-1100", ""},
+      {{"--frames", "-a", "--expect", "1001-1100x2", "C:\\x"}, F::frames, false, false,
+       "1001-1099x2", ""},
+      {{"--check", "--step", "2", "C:\\x"}, F::report, true, false, "", "", 2},
       {{"--missing", "--missing", "C:\\x"}, F::missingNames, false, false, "", ""},
       {{"--missing", "--json", "C:\\x"}, F::missingNames, false, false, "", "--missing and --json"},
+      {{"--frames", "--json", "C:\\x"}, F::frames, false, false, "", "--json and --frames can't"},
       {{"--json", "-h", "C:\\x"}, F::json, false, false, "", "--json replaces the report"},
+      {{"--frames", "-h", "C:\\x"}, F::frames, false, false, "", "--frames replaces the report"},
       {{"-a", "--missing", "C:\\x"}, F::missingNames, false, false, "", "--missing replaces"},
       {{"--expect", "1-9", "C:\\x"}, F::report, false, false, "1-9", "--expect changes what"},
+      {{"--step", "1", "C:\\x"}, F::report, false, false, "", "--step changes what"},
       {{"--empty-missing", "C:\\x"}, F::report, false, true, "", "--empty-missing changes"},
+      {{"--missing", "--pattern-style", "at", "C:\\x"}, F::missingNames, false, false, "",
+       "--pattern-style chooses"},
+      {{"--frames", "--pattern-style", "dots", "C:\\x"}, F::frames, false, false, "",
+       "--pattern-style takes hash, printf or at"},
+      {{"--json", "--step", "2", "--expect", "1-9", "C:\\x"}, F::json, false, false, "",
+       "--step goes without --expect"},
+      {{"--json", "--step", "0", "C:\\x"}, F::json, false, false, "", "--step takes a number"},
       {{"--check", "--expect", "9-1", "C:\\x"}, F::report, true, false, "", "--expect 9-1: the first"},
       {{"--check", "--expect", "1-", "C:\\x"}, F::report, true, false, "", "--expect takes FIRST-LAST"},
       {{"--check", "--expect", "a-b", "C:\\x"}, F::report, true, false, "", "--expect takes"},
       {{"--check", "--expect", "1-2-3", "C:\\x"}, F::report, true, false, "", "--expect takes"},
+      {{"--check", "--expect", "1-9x0", "C:\\x"}, F::report, true, false, "", "--expect 1-9x0: the step"},
+      {{"--check", "--expect", "1-9,", "C:\\x"}, F::report, true, false, "",
+       "--expect takes a frame list such as 1001-1050,1060-1100 or 1001-1099x2, not \"1-9,\": not a "
+       "frame, a range or a range with a step: \"\""},
+      {{"--check", "--expect", "1-9x", "C:\\x"}, F::report, true, false, "",
+       "--expect takes a frame list"},
+      {{"--check", "--expect", "1-9,5", "C:\\x"}, F::report, true, false, "",
+       "--expect 1-9,5: 1-9 and 5 overlap"},
+      {{"--check", "--expect", "1-5,9-1", "C:\\x"}, F::report, true, false, "",
+       "--expect 1-5,9-1: in 9-1 the first number is larger"},
   };
   for (const Case& c : cases) {
     std::string tail;
@@ -300,8 +326,12 @@ TEST(CommandLine, ReadsTheAnswersOnBothGrammars) {
       EXPECT_EQ(request.answers.form, c.form);
       EXPECT_EQ(request.answers.check, c.check);
       EXPECT_EQ(request.answers.emptyMissing, c.emptyMissing);
-      const std::optional<ExpectedRange>& expect = request.answers.expect;
-      EXPECT_EQ(expect ? numberText(expect->first) + "-" + numberText(expect->last) : "", c.expect);
+      EXPECT_EQ(request.answers.expect.step, c.step);
+      std::string frames;
+      FrameListText text;
+      for (const FrameRange& r : request.answers.expect.frames) text.add(r.first, r.last, r.step, frames);
+      text.finish(frames);
+      EXPECT_EQ(frames, c.expect);
     }
   }
 }

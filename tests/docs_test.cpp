@@ -251,9 +251,9 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden --from-format=s\" gapwarden --from-format = s\n"
                  "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
-            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
-            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
-            "--quiet,--recursive,--version\n"
+            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--frames,--from-format=,"
+            "--from=,--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,"
+            "--null,--pattern-style=,--quiet,--recursive,--step=,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
@@ -270,14 +270,14 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
       "end'");
   EXPECT_EQ(fish.output,
-            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
+            "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,"
+            "--pattern-style,--quiet,--recursive,--step,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
+            "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,"
+            "--pattern-style,--quiet,--recursive,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
             "--from-format=plain,--from-format=s3ls,--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
@@ -286,14 +286,14 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       completions + "' 'gapwarden --' 'gapwarden --color=' 'gapwarden ' 'gapwarden -a -' " +
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
-            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
+            "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,"
+            "--pattern-style,--quiet,--recursive,--step,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
-            "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
-            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,"
-            "--version,-0,-L,-V,-h,-j,-q,-r\n"
+            "--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--pattern-style,"
+            "--quiet,--recursive,--step,--version,-0,-L,-V,-h,-j,-q,-r\n"
             "\n"
             "\n");
 }

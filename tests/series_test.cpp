@@ -13,34 +13,68 @@ std::string padded(const Number& value, std::size_t width) {
   return digits;
 }
 
-// Every series of the names in one line each: "before|after|width: spans (missing/span)",
-// a present span as 1..3, a gap as [4] or [5-7].
+// The expectation of a frame list, or of a step.
+Expectation expecting(const char* frames, std::int64_t step = 1) {
+  Expectation expect;
+  EXPECT_EQ(readFrameList(frames, expect.frames), "") << frames;
+  expect.step = step;
+  return expect;
+}
+
+Expectation stepping(std::int64_t step) { return {{}, step}; }
+
+// Every series of the names in one line each: "before|after|width: spans (missing/expected)",
+// a present span as 1..3, a gap as [4] or [5-7], with "x2" after a span of a step. With
+// `offStep` the numbers off the step are shown too, as {6}, and their count after the totals.
 std::string seriesOf(const std::vector<std::string>& listed,
                      const std::vector<std::size_t>& emptyNames = {},
-                     const std::optional<ExpectedRange>& expect = std::nullopt) {
+                     const Expectation& expect = {}, bool offStep = false) {
   NameList names;
   for (const std::string& name : listed) names.add(name);
   const SeriesSet set(names, SeriesSet::Names::freed, emptyNames, PrefixFolding::utf8);
   SeriesReader reader(set, expect);
+  if (offStep) reader.handOffStep();
   std::string shown;
   SeriesHead head;
   while (reader.nextSeries(head)) {
     shown += std::string(head.before) + "|" + std::string(head.after) + "|" +
-             std::to_string(head.width) + ":";
+             std::to_string(head.width) + (head.step != 1 ? "x" + std::to_string(head.step) : "") +
+             ":";
     bool presentBefore = false;
+    bool alternates = false;  // not at the start, nor after a number off the step
+    Number expected = 0;
+    Number after = -1;
     for (NumberSpan span; reader.nextSpan(span);) {
-      // Present spans and gaps alternate.
-      EXPECT_TRUE(shown.back() == ':' || span.present != presentBefore) << shown;
+      // Spans rise; present spans and gaps of a range alternate.
+      EXPECT_GT(span.first, after) << shown;
+      after = span.last;
+      if (span.offStep) {
+        EXPECT_TRUE(offStep);
+        shown += " {" + padded(span.first, head.width) + "}";
+        alternates = false;
+        continue;
+      }
+      if (expect.frames.size() < 2) {
+        EXPECT_TRUE(!alternates || span.present != presentBefore) << shown;
+      }
       presentBefore = span.present;
+      alternates = true;
       std::string text = padded(span.first, head.width);
       if (span.last != span.first) {
         text += (span.present ? ".." : "-") + padded(span.last, head.width);
+        if (span.step != 1) text += "x" + std::to_string(span.step);
+        expected += frameCount({span.first, span.last, span.step});
+      } else {
+        expected += 1;
       }
       shown += span.present ? " " + text : " [" + text + "]";
     }
     const SeriesTotals& totals = reader.totals();
     EXPECT_EQ(totals.after, head.after);
-    shown += " (" + numberText(totals.missing) + "/" + numberText(totals.span()) + ")\n";
+    EXPECT_EQ(totals.expected, expected) << shown;
+    shown += " (" + numberText(totals.missing) + "/" + numberText(totals.expected) + ")";
+    if (totals.offStep > 0) shown += " " + numberText(totals.offStep) + " off";
+    shown += "\n";
   }
   return shown;
 }
@@ -123,30 +157,26 @@ TEST(Series, SpansTheExpectedRange) {
                                            "r.1090.exr", "thumb_1.jpg", "thumb_2.jpg"};
   struct Case {
     const char* range;
-    std::int64_t first;
-    std::int64_t last;
     const char* series;
   };
   const Case cases[] = {
       // The render stopped at 1090: the frames after it are missing too; the thumbnails
       // hold no number of the range and are left out.
-      {"1001-1100", 1001, 1100,
+      {"1001-1100",
        "r.|.exr|4: 1001..1002 [1003] 1004 [1005-1089] 1090 [1091-1100] (96/100)\n"},
-      {"995-1002", 995, 1002, "r.|.exr|4: [0995-1000] 1001..1002 (6/8)\n"},
-      {"1003-1004", 1003, 1004, "r.|.exr|4: [1003] 1004 (1/2)\n"},
-      {"1-2", 1, 2, "thumb_|.jpg|1: 1..2 (0/2)\n"},
-      {"3-1000", 3, 1000, ""},
-      {"1090-1090", 1090, 1090, "r.|.exr|4: 1090 (0/1)\n"},
+      {"995-1002", "r.|.exr|4: [0995-1000] 1001..1002 (6/8)\n"},
+      {"1003-1004", "r.|.exr|4: [1003] 1004 (1/2)\n"},
+      {"1-2", "thumb_|.jpg|1: 1..2 (0/2)\n"},
+      {"3-1000", ""},
+      {"1090-1090", "r.|.exr|4: 1090 (0/1)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
-    EXPECT_EQ(seriesOf(render, {}, ExpectedRange{c.first, c.last}), c.series);
+    EXPECT_EQ(seriesOf(render, {}, expecting(c.range)), c.series);
   }
   // Numbers of any length.
   const std::string big = "123456789012345678901234567890";
-  const ExpectedRange bigRange{Number::fromDigits("123456789012345678901234567889"),
-                               Number::fromDigits(big)};
-  EXPECT_EQ(seriesOf({"n" + big + ".x"}, {}, bigRange),
+  EXPECT_EQ(seriesOf({"n" + big + ".x"}, {}, expecting(("123456789012345678901234567889-" + big).c_str())),
             "n|.x|30: [123456789012345678901234567889] " + big + " (1/2)\n");
 }
 
@@ -171,5 +201,54 @@ TEST(Series, CountsEmptyFilesAsMissing) {
     SCOPED_TRACE(c.series);
     EXPECT_EQ(seriesOf(names, c.empty), c.series);
   }
-  EXPECT_EQ(seriesOf(names, {0, 1}, ExpectedRange{0, 6}), "f_|.dpx|1: [0-2] 3..5 [6] (4/7)\n");
+  EXPECT_EQ(seriesOf(names, {0, 1}, expecting("0-6")), "f_|.dpx|1: [0-2] 3..5 [6] (4/7)\n");
+}
+
+TEST(Series, ExpectTheNumbersOfAStep) {
+  const auto frames = [](std::initializer_list<int> numbers) {
+    std::vector<std::string> names;
+    for (const int n : numbers) names.push_back("f." + std::to_string(n) + ".exr");
+    return names;
+  };
+  struct Case {
+    const char* shape;
+    std::vector<std::string> names;
+    Expectation expect;
+    const char* series;
+    const char* withOffStep;  // the same read with the numbers off the step handed over
+  };
+  const Case cases[] = {
+      {"a render on twos, complete", frames({1001, 1003, 1005, 1007, 1009}), stepping(2),
+       "f.|.exr|4x2: 1001..1009x2 (0/5)\n", nullptr},
+      {"a render on twos that misses a frame", frames({1001, 1003, 1007, 1009}), stepping(2),
+       "f.|.exr|4x2: 1001..1003x2 [1005] 1007..1009x2 (1/5)\n", nullptr},
+      {"the same, expected as a range of a step", frames({1001, 1003, 1007, 1009}),
+       expecting("1001-1010x2"), "f.|.exr|4x2: 1001..1003x2 [1005] 1007..1009x2 (1/5)\n", nullptr},
+      // The frame after the last on the step is off it, and so is one inside.
+      {"frames off the step", frames({1, 3, 4, 5, 6}), stepping(2), "f.|.exr|1x2: 1..5x2 (0/3) 2 off\n",
+       "f.|.exr|1x2: 1..3x2 {4} 5 {6} (0/3) 2 off\n"},
+      {"a frame off the step in a gap", frames({1, 2, 7}), stepping(2),
+       "f.|.exr|1x2: 1 [3-5x2] 7 (2/4) 1 off\n", "f.|.exr|1x2: 1 {2} [3-5x2] 7 (2/4) 1 off\n"},
+      {"a render on ones expected on twos", frames({1002, 1003, 1004, 1005, 1006, 1007, 1008}),
+       expecting("1001-1009x2"), "f.|.exr|4x2: [1001] 1003..1007x2 [1009] (2/5) 4 off\n",
+       "f.|.exr|4x2: [1001] {1002} 1003 {1004} 1005 {1006} 1007 {1008} [1009] (2/5) 4 off\n"},
+      {"a cut in the expected frames", frames({1001, 1002, 1003, 1006, 1007, 1009}),
+       expecting("1001-1003,1007-1009"), "f.|.exr|4: 1001..1003 1007 [1008] 1009 (1/6) 1 off\n",
+       "f.|.exr|4: 1001..1003 {1006} 1007 [1008] 1009 (1/6) 1 off\n"},
+      {"a hold in the middle, rendered on twos", frames({1, 3, 5, 6, 7}),
+       expecting("1-5x2,6-7"), "f.|.exr|1x0: 1..5x2 6..7 (0/5)\n", nullptr},
+      {"ranges with no file", frames({20}), expecting("1-3,10-12x2,20"),
+       "f.|.exr|2x0: [01-03] [10-12x2] 20 (5/6)\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    EXPECT_EQ(seriesOf(c.names, {}, c.expect), c.series);
+    EXPECT_EQ(seriesOf(c.names, {}, c.expect, true), c.withOffStep ? c.withOffStep : c.series);
+  }
+  // Numbers of any length, and empty files on the step missing.
+  const std::string big = "123456789012345678901234567890";
+  EXPECT_EQ(seriesOf({"n" + big + ".x", "n123456789012345678901234567894.x",
+                      "n123456789012345678901234567891.x"},
+                     {2}, stepping(2)),
+            "n|.x|30x2: " + big + " [123456789012345678901234567892] 123456789012345678901234567894 (1/3)\n");
 }

@@ -5,15 +5,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "analysis/number.h"
 
-// Numbers from first to last, both included: present in the names, or missing (a gap).
+// Numbers from first to last, both included, `step` apart: present in the names, or missing
+// (a gap). A series with a step hands over, where asked, the numbers present off its step as
+// spans of one number each, present and `offStep`: they are neither present nor missing.
 struct NumberSpan {
   Number first;
   Number last;
   bool present = true;
+  std::int64_t step = 1;
+  bool offStep = false;
 };
 
 // What is known of a sequence or a series before its first span.
@@ -21,6 +26,7 @@ struct SeriesHead {
   std::string_view before;  // the text before the number, as its first name has it
   std::string_view after;   // the text after the number; a sequence's is known only at its end
   std::size_t width = 1;    // numbers are written with leading zeros up to this many digits
+  std::int64_t step = 1;    // of a series, the step of its numbers; 0 where its ranges mix steps
 };
 
 // What is known once its last span has been read.
@@ -29,7 +35,8 @@ struct SeriesTotals {
   Number first;            // the first number of its first span
   Number last;             // the last number of its last span
   Number missing;          // the numbers of its gaps
+  Number expected = 0;     // of a series: the numbers it should hold, present or missing
+  Number offStep = 0;      // of a series: the numbers present that it doesn't expect
 
   Number span() const { return last - first + 1; }
-  Number present() const { return span() - missing; }
 };

@@ -123,6 +123,24 @@ void Number::appendDigits(std::string& out, std::size_t width) const {
   out.append(digits);
 }
 
+Number Number::dividedBy(std::int64_t divisor, std::int64_t& remainder) const {
+  if (!big_) {
+    remainder = small_ % divisor;
+    return Number(small_ / divisor);
+  }
+  std::string quotient;
+  quotient.reserve(digits_.size());
+  std::int64_t rest = 0;
+  for (const char c : digits_) {
+    rest = rest * 10 + (c - '0');
+    if (!quotient.empty() || rest >= divisor) quotient.push_back(static_cast<char>('0' + rest / divisor));
+    rest %= divisor;
+  }
+  remainder = rest;
+  if (quotient.empty()) quotient.push_back('0');
+  return fromMagnitude(false, std::move(quotient));
+}
+
 std::string numberText(const Number& v) { return paddedNumber(v, 0); }
 
 std::string paddedNumber(const Number& v, std::size_t w) {

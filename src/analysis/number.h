@@ -82,6 +82,10 @@ class Number {
   // Appends the decimal digits of the magnitude, with leading zeros up to `width` digits.
   void appendDigits(std::string& out, std::size_t width = 0) const;
 
+  // The quotient of a value of at least 0 by a divisor from 1 to 10^9, rounded down, and the
+  // remainder: the steps of frame ranges.
+  Number dividedBy(std::int64_t divisor, std::int64_t& remainder) const;
+
  private:
   template <class Digits>
   void assign(const Number& other, Digits&& digits) {

@@ -191,9 +191,23 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
   keys_.reorder(nameOrder(keys_, folding_));
 }
 
+SeriesReader::SeriesReader(const SeriesSet& set, Expectation expect)
+    : set_(set), expect_(std::move(expect)) {
+  framesExpected_ = 0;
+  bool stepSeen = false;
+  for (const FrameRange& range : expect_.frames) {
+    framesExpected_ += frameCount(range);
+    if (range.first == range.last) continue;  // one number is on every step
+    if (stepSeen && range.step != framesStep_) framesStep_ = 0;
+    if (!stepSeen) framesStep_ = range.step;
+    stepSeen = true;
+  }
+}
+
 bool SeriesReader::nextSeries(SeriesHead& head) {
   const NameList& keys = set_.keys_;
   const std::size_t lengthDigits = set_.lengthDigits_;
+  const FrameList& frames = expect_.frames;
   while (index_ < keys.size()) {
     const std::string_view firstKey = keys[index_];
     const std::size_t beforeLength = firstKey.find('\0');
@@ -210,40 +224,56 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
       width = std::min(width, numberAt(end).runLength);
     }
     std::size_t start = index_;
-    Number firstSpanned;
-    if (expect_) {
-      while (start < end && Number::fromDigits(numberAt(start).significant) < expect_->first) {
+    if (!frames.empty()) {
+      while (start < end && Number::fromDigits(numberAt(start).significant) < frames.front().first) {
         ++start;
       }
-      if (start == end || Number::fromDigits(numberAt(start).significant) > expect_->last) {
+      if (start == end || Number::fromDigits(numberAt(start).significant) > frames.back().last) {
         index_ = end;  // no file in the range
         continue;
       }
-      firstSpanned = expect_->first;
-      last_ = expect_->last;
+      usesOwnRange_ = false;
+      rangeCount_ = frames.size();
+      limit_ = frames.back().last;
+      totals_.expected = framesExpected_;
+      head.step = framesStep_;
     } else {
-      firstSpanned = Number::fromDigits(first.significant);
-      last_ = Number::fromDigits(numberAt(end - 1).significant);
+      limit_ = Number::fromDigits(numberAt(end - 1).significant);
+      ownRange_.first = Number::fromDigits(first.significant);
+      ownRange_.step = expect_.step;
+      ownRange_.last = lastOnStep(ownRange_.first, limit_, expect_.step);
+      usesOwnRange_ = true;
+      rangeCount_ = 1;
+      totals_.expected = frameCount(ownRange_);
+      head.step = expect_.step;
     }
-    head = {firstKey.substr(0, beforeLength), first.after, width};
+    head.before = firstKey.substr(0, beforeLength);
+    head.after = first.after;
+    head.width = width;
     index_ = start;
     seriesEnd_ = end;
-    next_ = firstSpanned;
+    range_ = 0;
+    step_ = rangeAt(0).step;
+    next_ = rangeAt(0).first;
     runOpen_ = false;
     haveGroup_ = false;
     ended_ = false;
-    queuedCount_ = 0;
+    queued_.clear();
+    queuedFirst_ = 0;
     totals_.after = first.after;
-    totals_.first = firstSpanned;
-    totals_.last = last_;
+    totals_.first = rangeAt(0).first;
+    totals_.last = rangeAt(rangeCount_ - 1).last;
     totals_.missing = 0;
+    totals_.offStep = 0;
     return true;
   }
   return false;
 }
 
 bool SeriesReader::nextSpan(NumberSpan& span) {
-  while (queuedCount_ == 0 && !ended_) {
+  while (queuedFirst_ == queued_.size() && !ended_) {
+    queued_.clear();
+    queuedFirst_ = 0;
     if (index_ == seriesEnd_) {
       // The last number first: its spans go out before those of the end.
       if (haveGroup_) {
@@ -265,44 +295,86 @@ bool SeriesReader::nextSpan(NumberSpan& span) {
     groupValue_ = Number::fromDigits(key.significant);
     groupPresent_ = !key.empty;
     haveGroup_ = true;
-    if (groupValue_ > last_) {
-      // Past the expected range: the rest of the series is left alone.
+    if (groupValue_ > limit_) {
+      // Past the expected numbers: the rest of the series is left alone.
       haveGroup_ = false;
       index_ = seriesEnd_;
     }
   }
-  if (queuedCount_ == 0) return false;
-  span = queued_[queuedFirst_];
-  queuedFirst_ = (queuedFirst_ + 1) % 2;
-  --queuedCount_;
+  if (queuedFirst_ == queued_.size()) return false;
+  span = queued_[queuedFirst_++];
   return true;
+}
+
+bool SeriesReader::onStep(const Number& value) const {
+  if (step_ == 1) return true;
+  std::int64_t remainder = 0;
+  (value - rangeAt(range_).first).dividedBy(step_, remainder);
+  return remainder == 0;
+}
+
+Number SeriesReader::countOf(const Number& first, const Number& last) const {
+  if (step_ == 1) return last - first + 1;
+  std::int64_t remainder = 0;
+  return (last - first).dividedBy(step_, remainder) + 1;
 }
 
 void SeriesReader::takeNumber(const Number& value, bool present) {
   if (!present) return;  // its gap is found with the next number present, or at the end
-  if (value > next_) {
-    if (runOpen_) queue(runStart_, next_ - 1, true);
-    queue(next_, value - 1, false);
-    totals_.missing += value - next_;
+  while (range_ < rangeCount_ && rangeAt(range_).last < value) closeRange();
+  if (range_ == rangeCount_ || value < rangeAt(range_).first || !onStep(value)) {
+    takeUnexpected(value);
+    return;
   }
-  if (!runOpen_ || value > next_) runStart_ = value;
+  if (value > next_) {
+    if (runOpen_) queue(runStart_, next_ - step_, true);
+    queue(next_, value - step_, false);
+    totals_.missing += countOf(next_, value - step_);
+    runOpen_ = false;
+  }
+  if (!runOpen_) runStart_ = value;
   runOpen_ = true;
-  next_ = value + 1;
+  next_ = value + step_;
+}
+
+void SeriesReader::takeUnexpected(const Number& value) {
+  totals_.offStep += 1;
+  if (!handOffStep_) return;
+  if (range_ < rangeCount_ && value > next_) {
+    // The gap up to the expected number below the value goes out before it.
+    std::int64_t remainder = 0;
+    (value - rangeAt(range_).first).dividedBy(step_, remainder);
+    const Number below = value - remainder;
+    if (runOpen_) queue(runStart_, next_ - step_, true);
+    queue(next_, below, false);
+    totals_.missing += countOf(next_, below);
+    next_ = below + step_;
+  } else if (runOpen_) {
+    queue(runStart_, next_ - step_, true);
+  }
+  runOpen_ = false;
+  queued_.push_back({value, value, true, 1, true});
+}
+
+void SeriesReader::closeRange() {
+  const Number& last = rangeAt(range_).last;
+  if (runOpen_) queue(runStart_, next_ - step_, true);
+  if (next_ <= last) {
+    queue(next_, last, false);
+    totals_.missing += countOf(next_, last);
+  }
+  runOpen_ = false;
+  if (++range_ < rangeCount_) {
+    next_ = rangeAt(range_).first;
+    step_ = rangeAt(range_).step;
+  }
 }
 
 void SeriesReader::finishSeries() {
-  if (runOpen_) queue(runStart_, next_ - 1, true);
-  if (next_ <= last_) {
-    queue(next_, last_, false);
-    totals_.missing += last_ - next_ + 1;
-  }
+  while (range_ < rangeCount_) closeRange();
   ended_ = true;
 }
 
 void SeriesReader::queue(const Number& first, const Number& last, bool present) {
-  NumberSpan& span = queued_[(queuedFirst_ + queuedCount_) % 2];
-  span.first = first;
-  span.last = last;
-  span.present = present;
-  ++queuedCount_;
+  queued_.push_back({first, last, present, step_, false});
 }

@@ -15,13 +15,15 @@
 
 #include "analysis/analysis.h"
 #include "analysis/found.h"
+#include "analysis/frame_list.h"
 #include "analysis/name_list.h"
 #include "analysis/prefix_fold.h"
 
-// The numbers every series should hold (--expect FIRST-LAST), first <= last.
-struct ExpectedRange {
-  Number first;
-  Number last;
+// What every series should hold: the numbers of a frame list (--expect), or without one, every
+// step-th number from the series' first file to its last (--step; 1 without it).
+struct Expectation {
+  FrameList frames;
+  std::int64_t step = 1;
 };
 
 // Where the name's extension starts: at its last ".", when what follows the dot is one to five
@@ -101,19 +103,24 @@ class SeriesSet {
 };
 
 // Reads the series of a set in order, each as its head, its spans and its totals. A series
-// spans the numbers from its first file's to its last file's, or with an expected range that
-// range: numbers outside it are left alone, and a series with no file in it is left out.
+// spans the numbers from its first file's to its last file's, or with a frame list expected
+// the list's first to its last: numbers outside it are left alone, and a series with no file
+// in it is left out. Numbers present that it doesn't expect (off its step, or between the
+// ranges of the list) are counted in its totals, not as present.
 class SeriesReader {
  public:
-  SeriesReader(const SeriesSet& set, const std::optional<ExpectedRange>& expect)
-      : set_(set), expect_(expect) {}
+  SeriesReader(const SeriesSet& set, Expectation expect);
+
+  // Makes the reader hand over the numbers present that a series doesn't expect, as spans of
+  // their own (`offStep`), in their place among the others: a gap around one is cut in two.
+  void handOffStep() { handOffStep_ = true; }
 
   // Starts the next series; false when there is none. Its width is the length of its shortest
   // frame number as written: the length all of them have when they agree.
   bool nextSeries(SeriesHead& head);
 
-  // The next span of the series: present numbers and gaps alternate. False after the last,
-  // when totals() is complete.
+  // The next span of the series: present numbers and gaps alternate, within each range of the
+  // expected numbers. False after the last, when totals() is complete.
   bool nextSpan(NumberSpan& span);
 
   const SeriesTotals& totals() const { return totals_; }
@@ -121,28 +128,43 @@ class SeriesReader {
  private:
   // Takes in the numbers of one value: present unless all its files are empty.
   void takeNumber(const Number& value, bool present);
+  void takeUnexpected(const Number& value);
+  bool onStep(const Number& value) const;
+  Number countOf(const Number& first, const Number& last) const;
+  void closeRange();
   void finishSeries();
   void queue(const Number& first, const Number& last, bool present);
 
   const SeriesSet& set_;
-  const std::optional<ExpectedRange> expect_;
+  const Expectation expect_;
+  Number framesExpected_;        // how many numbers the frame list holds
+  std::int64_t framesStep_ = 1;  // the step of its ranges, 0 when they differ
+  bool handOffStep_ = false;
   std::size_t index_ = 0;        // the next key to read
   std::size_t seriesEnd_ = 0;    // the key after the series being read
   std::size_t numberStart_ = 0;  // where the number starts in the series' keys
   std::string_view usualAfter_;  // the text after the number that its keys leave out
 
-  // The series being read.
-  Number last_;      // the last number it spans
-  Number next_;      // the first number not accounted for yet
-  Number runStart_;  // the first number of the present span being read
+  // The series being read: the ranges it expects, the frame list's or its own one (a reader
+  // copied at the start of a series reads it again).
+  const FrameRange& rangeAt(std::size_t index) const {
+    return usesOwnRange_ ? ownRange_ : expect_.frames[index];
+  }
+  FrameRange ownRange_;
+  bool usesOwnRange_ = true;
+  std::size_t rangeCount_ = 0;
+  std::size_t range_ = 0;  // the range being read
+  std::int64_t step_ = 1;  // its step
+  Number limit_;           // numbers above it are left alone
+  Number next_;            // the first number of the range not accounted for yet
+  Number runStart_;        // the first number of the present span being read
   bool runOpen_ = false;
   std::string_view groupDigits_;  // the number of the files being taken in
   Number groupValue_;
   bool groupPresent_ = false;
   bool haveGroup_ = false;
   bool ended_ = true;
-  NumberSpan queued_[2];
+  std::vector<NumberSpan> queued_;
   std::size_t queuedFirst_ = 0;
-  std::size_t queuedCount_ = 0;
   SeriesTotals totals_;
 };

@@ -1,8 +1,11 @@
 #include "app/answers.h"
 
+#include <optional>
+
 #include "analysis/series.h"
 #include "app/run_tool.h"
 #include "console/console.h"
+#include "report/frame_lines.h"
 #include "report/json_lines.h"
 #include "report/missing_names.h"
 
@@ -30,7 +33,8 @@ FolderCounts countSeries(const SeriesSet& set, const Answers& answers) {
   return counts;
 }
 
-// Hands every series of the set to the writer, counting them.
+// Hands every series of the set to the writer, counting them. A writer that may read a series'
+// spans twice gets them again after its end where it asks.
 template <class Writer>
 Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
                   FolderCounts& counts) {
@@ -39,11 +43,23 @@ Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
   NumberSpan span;
   while (reader.nextSeries(head)) {
     writer.begin(head);
+    constexpr bool readsTwice = requires { writer.addFrames(span); };
+    std::optional<SeriesReader> again;
+    if constexpr (readsTwice) again.emplace(reader);
     while (reader.nextSpan(span)) {
       const Going going = writer.add(span);
       if (going != Going::on) return going;
     }
     writer.end(reader.totals());
+    if constexpr (readsTwice) {
+      if (writer.readsFramesAgain()) {
+        while (again->nextSpan(span)) {
+          const Going going = writer.addFrames(span);
+          if (going != Going::on) return going;
+        }
+      }
+      writer.endFrames();
+    }
     countIn(counts, reader.totals());
     const Going going = goingOn();
     if (going != Going::on) return going;
@@ -55,9 +71,17 @@ Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
 std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
                             const Answers& answers) {
   if (set.fileCount() == 0) return "Files do not belong to any series";
-  if (counts.series > 0 || !answers.expect) return {};
-  return "No series has a number in " + numberText(answers.expect->first) + "-" +
-         numberText(answers.expect->last);
+  const FrameList& frames = answers.expect.frames;
+  if (counts.series > 0 || frames.empty()) return {};
+  if (frames.size() == 1 && frames.front().step == 1) {
+    return "No series has a number in " + numberText(frames.front().first) + "-" +
+           numberText(frames.front().last);
+  }
+  std::string list;
+  FrameListText text;
+  for (const FrameRange& range : frames) text.add(range.first, range.last, range.step, list);
+  text.finish(list);
+  return "No series has a number in " + list;
 }
 
 FolderOutcome stoppedBy(const Run& run, Going going) {
@@ -78,11 +102,15 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
     counts = countSeries(set, run.answers);
     counts.files = listed;
     if (counts.series > 0) {
-      writeJsonFolder(folderPart, counts, run.answers.expect, run.answers.emptyMissing);
+      writeJsonFolder(folderPart, counts, run.answers.expect.frames, run.answers.emptyMissing);
       JsonSeriesWriter writer(folderPart);
       FolderCounts written;
       going = writeSeries(set, run.answers, writer, written);
     }
+  } else if (run.answers.form == Answers::Form::frames) {
+    FrameLineWriter writer(folderPart, run.answers.patternStyle.value_or(PatternStyle::hash),
+                           run.options.listAll);
+    going = writeSeries(set, run.answers, writer, counts);
   } else {
     MissingNameWriter writer(folderPart);
     going = writeSeries(set, run.answers, writer, counts);

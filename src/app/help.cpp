@@ -119,7 +119,14 @@ constexpr std::string_view answers =
     "numbers missing before a series' first file and after its last; --empty-missing\n"
     "counts files of zero bytes as missing; --check, with the report or an answer,\n"
     "makes the exit status 3 for a gap:\n"
-    "  gapwarden --check --missing --expect 1001-1100 renders/ > rerender.txt\n";
+    "  gapwarden --check --missing --expect 1001-1100 renders/ > rerender.txt\n"
+    "Frames: --frames writes, for each series that misses a number (with -a for\n"
+    "each), its pattern, a space and the missing frames as a frame list:\n"
+    "  /renders/shot_010_v002.####.exr 1017,1042,1091-1100\n"
+    "--pattern-style printf writes %04d, at writes @@@@. --expect takes a frame list\n"
+    "too (1001-1050,1060-1100, or 1001-1099x2 for a render on twos), and --step 2\n"
+    "expects every other number from each series' first file; numbers present off\n"
+    "the step count neither as present nor as missing.\n";
 
 constexpr std::string_view exitCodes =
     "Exit status:\n"

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -109,17 +110,54 @@ std::string setJobs(Request& request, std::string_view value) {
   return {};
 }
 
-constexpr std::string_view twoAnswers = "--missing and --json can't be combined: choose one answer";
+const char* answerOption(Answers::Form form) {
+  switch (form) {
+    case Answers::Form::missingNames:
+      return "--missing";
+    case Answers::Form::json:
+      return "--json";
+    case Answers::Form::frames:
+      return "--frames";
+    case Answers::Form::report:
+      break;
+  }
+  return "";
+}
 
-std::string setMissingNames(Request& request, std::string_view) {
-  if (request.answers.form == Answers::Form::json) return std::string(twoAnswers);
-  request.answers.form = Answers::Form::missingNames;
+// One answer replaces the report; a second is refused, named in the order of the table.
+std::string setAnswer(Request& request, Answers::Form form) {
+  const Answers::Form earlier = request.answers.form;
+  if (earlier != Answers::Form::report && earlier != form) {
+    const bool inOrder = earlier < form;
+    return std::string(answerOption(inOrder ? earlier : form)) + " and " +
+           answerOption(inOrder ? form : earlier) + " can't be combined: choose one answer";
+  }
+  request.answers.form = form;
   return {};
 }
 
+std::string setMissingNames(Request& request, std::string_view) {
+  return setAnswer(request, Answers::Form::missingNames);
+}
+
 std::string setJson(Request& request, std::string_view) {
-  if (request.answers.form == Answers::Form::missingNames) return std::string(twoAnswers);
-  request.answers.form = Answers::Form::json;
+  return setAnswer(request, Answers::Form::json);
+}
+
+std::string setFrames(Request& request, std::string_view) {
+  return setAnswer(request, Answers::Form::frames);
+}
+
+std::string setPatternStyle(Request& request, std::string_view value) {
+  if (value == "hash") {
+    request.answers.patternStyle = PatternStyle::hash;
+  } else if (value == "printf") {
+    request.answers.patternStyle = PatternStyle::printf;
+  } else if (value == "at") {
+    request.answers.patternStyle = PatternStyle::at;
+  } else {
+    return "--pattern-style takes hash, printf or at, not \"" + std::string(value) + "\"";
+  }
   return {};
 }
 
@@ -129,18 +167,36 @@ std::string setCheck(Request& request, std::string_view) {
 }
 
 std::string setExpect(Request& request, std::string_view value) {
-  const std::size_t dash = value.find('-');
-  const std::string_view first = value.substr(0, dash);
-  const std::string_view last = dash == std::string_view::npos ? "" : value.substr(dash + 1);
-  if (!isDigits(first) || !isDigits(last)) {
-    return "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"" +
-           std::string(value) + "\"";
+  FrameList frames;
+  const std::string problem = readFrameList(value, frames);
+  if (problem.empty()) {
+    request.answers.expect.frames = std::move(frames);
+    return {};
   }
-  ExpectedRange range{Number::fromDigits(first), Number::fromDigits(last)};
-  if (range.first > range.last) {
+  const bool oneTerm = value.find(',') == std::string_view::npos;
+  if (problem.starts_with("not a frame") || problem == "an empty frame list") {
+    // What looks like a range alone keeps the words it always had.
+    if (oneTerm && value.find('x') == std::string_view::npos) {
+      return "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"" +
+             std::string(value) + "\"";
+    }
+    return "--expect takes a frame list such as 1001-1050,1060-1100 or 1001-1099x2, not \"" +
+           std::string(value) + "\": " + problem;
+  }
+  if (oneTerm && problem.ends_with("the first number is larger than the last")) {
     return "--expect " + std::string(value) + ": the first number is larger than the last";
   }
-  request.answers.expect = range;
+  return "--expect " + std::string(value) + ": " + problem;
+}
+
+std::string setStep(Request& request, std::string_view value) {
+  int step = 0;
+  if (!readWholeNumber(value, 1, static_cast<int>(largestStep), step)) {
+    return "--step takes a number from 1 to " + std::to_string(largestStep) + ", not \"" +
+           std::string(value) + "\"";
+  }
+  request.answers.expect.step = step;
+  request.answers.stepGiven = true;
   return {};
 }
 
@@ -174,8 +230,12 @@ constexpr OptionDefinition options[] = {
     {'j', "jobs", "N", "with -r: read folders on N threads", setJobs},
     {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
     {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
+    {'\0', "frames", "", "write each series' pattern and its missing frames", setFrames},
+    {'\0', "pattern-style", "STYLE", "with --frames: hash (####), printf (%04d) or at",
+     setPatternStyle},
     {'\0', "check", "", "exit with 3 when a series misses a file", setCheck},
-    {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
+    {'\0', "expect", "FRAMES", "the numbers every series should hold (1001-1100x2)", setExpect},
+    {'\0', "step", "N", "every series holds every Nth number from its first", setStep},
     {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
@@ -194,19 +254,28 @@ std::string conflictOf(const Request& request) {
   const Answers& answers = request.answers;
   if (answers.form != Answers::Form::report) {
     const std::string replaces =
-        std::string(answers.form == Answers::Form::json ? "--json" : "--missing") +
-        " replaces the report: it can't be combined with ";
+        std::string(answerOption(answers.form)) + " replaces the report: it can't be combined with ";
     if (request.options.htmlOutput) return replaces + "-h";
-    if (request.options.listAll) return replaces + "-a";
+    // -a gives --frames the complete series too.
+    if (request.options.listAll && answers.form != Answers::Form::frames) return replaces + "-a";
+  }
+  if (answers.patternStyle && answers.form != Answers::Form::frames) {
+    return "--pattern-style chooses how --frames writes a series' pattern: it needs --frames";
+  }
+  const bool expects = !answers.expect.frames.empty();
+  if (expects && answers.stepGiven) {
+    return "--step goes without --expect: give the step in the frame list (1001-1100x2)";
   }
   // A list names files that may not be there to ask.
   if (request.list.given && answers.emptyMissing) {
     return "--empty-missing asks the files for their sizes: a list (--from) has none to ask";
   }
-  if (!answers.readsSeries() && (answers.expect || answers.emptyMissing)) {
-    return std::string(answers.expect ? "--expect" : "--empty-missing") +
-           " changes what --missing, --json and --check answer; the report shows the files as "
-           "they are";
+  const bool steps = answers.stepGiven;
+  if (!answers.readsSeries() && (expects || steps || answers.emptyMissing)) {
+    return std::string(expects ? "--expect" : steps ? "--step" : "--empty-missing") +
+           (steps ? " changes what --missing, --json, --frames and --check answer"
+                   : " changes what --missing, --json and --check answer") +
+           "; the report shows the files as they are";
   }
   // The options of a tree walk would change nothing without one; a list's folders are not
   // walked, only ordered as a walk orders them.

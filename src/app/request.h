@@ -8,6 +8,7 @@
 #include "analysis/series.h"
 #include "console/console.h"
 #include "listing/path_list.h"
+#include "report/frame_lines.h"
 #include "report/options.h"
 
 // A list of paths to check in place of listing folders: --from and the options for it.
@@ -35,11 +36,14 @@ struct Answers {
     report,        // the report, as without these options
     missingNames,  // --missing: the names of the missing files
     json,          // --json: JSON Lines
+    frames,        // --frames: each series' pattern and its missing frames as a frame list
   };
   Form form = Form::report;
   bool check = false;         // --check: exit code 3 when a series misses a number
   bool emptyMissing = false;  // --empty-missing: files of zero bytes count as missing
-  std::optional<ExpectedRange> expect;  // --expect FIRST-LAST
+  Expectation expect;         // --expect FRAMES, --step N
+  bool stepGiven = false;     // --step, also --step 1
+  std::optional<PatternStyle> patternStyle;  // --pattern-style: how --frames writes patterns
 
   // Whether the run reads the folders' names as series.
   bool readsSeries() const { return form != Form::report || check; }

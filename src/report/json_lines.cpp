@@ -1,6 +1,7 @@
 #include "report/json_lines.h"
 
 #include "console/console.h"
+#include "report/frame_lines.h"
 #include "report/json_text.h"
 
 namespace {
@@ -11,10 +12,13 @@ void appendDigitString(std::string& out, const Number& value, std::size_t width)
   out += '"';
 }
 
+// The frame list of a series held for its object, at most: 64 KiB.
+constexpr std::size_t longestHeldFrames = 64 * 1024;
+
 }  // namespace
 
 void writeJsonFolder(std::string_view folderPart, const FolderCounts& counts,
-                     const std::optional<ExpectedRange>& expect, bool emptyMissing) {
+                     const FrameList& expect, bool emptyMissing) {
   std::string line = "{\"type\":\"folder\",";
   appendJsonName(line, "folder", folderPart);
   line += ",\"files\":" + std::to_string(counts.files);
@@ -23,11 +27,11 @@ void writeJsonFolder(std::string_view folderPart, const FolderCounts& counts,
   line += ",\"missing\":";
   appendDigitString(line, counts.missing, 1);
   line += ",\"expect\":";
-  if (expect) {
+  if (!expect.empty()) {
     line += '[';
-    appendDigitString(line, expect->first, 1);
+    appendDigitString(line, expect.front().first, 1);
     line += ',';
-    appendDigitString(line, expect->last, 1);
+    appendDigitString(line, expect.back().last, 1);
     line += ']';
   } else {
     line += "null";
@@ -39,7 +43,7 @@ void writeJsonFolder(std::string_view folderPart, const FolderCounts& counts,
   writeLineEnd();
 }
 
-JsonSeriesWriter::JsonSeriesWriter(std::string_view folderPart) {
+JsonSeriesWriter::JsonSeriesWriter(std::string_view folderPart) : folderPart_(folderPart) {
   appendJsonName(folderField_, "folder", folderPart);
 }
 
@@ -53,8 +57,14 @@ void JsonSeriesWriter::begin(const SeriesHead& head) {
   piece_ += ",\"width\":" + std::to_string(head.width) + ",\"gaps\":[";
   writeText(piece_);
   width_ = head.width;
+  step_ = head.step;
+  pattern_.clear();
+  appendJsonName(pattern_, "pattern", seriesPattern(folderPart_, head, PatternStyle::hash));
   firstGap_ = true;
   anyPresent_ = false;
+  heldFrames_.clear();
+  framesTooLong_ = false;
+  frames_ = FrameListText();
 }
 
 Going JsonSeriesWriter::add(const NumberSpan& span) {
@@ -69,9 +79,39 @@ Going JsonSeriesWriter::add(const NumberSpan& span) {
   appendNumber(span.first);
   piece_ += ',';
   appendNumber(span.last);
+  if (span.step != 1) {
+    piece_ += ',';
+    piece_ += std::to_string(span.step);
+  }
   piece_ += ']';
   writeText(piece_);
+  if (!framesTooLong_) {
+    frames_.add(span.first, span.last, span.step, heldFrames_);
+    framesTooLong_ = heldFrames_.size() > longestHeldFrames;
+  }
   return goingOn();
+}
+
+Going JsonSeriesWriter::addFrames(const NumberSpan& span) {
+  if (span.present) return Going::on;
+  piece_.clear();
+  frames_.add(span.first, span.last, span.step, piece_);
+  if (piece_.empty()) return Going::on;
+  writeText(piece_);
+  return goingOn();
+}
+
+void JsonSeriesWriter::endFrames() {
+  piece_.clear();
+  if (framesTooLong_) {
+    frames_.finish(piece_);
+  } else {
+    frames_.finish(heldFrames_);
+    piece_.swap(heldFrames_);
+  }
+  piece_ += "\"}";
+  writeText(piece_);
+  writeLineEnd();
 }
 
 void JsonSeriesWriter::end(const SeriesTotals& totals) {
@@ -87,14 +127,18 @@ void JsonSeriesWriter::end(const SeriesTotals& totals) {
   } else {
     piece_ += "null";
   }
-  piece_ += ",\"present\":" + numberText(totals.present());
+  piece_ += ",\"present\":" + numberText(totals.expected - totals.missing);
   piece_ += ",\"missing\":";
   appendDigitString(piece_, totals.missing, 1);
   piece_ += ",\"complete\":";
   piece_ += totals.missing > 0 ? "false" : "true";
-  piece_ += '}';
+  piece_ += ",\"step\":";
+  piece_ += step_ == 0 ? std::string("null") : std::to_string(step_);
+  piece_ += ',';
+  piece_ += pattern_;
+  piece_ += ",\"missing_frames\":\"";
   writeText(piece_);
-  writeLineEnd();
+  if (framesTooLong_) frames_ = FrameListText();  // to begin again with the second reading
 }
 
 void JsonSeriesWriter::appendNumber(const Number& value) {

@@ -10,7 +10,7 @@ void MissingNameWriter::begin(const SeriesHead& head) {
 
 Going MissingNameWriter::add(const NumberSpan& span) {
   if (span.present) return Going::on;
-  for (Number number = span.first; number <= span.last; number += 1) {
+  for (Number number = span.first; number <= span.last; number += span.step) {
     line_.resize(prefixLength_);
     number.appendDigits(line_, width_);
     line_.append(after_);
