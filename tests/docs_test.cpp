@@ -1,9 +1,11 @@
-// The help text, the man page, the shell completions and the README against the option
-// table: each names every option of the table and none that the table lacks, so that an
-// option added to the table fails here until it is documented everywhere. The completions
-// are also tried in the shells they are for.
+// The help text, the man page, the shell completions, the README's options table and the
+// guide's options list against the option table: each names every option of the table and
+// none that the table lacks, so that an option added to the table fails here until it is
+// documented everywhere. The completions are also tried in the shells they are for, and the
+// links between the Markdown documents must lead to a file and a heading that exist.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -144,11 +146,20 @@ Names manPageNames() {
   return names;
 }
 
-// The README: the items of its options list, up to the colon after their names.
+// The README: the first cells of the rows of its options table.
 Names readmeNames() {
   Names names;
+  for (const std::string& line : section(sourceFile("README.md"), "## Options", "## ")) {
+    if (line.starts_with("| `")) addOptionNames(line.substr(0, line.find(" |", 2)), names);
+  }
+  return names;
+}
+
+// The guide: the items of its options list, up to the colon after their names.
+Names guideNames() {
+  Names names;
   for (const std::string& line :
-       section(sourceFile("README.md"), "## Options and patterns", "## ")) {
+       section(sourceFile("doc/guide.md"), "## Options and patterns", "## ")) {
     if (line.starts_with("- `")) addOptionNames(line.substr(0, line.find("`:")), names);
   }
   return names;
@@ -189,7 +200,86 @@ Names fishNames() {
   return names;
 }
 
+// The Markdown documents: the README, the map, the guide for contributors and everything in
+// doc/, as paths relative to the sources.
+std::vector<std::string> markdownDocuments() {
+  std::vector<std::string> documents = {"README.md", "ARCHITECTURE.md", "CONTRIBUTING.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(sourceDir + "/doc")) {
+    if (entry.path().extension() == ".md") {
+      documents.push_back("doc/" + entry.path().filename().string());
+    }
+  }
+  return documents;
+}
+
+// A heading's anchor as GitHub makes it: lower case, spaces to hyphens, punctuation dropped.
+std::string anchorOf(std::string_view heading) {
+  std::string anchor;
+  for (char c : heading) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c >= 'A' && c <= 'Z') {
+      anchor += static_cast<char>(c - 'A' + 'a');
+    } else if (c == ' ') {
+      anchor += '-';
+    } else if (isNameByte(c) || c == '_' || byte >= 0x80) {
+      anchor += c;
+    }
+  }
+  return anchor;
+}
+
+// The anchors of a document's headings, outside its code blocks.
+Names anchorsOf(const std::string& text) {
+  Names anchors;
+  bool code = false;
+  for (const std::string& line : linesOf(text)) {
+    if (line.starts_with("```")) code = !code;
+    if (code || !line.starts_with('#')) continue;
+    const std::size_t start = line.find_first_not_of('#');
+    if (start != std::string::npos && line[start] == ' ') anchors.insert(anchorOf(line.substr(start + 1)));
+  }
+  return anchors;
+}
+
+// The targets of a document's links and pictures ("[text](target)"), outside its code blocks
+// and inline code.
+std::vector<std::string> linksOf(const std::string& text) {
+  std::vector<std::string> links;
+  bool code = false;
+  for (const std::string& line : linesOf(text)) {
+    if (line.starts_with("```")) code = !code;
+    if (code) continue;
+    const std::string prose = without(line, '`', '`');
+    for (std::size_t at = prose.find("]("); at != std::string::npos; at = prose.find("](", at)) {
+      const std::size_t end = prose.find(')', at);
+      if (end == std::string::npos) break;
+      links.push_back(prose.substr(at + 2, end - at - 2));
+      at = end;
+    }
+  }
+  return links;
+}
+
 }  // namespace
+
+TEST(Docs, LinksBetweenDocumentsLeadToFilesAndHeadings) {
+  EXPECT_FALSE(linksOf(sourceFile("README.md")).empty()) << "no link found in the README";
+  for (const std::string& document : markdownDocuments()) {
+    SCOPED_TRACE(document);
+    const std::filesystem::path folder = std::filesystem::path(document).parent_path();
+    for (const std::string& link : linksOf(sourceFile(document))) {
+      if (link.starts_with("http://") || link.starts_with("https://")) continue;
+      const std::size_t hash = link.find('#');
+      const std::string file = link.substr(0, hash);
+      const std::string target = file.empty() ? document : (folder / file).lexically_normal().string();
+      if (!std::filesystem::exists(sourceDir + "/" + target)) {
+        ADD_FAILURE() << link << ": there is no " << target;
+      } else if (hash != std::string::npos && !anchorsOf(sourceFile(target)).contains(link.substr(hash + 1))) {
+        ADD_FAILURE() << link << ": " << target << " has no heading #" << link.substr(hash + 1);
+      }
+    }
+  }
+}
 
 TEST(Docs, NameEveryOptionOfTheTableAndNoOther) {
   const Names table = tableNames();
@@ -197,6 +287,7 @@ TEST(Docs, NameEveryOptionOfTheTableAndNoOther) {
       {"--help", helpNames()},
       {"doc/gapwarden.1", manPageNames()},
       {"README.md", readmeNames()},
+      {"doc/guide.md", guideNames()},
       {"completions/gapwarden.bash", bashNames()},
       {"completions/_gapwarden", zshNames()},
       {"completions/gapwarden.fish", fishNames()},

@@ -1,7 +1,9 @@
 // Series of files, for the answers a script reads (--missing, --json, --check): the names that
 // are equal but for one number, the frame number, with the same text before it and the same
 // text after it (letters compared as sequence prefixes compare them). A series is read one span
-// at a time, like a sequence of the report (see found.h).
+// at a time, like a sequence of the report (see found.h). SeriesSet turns each name into a key
+// that sorts in series order (the text before the number, the rank of the text after it, the
+// number) and sorts the keys with the name sort; a series keeps its own width.
 #pragma once
 
 #include <array>

@@ -1,6 +1,9 @@
 // The answers a script reads, for the names of one folder: --missing and --json in place of
 // the report, and the check of --check beside it. Each reads the names as series and hands
-// what it finds to its writer.
+// what it finds to its writer. --json reads the series twice, a counting pass first, since
+// the folder's object with its counts comes before its series; --check beside the report reads
+// the series before the name set pads the numbers. Whether a series missed a number is kept
+// in the run, which turns it into exit code 3.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Every option of the command line, defined once: both grammars read options through this
-// table, --help is written from it, and the tests hold the man page, the completions and the
-// README against it.
+// table, --help is written from it, and the tests hold the man page, the completions, the
+// README's options table and the guide's options list against it.
 #pragma once
 
 #include <span>

@@ -1,5 +1,8 @@
 // One folder of a run, from its listing (or its named files) to its report: the unit a run
-// calls for each folder it reports, whatever found the folder.
+// calls for each folder it reports, whatever found the folder. The listing runs on a
+// ListingThread while this thread polls the keyboard and, after a second, shows the progress
+// line: a key ends the run at once, and the listing stops at its next directory read. Only a
+// complete listing is reported.
 #pragma once
 
 #include <cstddef>

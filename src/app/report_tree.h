@@ -1,6 +1,12 @@
 // A run over folder trees (-r): every folder below the given ones, listed on several threads
 // and reported in path order by the same code as a single folder, each by its sequence lines
 // alone, then one summary line; or answered, folder after folder, as a single folder is.
+// For the report the walk's threads also build each folder's name set ahead of the main
+// thread; for an answer or --check they leave the names as listed, and the main thread reads
+// each folder as reportNames does. While it waits for the next folder the main thread polls
+// the keyboard, sends what is buffered on its way and shows the progress line; a key leaves
+// the walk, whose listings stop at their next directory read. Failed folders go to standard
+// error and the walk goes on.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The answer of --json: JSON Lines, one object per line. Each folder gets an object with its
 // counts, followed by one object per series, written span by span as the series is read, so
-// that a series with millions of gaps is never held. The README describes the objects.
+// that a series with millions of gaps is never held. doc/guide.md describes the objects.
 #pragma once
 
 #include <cstddef>

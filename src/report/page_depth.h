@@ -1,6 +1,8 @@
 // What the HTML page adds to the report of one depth, written from the same reading of its
 // sequences as their lines: the frame strip under each line, the ids of the lines that the
-// summary links to, and the depth's figures for the summary.
+// summary links to, and the depth's figures for the summary. A strip's columns depend on its
+// sequence's last number, so the sequence's totals come from a second reader that goes
+// through each sequence just ahead of the one that writes the line.
 #pragma once
 
 #include <cstddef>
