@@ -1,7 +1,10 @@
-// The CPU time the calling thread has used, user and system together: how a tree walk tells a
-// reader that computes from one that waits on the storage.
+// CPU time used, user and system together: how a tree walk tells readers that compute from
+// readers that wait on the storage.
 #pragma once
 
 #include <chrono>
 
+// The calling thread's.
 std::chrono::nanoseconds threadCpuTime();
+// The whole process's, all its threads together.
+std::chrono::nanoseconds processCpuTime();

@@ -2,8 +2,16 @@
 
 #include "analysis/thread_time.h"
 
-std::chrono::nanoseconds threadCpuTime() {
+namespace {
+
+std::chrono::nanoseconds cpuTimeOf(clockid_t clock) {
   timespec now{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return {};
+  if (clock_gettime(clock, &now) != 0) return {};
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
+
+}  // namespace
+
+std::chrono::nanoseconds threadCpuTime() { return cpuTimeOf(CLOCK_THREAD_CPUTIME_ID); }
+
+std::chrono::nanoseconds processCpuTime() { return cpuTimeOf(CLOCK_PROCESS_CPUTIME_ID); }

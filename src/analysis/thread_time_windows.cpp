@@ -19,3 +19,12 @@ std::chrono::nanoseconds threadCpuTime() {
   if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return {};
   return fromFileTime(kernel) + fromFileTime(user);
 }
+
+std::chrono::nanoseconds processCpuTime() {
+  FILETIME created{};
+  FILETIME ended{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return {};
+  return fromFileTime(kernel) + fromFileTime(user);
+}

@@ -2,29 +2,43 @@
 
 #include <algorithm>
 
-ReaderPacing::ReaderPacing(unsigned least, unsigned most, unsigned cpus, Nanoseconds start)
+ReaderPacing::ReaderPacing(unsigned least, unsigned most, unsigned cpus, Nanoseconds start,
+                           Nanoseconds processCpu)
     : least_(std::max(least, 1u)),
       most_(std::max(most, least_)),
       cpus_(std::max(cpus, 1u)),
       allowed_(least_),
-      windowStart_(start) {}
+      windowStart_(start),
+      processCpuAtStart_(processCpu) {}
 
-bool ReaderPacing::listed(Nanoseconds now, Nanoseconds cpu, std::size_t queued) {
-  cpuInWindow_ += cpu;
+bool ReaderPacing::listed(Nanoseconds now, Listing listing, std::size_t queued,
+                          Nanoseconds (*processCpu)()) {
+  listingsCpu_ += listing.cpu;
+  listingsWall_ += listing.wall;
   queuedInWindow_ = queuedInWindow_ || queued != 0;
   const Nanoseconds length = now - windowStart_;
   if (length < window) return false;
-  // The share of the CPUs the readers used over the window.
-  const double used = static_cast<double>(cpuInWindow_.count()) /
-                      (static_cast<double>(length.count()) * cpus_);
+  const Nanoseconds processCpuNow = processCpu();
+  // The share of the CPUs the process used over the window, and the share of their own time
+  // that the listings computed. A directory read from a local disk's cache computed from about
+  // half of its time (with a dozen readers, which wait for each other in the kernel) to all of
+  // it, here; one from a file server a tenth or less: its answer takes a millisecond or more.
+  const double machine = static_cast<double>((processCpuNow - processCpuAtStart_).count()) /
+                         (static_cast<double>(length.count()) * cpus_);
+  const double computing =
+      listingsWall_.count() > 0
+          ? static_cast<double>(listingsCpu_.count()) / static_cast<double>(listingsWall_.count())
+          : 1.0;
   const unsigned before = allowed_;
-  if (used < 0.5 && queuedInWindow_) {
+  if (queuedInWindow_ && computing < 0.2 && machine < 0.5) {
     allowed_ = std::min(most_, allowed_ * 2);
-  } else if (used > 0.9) {
+  } else if (computing > 0.5 || machine > 0.9) {
     allowed_ = std::max(least_, allowed_ / 2);
   }
   windowStart_ = now;
-  cpuInWindow_ = Nanoseconds{0};
+  processCpuAtStart_ = processCpuNow;
+  listingsCpu_ = Nanoseconds{0};
+  listingsWall_ = Nanoseconds{0};
   queuedInWindow_ = false;
   return allowed_ != before;
 }

@@ -59,7 +59,7 @@ struct TreeWalk::Walk : std::enable_shared_from_this<TreeWalk::Walk> {
   void startReaders();
   void work(unsigned reader);
   void list(Node& node, std::unique_lock<std::mutex>& lock);
-  void paceReaders(std::chrono::nanoseconds cpu);
+  void paceReaders(std::chrono::nanoseconds now, ReaderPacing::Listing listing);
   bool mayList(const Node& node) const;
   void hold(std::size_t bytes);
   void giveBack(std::size_t bytes);
@@ -95,7 +95,7 @@ TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
   if (walk_->setup_.mostThreads > walk_->setup_.threads) {
     walk_->pacing_ = std::make_unique<ReaderPacing>(
         walk_->setup_.threads, walk_->setup_.mostThreads, walk_->setup_.cpus,
-        std::chrono::steady_clock::now().time_since_epoch());
+        std::chrono::steady_clock::now().time_since_epoch(), processCpuTime());
   }
   walk_->startReaders();
   if (walk_->threads_.empty()) {
@@ -215,11 +215,9 @@ void TreeWalk::Walk::work(unsigned reader) {
   }
 }
 
-// Called with the lock held, after a listing that took `cpu` of its reader's CPU time.
-void TreeWalk::Walk::paceReaders(std::chrono::nanoseconds cpu) {
-  if (!pacing_) return;
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  if (!pacing_->listed(now, cpu, waiting_.size())) return;
+// Called with the lock held, after a listing.
+void TreeWalk::Walk::paceReaders(std::chrono::nanoseconds now, ReaderPacing::Listing listing) {
+  if (!pacing_->listed(now, listing, waiting_.size(), processCpuTime)) return;
   const unsigned before = allowed_;
   allowed_ = pacing_->allowed();
   if (allowed_ > before) {
@@ -232,7 +230,10 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   node.state = Node::State::listing;
   ++listing_;
   lock.unlock();
+  // Only the pacing of the readers looks at the clocks.
   const std::chrono::nanoseconds cpuBefore = pacing_ ? threadCpuTime() : std::chrono::nanoseconds{};
+  const auto wallBefore =
+      pacing_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
 
   std::unique_ptr<WalkedFolder> listed;
   std::vector<std::string> subfolders;
@@ -271,10 +272,14 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
     subfolders.clear();
   }
 
-  const std::chrono::nanoseconds cpu =
-      pacing_ ? threadCpuTime() - cpuBefore : std::chrono::nanoseconds{};
-  lock.lock();
-  paceReaders(cpu);
+  if (pacing_) {
+    const std::chrono::nanoseconds cpu = threadCpuTime() - cpuBefore;
+    const auto now = std::chrono::steady_clock::now();
+    lock.lock();
+    paceReaders(now.time_since_epoch(), {now - wallBefore, cpu});
+  } else {
+    lock.lock();
+  }
   if (listed) {
     node.device = listed->listed.device;
     node.inode = listed->listed.inode;
