@@ -15,9 +15,12 @@ bool ReaderPacing::listed(Nanoseconds now, Listing listing, std::size_t queued,
                           Nanoseconds (*processCpu)()) {
   listingsCpu_ += listing.cpu;
   listingsWall_ += listing.wall;
+  ++listings_;
   queuedInWindow_ = queuedInWindow_ || queued != 0;
   const Nanoseconds length = now - windowStart_;
-  if (length < window) return false;
+  const Nanoseconds averageListing = listingsWall_ / listings_;
+  if (length < std::max(shortestWindow, 4 * averageListing)) return false;
+
   const Nanoseconds processCpuNow = processCpu();
   // The share of the CPUs the process used over the window, and the share of their own time
   // that the listings computed. A directory read from a local disk's cache computed from about
@@ -26,19 +29,40 @@ bool ReaderPacing::listed(Nanoseconds now, Listing listing, std::size_t queued,
   const double machine = static_cast<double>((processCpuNow - processCpuAtStart_).count()) /
                          (static_cast<double>(length.count()) * cpus_);
   const double computing =
-      listingsWall_.count() > 0
-          ? static_cast<double>(listingsCpu_.count()) / static_cast<double>(listingsWall_.count())
-          : 1.0;
+      static_cast<double>(listingsCpu_.count()) / static_cast<double>(listingsWall_.count() + 1);
+  const double rate = static_cast<double>(listings_) / static_cast<double>(length.count());
   const unsigned before = allowed_;
+  if (ceiling_ != 0 && ++windowsUnderCeiling_ >= windowsBeforeRetry) ceiling_ = 0;
   if (queuedInWindow_ && computing < 0.2 && machine < 0.5) {
-    allowed_ = std::min(most_, allowed_ * 2);
-  } else if (computing > 0.5 || machine > 0.9) {
-    allowed_ = std::max(least_, allowed_ / 2);
+    waitingOnStorage(rate);
+  } else {
+    justDoubled_ = false;
+    if (computing > 0.5 || machine > 0.9) allowed_ = std::max(least_, allowed_ / 2);
   }
   windowStart_ = now;
   processCpuAtStart_ = processCpuNow;
   listingsCpu_ = Nanoseconds{0};
   listingsWall_ = Nanoseconds{0};
+  listings_ = 0;
   queuedInWindow_ = false;
   return allowed_ != before;
+}
+
+void ReaderPacing::waitingOnStorage(double rate) {
+  if (justDoubled_ && rate < rateBeforeDoubling_ * 1.1) {
+    // The storage answers no more at once: back to where it was, and not so many again soon.
+    justDoubled_ = false;
+    ceiling_ = allowed_;
+    windowsUnderCeiling_ = 0;
+    allowed_ = std::max(least_, allowed_ / 2);
+    return;
+  }
+  const unsigned doubled = std::min(most_, allowed_ * 2);
+  if (doubled == allowed_ || (ceiling_ != 0 && doubled >= ceiling_)) {
+    justDoubled_ = false;
+    return;
+  }
+  rateBeforeDoubling_ = rate;
+  allowed_ = doubled;
+  justDoubled_ = true;
 }
