@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/usable_cpus.h"
 
@@ -16,63 +17,69 @@ nanoseconds processCpu{0};  // what the fake clock of the process's CPU time tel
 nanoseconds fakeProcessCpu() { return processCpu; }
 
 // Storage that answers `atOnce` reads at a time, each after `latency`; a read beyond those
-// waits for its turn. Each listing computes `computing` of its time.
+// waits for its turn, and the queue slows the storage down (by the square root of how far it is
+// overrun). Each listing computes `computing` of its time.
 struct Storage {
   unsigned atOnce;
   nanoseconds latency;
   double computing = 0.02;
 };
 
+// How long one listing takes with `readers` at once: the latency, and longer where readers
+// queue for the storage.
+nanoseconds listingTime(const Storage& storage, unsigned readers) {
+  const unsigned served = std::min(readers, storage.atOnce);
+  const double overrun = static_cast<double>(readers) / served;
+  return nanoseconds(static_cast<long long>(static_cast<double>(storage.latency.count()) *
+                                            overrun * std::sqrt(overrun)));
+}
+
+// Listings finished per second with `readers` at once.
+double rateOf(const Storage& storage, unsigned readers) {
+  return readers / (static_cast<double>(listingTime(storage, readers).count()) / 1e9);
+}
+
 // Runs `windows` windows' worth of listings with the readers the pacing allows and answers the
-// readers allowed at the end, and the most allowed on the way.
-struct Paced {
-  unsigned last;
-  unsigned most;
-};
-Paced pace(ReaderPacing& pacing, const Storage& storage, int windows, nanoseconds& now,
-           std::size_t queued = 100) {
-  Paced paced{pacing.allowed(), pacing.allowed()};
+// readers allowed at the end.
+unsigned pace(ReaderPacing& pacing, const Storage& storage, int windows, nanoseconds& now,
+              std::size_t queued = 100) {
   for (int w = 0; w < windows; ++w) {
     const unsigned readers = pacing.allowed();
-    const unsigned served = std::min(readers, storage.atOnce);
-    // A listing takes the latency, and longer where readers queue for the storage.
-    const nanoseconds wall = storage.latency * readers / served;
-    const auto cpu = nanoseconds(static_cast<long long>(static_cast<double>(wall.count()) * storage.computing));
+    const nanoseconds wall = listingTime(storage, readers);
+    const auto cpu = nanoseconds(
+        static_cast<long long>(static_cast<double>(wall.count()) * storage.computing));
     const nanoseconds length = std::max(ReaderPacing::shortestWindow, 4 * wall);
-    const auto listings = static_cast<std::size_t>(length / storage.latency) * served;
+    const auto listings = static_cast<std::size_t>(
+        static_cast<double>(length.count()) / static_cast<double>(wall.count()) * readers);
     for (std::size_t i = 1; i <= listings; ++i) {
       processCpu += cpu;
       pacing.listed(now + length * static_cast<long long>(i) / static_cast<long long>(listings),
                     {wall, cpu}, queued, fakeProcessCpu);
     }
     now += length;
-    paced.last = pacing.allowed();
-    paced.most = std::max(paced.most, paced.last);
   }
-  return paced;
+  return pacing.allowed();
 }
 
 }  // namespace
 
-TEST(ReaderPacing, AddsReadersUpToWhatTheStorageAnswersAtOnce) {
-  const struct {
-    Storage storage;
-    unsigned least;  // the last number allowed may be this or up to twice it
-  } cases[] = {
-      {{1000, milliseconds(5)}, 256},  // a file server: as many as the walk may start
-      {{64, milliseconds(1)}, 64},     // one that answers 64 at once
-      {{64, milliseconds(20)}, 64},
-      {{24, microseconds(300)}, 16},   // within twice the CPUs of the start
+TEST(ReaderPacing, SettlesWhereTheStorageAnswersNearlyItsFastest) {
+  const Storage storages[] = {
+      {1000, milliseconds(5)},    // a file server that answers as many as the walk may start
+      {64, milliseconds(1)},      // one that answers 64 at once
+      {64, milliseconds(20)},
+      {24, microseconds(300)},
+      {100, microseconds(200)},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.storage.atOnce << " at once, "
-                                    << c.storage.latency.count() << " ns");
+  for (const Storage& storage : storages) {
+    SCOPED_TRACE(testing::Message() << storage.atOnce << " at once, "
+                                    << storage.latency.count() << " ns");
     nanoseconds now{0};
     ReaderPacing pacing(16, 256, 16, now, processCpu);
-    const Paced paced = pace(pacing, c.storage, 200, now);
-    EXPECT_GE(paced.last, c.least);
-    EXPECT_LE(paced.last, 2 * c.least);
-    EXPECT_LE(paced.most, std::min(256u, 4 * c.least));
+    const unsigned settled = pace(pacing, storage, 200, now);
+    double best = 0;
+    for (unsigned fixed : {16u, 32u, 64u, 128u, 256u}) best = std::max(best, rateOf(storage, fixed));
+    EXPECT_GE(rateOf(storage, settled), 0.85 * best) << settled << " readers";
   }
 }
 
@@ -80,12 +87,12 @@ TEST(ReaderPacing, KeepsToTheCpusWhileListingsCompute) {
   nanoseconds now{0};
   // A local disk's cache: listings compute most of their time.
   ReaderPacing pacing(8, 256, 8, now, processCpu);
-  EXPECT_EQ(pace(pacing, {1000, microseconds(50), 0.8}, 100, now).most, 8u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(pace(pacing, {1000, microseconds(50), 0.8}, 1, now), 8u);
   // Waiting listings with nothing queued: more readers would find nothing to read.
-  EXPECT_EQ(pace(pacing, {1000, milliseconds(5)}, 20, now, 0).most, 8u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(pace(pacing, {1000, milliseconds(5)}, 1, now, 0), 8u);
   // Grown while waiting on the storage, then computing again: back down to the CPUs' number.
-  EXPECT_GT(pace(pacing, {1000, milliseconds(5)}, 20, now).last, 8u);
-  EXPECT_EQ(pace(pacing, {1000, microseconds(50), 0.8}, 20, now).last, 8u);
+  EXPECT_GT(pace(pacing, {1000, milliseconds(5)}, 20, now), 8u);
+  EXPECT_EQ(pace(pacing, {1000, microseconds(50), 0.8}, 20, now), 8u);
 }
 
 TEST(UsableCpus, CountsTheCgroupQuota) {

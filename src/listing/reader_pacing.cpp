@@ -36,7 +36,7 @@ bool ReaderPacing::listed(Nanoseconds now, Listing listing, std::size_t queued,
   if (queuedInWindow_ && computing < 0.2 && machine < 0.5) {
     waitingOnStorage(rate);
   } else {
-    justDoubled_ = false;
+    justStepped_ = false;
     if (computing > 0.5 || machine > 0.9) allowed_ = std::max(least_, allowed_ / 2);
   }
   windowStart_ = now;
@@ -49,20 +49,20 @@ bool ReaderPacing::listed(Nanoseconds now, Listing listing, std::size_t queued,
 }
 
 void ReaderPacing::waitingOnStorage(double rate) {
-  if (justDoubled_ && rate < rateBeforeDoubling_ * 1.1) {
-    // The storage answers no more at once: back to where it was, and not so many again soon.
-    justDoubled_ = false;
-    ceiling_ = allowed_;
-    windowsUnderCeiling_ = 0;
-    allowed_ = std::max(least_, allowed_ / 2);
-    return;
+  if (justStepped_) {
+    justStepped_ = false;
+    if (rate < rateBeforeStep_ * 0.9) {
+      // More readers made the storage slower (they queue there): back to where it was, and not
+      // so many again soon.
+      ceiling_ = allowed_;
+      windowsUnderCeiling_ = 0;
+      allowed_ = std::max(least_, allowed_ / 2);
+      return;
+    }
   }
   const unsigned doubled = std::min(most_, allowed_ * 2);
-  if (doubled == allowed_ || (ceiling_ != 0 && doubled >= ceiling_)) {
-    justDoubled_ = false;
-    return;
-  }
-  rateBeforeDoubling_ = rate;
+  if (doubled == allowed_ || (ceiling_ != 0 && doubled >= ceiling_)) return;
+  rateBeforeStep_ = rate;
   allowed_ = doubled;
-  justDoubled_ = true;
+  justStepped_ = true;
 }

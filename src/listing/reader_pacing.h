@@ -10,14 +10,15 @@
 //   doubled, up to `most`. A listing's own time alone would mislead where threads outnumber the
 //   CPUs and wait for their turn; the CPUs' share alone where readers wait for each other or
 //   for the consumer between listings.
-// - A doubling that didn't raise the listings finished per second by a tenth is taken back, and
+// - A doubling after which the listings finished per second fell by a tenth is taken back, and
 //   the walk doesn't try that many again for a while: past the number of reads the storage
 //   answers at once, more readers only queue there (a FUSE file system at 1 ms took longer with
-//   256 readers than with 64).
+//   256 readers than with 64). A rate that merely doesn't rise is left alone, since the rate of
+//   one window is noisy on a busy machine.
 // - When the listings compute, or the process keeps the CPUs busy, the readers are halved, down
 //   to `least`.
-// A window lasts 10 ms, or four listings' time where listings take longer, so that a doubling
-// shows in the next window.
+// A window lasts 10 ms, or four listings' time where listings take longer, so that the readers
+// a doubling starts have finished a few listings within the next window.
 // Platform-free: the walk passes in the clocks.
 #pragma once
 
@@ -29,7 +30,7 @@ class ReaderPacing {
   using Nanoseconds = std::chrono::nanoseconds;
 
   static constexpr Nanoseconds shortestWindow = std::chrono::milliseconds(10);
-  // How many windows a number of readers that didn't pay is not tried again.
+  // How many windows a number of readers that made the reads slower is not tried again.
   static constexpr int windowsBeforeRetry = 50;
 
   // `start` is the wall clock, `processCpu` the process's CPU time then.
@@ -62,9 +63,9 @@ class ReaderPacing {
   Nanoseconds listingsWall_{0};
   std::size_t listings_ = 0;
   bool queuedInWindow_ = false;
-  // The doubling tried in the window before, and the rate of listings before it.
-  bool justDoubled_ = false;
-  double rateBeforeDoubling_ = 0;
+  // The doubling made at the end of the window before, and the rate of listings before it.
+  bool justStepped_ = false;
+  double rateBeforeStep_ = 0;
   unsigned ceiling_ = 0;       // readers not to reach again yet; 0: none
   int windowsUnderCeiling_ = 0;
 };
