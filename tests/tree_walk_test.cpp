@@ -272,3 +272,44 @@ TEST(TreeWalk, EndsWithoutWaitingForAListingWhenLeft) {
   blocked->changed.notify_all();
   blocked->changed.wait(lock, [&] { return blocked->returned; });
 }
+
+TEST(TreeWalk, StartsMoreReadersWhileListingsWaitAndKeepsThePathOrder) {
+  // Every listing sleeps, as a read from a file server waits for its answer: the readers leave
+  // the CPUs idle, so the walk adds readers while folders wait, and the order stays the same.
+  FakeTree tree;
+  const std::vector<std::string> sub = numbered("f", 300);
+  tree.add("r/", {{}, sub, 1});
+  const std::vector<std::string> files = numbered("n_", 3);
+  for (std::size_t i = 0; i < sub.size(); ++i) tree.add(folderOf(sub[i]), {files, {}, 2 + i});
+  TreeWalkSetup fixed;
+  fixed.lister = tree.lister();
+  fixed.threads = 2;
+  const std::vector<Seen> expected = walkAll(fixed, {"r/"});
+  ASSERT_EQ(expected.size(), 301u);
+
+  TreeWalkSetup paced;
+  paced.threads = 2;
+  paced.mostThreads = 64;
+  paced.cpus = 2;
+  paced.lister = [inner = tree.lister()](const std::string& path, std::size_t root,
+                                         ListedFolder& listed) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    inner(path, root, listed);
+  };
+  TreeWalk walk(paced, {"r/"});
+  std::vector<Seen> seen;
+  WalkedFolder folder;
+  for (;;) {
+    const TreeWalk::Next next = walk.next(folder, std::chrono::milliseconds(10));
+    if (next == TreeWalk::Next::finished) break;
+    if (next == TreeWalk::Next::notYet) continue;
+    Seen one{folder.path, folder.level, {}, folder.loopsTo, folder.listed.status.complete};
+    for (std::size_t i = 0; i < folder.listed.names.size(); ++i) {
+      one.names.emplace_back(folder.listed.names[i]);
+    }
+    seen.push_back(std::move(one));
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_GT(walk.progress().readers, 2u);
+  EXPECT_LE(walk.progress().readers, 64u);
+}

@@ -5,17 +5,19 @@
 #include <cstddef>
 #include <thread>
 
+#include "analysis/usable_cpus.h"
+
 // Threads pay off from about this many names; below, starting them costs more than they save
 // (measured on the folder mix: at 100,000 names they take a quarter off the whole report, at
 // 10,000 they add a quarter).
 inline constexpr std::size_t threadedFrom = std::size_t{1} << 15;
 
-// The threads for a list of `size` names: one below threadedFrom, else up to eight, since more
-// share the memory's bandwidth without gain.
+// The threads for a list of `size` names: one below threadedFrom, else one per CPU the process
+// may use, up to eight, since more share the memory's bandwidth without gain.
 inline unsigned threadsFor(std::size_t size) {
   constexpr unsigned mostThreads = 8;
   if (size < threadedFrom) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads);
+  return std::clamp(usableCpus(), 1u, mostThreads);
 }
 
 // A list of `size` items cut into `count` stripes of nearly the same length, one after the

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/usable_cpus.h"
 #include "app/answers.h"
 #include "app/progress_line.h"
 #include "app/run_tool.h"
@@ -26,8 +27,11 @@ constexpr std::size_t heldAhead = std::size_t{32} << 20;
 // either way, and for names left as they were listed, for the answers to read.
 constexpr int noFiles = -2;
 constexpr int namesAsListed = -3;
-// Listing is the file system's work, which more threads than this don't make faster.
+// On a local disk, listing is the file system's CPU work, which more threads than this don't
+// make faster; where the reads wait on the storage, the walk starts more, up to
+// mostPacedThreads.
 constexpr unsigned mostDefaultThreads = 16;
+constexpr unsigned mostPacedThreads = 256;
 
 // What the run found below one root.
 struct RootFindings {
@@ -207,7 +211,7 @@ void prepareFolder(WalkedFolder& folder, const HostStyle& host, bool asListed) {
 }  // namespace
 
 unsigned defaultTreeThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, mostDefaultThreads);
+  return std::clamp(usableCpus(), 1u, mostDefaultThreads);
 }
 
 FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const TreeRequest& tree) {
@@ -244,6 +248,8 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
     prepareFolder(folder, host, asListed);
   };
   setup.threads = tree.threads != 0 ? tree.threads : defaultTreeThreads();
+  setup.mostThreads = tree.threads != 0 ? 0 : mostPacedThreads;
+  setup.cpus = usableCpus();
   setup.maxLevel = tree.maxDepth;
   setup.heldBytes = heldAhead;
   setup.separator = host.separator;

@@ -31,5 +31,6 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
 FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
                                   const std::string& shownOrigin);
 
-// The threads that list folders when the command line doesn't say: the hardware's, capped.
+// The readers a tree walk starts with when the command line doesn't say: one per CPU the process
+// may use, capped; the walk adds more while its reads wait on the storage.
 unsigned defaultTreeThreads();

@@ -9,8 +9,14 @@
 
 struct FolderEntries::Reader {
   // Large enough that the calls cost next to nothing beside the system's work per entry.
-  static constexpr std::size_t bufferBytes = 64 * 1024;
-  std::unique_ptr<char[]> buffer{new char[bufferBytes]};
+  static constexpr std::size_t firstBytes = 64 * 1024;
+  // For a folder that fills the first buffer: a file server (NFS, SMB, FUSE) answers each
+  // read with as many entries as fit, in as many round trips as that takes, so each read costs
+  // a wait; a million-file folder over a slow FUSE file system took 0.22 s with 64 KiB reads
+  // and 0.12 s with 1 MiB ones.
+  static constexpr std::size_t largeBytes = 1024 * 1024;
+  std::unique_ptr<char[]> buffer{new char[firstBytes]};
+  std::size_t bytes = firstBytes;
   std::size_t at = 0;   // the next record in the buffer
   std::size_t end = 0;  // the bytes the last read filled
 };
@@ -27,7 +33,12 @@ FolderEntries::~FolderEntries() {
 bool FolderEntries::next(FolderEntry& entry) {
   Reader& reader = *reader_;
   if (reader.at == reader.end) {
-    const ssize_t got = getdents64(fd_, reader.buffer.get(), Reader::bufferBytes);
+    // A read that filled more than half of the small buffer tells of a large folder.
+    if (reader.end > Reader::firstBytes / 2 && reader.bytes == Reader::firstBytes) {
+      reader.buffer.reset(new char[Reader::largeBytes]);
+      reader.bytes = Reader::largeBytes;
+    }
+    const ssize_t got = getdents64(fd_, reader.buffer.get(), reader.bytes);
     if (got <= 0) {
       error_ = got < 0 ? errno : 0;
       return false;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/usable_cpus.h"
 #include "listing/folder_entries.h"
 #include "listing/listing.h"
 #include "listing/wildcard.h"
@@ -125,7 +126,7 @@ class EmptyFileFinder {
   }
 
   void startHelpers() {
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, mostHelpers);
+    const unsigned count = std::clamp(usableCpus(), 1u, mostHelpers);
     try {
       for (unsigned t = 0; t < count; ++t) helpers_.emplace_back([this] { help(); });
     } catch (const std::system_error&) {

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "analysis/analysis.h"
+#include "analysis/thread_time.h"
+#include "listing/reader_pacing.h"
 
 // A folder of the walk. Its place in path order is the list of child indices from the top:
 // the children of every folder are made in name order, so comparing those lists compares
@@ -41,7 +43,7 @@ std::size_t heldBy(const WalkedFolder& folder) {
 
 }  // namespace
 
-struct TreeWalk::Walk {
+struct TreeWalk::Walk : std::enable_shared_from_this<TreeWalk::Walk> {
   struct LaterInOrder {
     bool operator()(const Node* a, const Node* b) const {
       return a->position > b->position;  // a max-heap of "later" keeps the earliest on top
@@ -54,8 +56,10 @@ struct TreeWalk::Walk {
   void cancel();
   Progress progress() const;
 
-  void work();
+  void startReaders();
+  void work(unsigned reader);
   void list(Node& node, std::unique_lock<std::mutex>& lock);
+  void paceReaders(std::chrono::nanoseconds now, ReaderPacing::Listing listing);
   bool mayList(const Node& node) const;
   void hold(std::size_t bytes);
   void giveBack(std::size_t bytes);
@@ -76,6 +80,9 @@ struct TreeWalk::Walk {
   std::size_t listing_ = 0;         // folders being listed now
   bool cancelled_ = false;
   bool listsInline_ = false;  // the consumer lists each folder itself: no threads
+  std::vector<std::thread> threads_;  // the readers started; reader i works while i < allowed_
+  unsigned allowed_ = 0;
+  std::unique_ptr<ReaderPacing> pacing_;  // where the number of readers isn't fixed
   std::size_t foldersListed_ = 0;
   std::size_t namesListed_ = 0;
 };
@@ -83,17 +90,15 @@ struct TreeWalk::Walk {
 TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
     : walk_(std::make_shared<Walk>(std::move(setup), roots)) {
   if (walk_->listsInline_) return;
-  const unsigned threads = walk_->setup_.threads;
-  threads_.reserve(threads);
-  try {
-    for (unsigned t = 0; t < threads; ++t) {
-      threads_.emplace_back([walk = walk_] { walk->work(); });
-    }
-  } catch (const std::system_error&) {
-    // Where the system gives fewer threads than asked for, the ones there are do the work;
-    // with none the consumer lists each folder itself.
+  const std::lock_guard<std::mutex> lock(walk_->mutex_);
+  walk_->allowed_ = walk_->setup_.threads;
+  if (walk_->setup_.mostThreads > walk_->setup_.threads) {
+    walk_->pacing_ = std::make_unique<ReaderPacing>(
+        walk_->setup_.threads, walk_->setup_.mostThreads, walk_->setup_.cpus,
+        std::chrono::steady_clock::now().time_since_epoch(), processCpuTime());
   }
-  if (threads_.empty()) {
+  walk_->startReaders();
+  if (walk_->threads_.empty()) {
     walk_->listsInline_ = true;  // no thread reads it: none was started
     walk_->waiting_.clear();
   }
@@ -101,7 +106,13 @@ TreeWalk::TreeWalk(TreeWalkSetup setup, const std::vector<std::string>& roots)
 
 TreeWalk::~TreeWalk() {
   walk_->cancel();
-  for (std::thread& thread : threads_) {
+  // No reader is started once the walk is cancelled.
+  std::vector<std::thread> threads;
+  {
+    const std::lock_guard<std::mutex> lock(walk_->mutex_);
+    threads = std::move(walk_->threads_);
+  }
+  for (std::thread& thread : threads) {
     if (left_) {
       thread.detach();
     } else {
@@ -151,7 +162,8 @@ void TreeWalk::Walk::cancel() {
 
 TreeWalk::Progress TreeWalk::Walk::progress() const {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return {foldersListed_, namesListed_, waiting_.size() + listing_};
+  return {foldersListed_, namesListed_, waiting_.size() + listing_,
+          static_cast<unsigned>(threads_.size())};
 }
 
 bool TreeWalk::Walk::mayList(const Node& node) const { return !full_ || &node == wanted_; }
@@ -172,12 +184,28 @@ void TreeWalk::Walk::giveBack(std::size_t bytes) {
   }
 }
 
-void TreeWalk::Walk::work() {
+// Starts readers up to the number allowed; called with the lock held.
+void TreeWalk::Walk::startReaders() {
+  if (cancelled_) return;
+  try {
+    while (threads_.size() < allowed_) {
+      const auto reader = static_cast<unsigned>(threads_.size());
+      threads_.emplace_back([walk = shared_from_this(), reader] { walk->work(reader); });
+    }
+  } catch (const std::system_error&) {
+    // Where the system gives fewer threads than asked for, the ones there are do the work;
+    // with none the consumer lists each folder itself.
+    allowed_ = static_cast<unsigned>(threads_.size());
+  }
+}
+
+void TreeWalk::Walk::work(unsigned reader) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    room_.wait(lock, [this] {
+    // A reader beyond the number allowed waits until more are allowed again.
+    room_.wait(lock, [this, reader] {
       return cancelled_ || (waiting_.empty() && listing_ == 0) ||
-             (!waiting_.empty() && mayList(*waiting_.front()));
+             (reader < allowed_ && !waiting_.empty() && mayList(*waiting_.front()));
     });
     if (cancelled_ || waiting_.empty()) return;  // nothing left that could make more work
     std::pop_heap(waiting_.begin(), waiting_.end(), LaterInOrder{});
@@ -187,10 +215,25 @@ void TreeWalk::Walk::work() {
   }
 }
 
+// Called with the lock held, after a listing.
+void TreeWalk::Walk::paceReaders(std::chrono::nanoseconds now, ReaderPacing::Listing listing) {
+  if (!pacing_->listed(now, listing, waiting_.size(), processCpuTime)) return;
+  const unsigned before = allowed_;
+  allowed_ = pacing_->allowed();
+  if (allowed_ > before) {
+    startReaders();
+    room_.notify_all();
+  }
+}
+
 void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   node.state = Node::State::listing;
   ++listing_;
   lock.unlock();
+  // Only the pacing of the readers looks at the clocks.
+  const std::chrono::nanoseconds cpuBefore = pacing_ ? threadCpuTime() : std::chrono::nanoseconds{};
+  const auto wallBefore =
+      pacing_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
 
   std::unique_ptr<WalkedFolder> listed;
   std::vector<std::string> subfolders;
@@ -229,7 +272,14 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
     subfolders.clear();
   }
 
-  lock.lock();
+  if (pacing_) {
+    const std::chrono::nanoseconds cpu = threadCpuTime() - cpuBefore;
+    const auto now = std::chrono::steady_clock::now();
+    lock.lock();
+    paceReaders(now.time_since_epoch(), {now - wallBefore, cpu});
+  } else {
+    lock.lock();
+  }
   if (listed) {
     node.device = listed->listed.device;
     node.inode = listed->listed.inode;

@@ -44,6 +44,12 @@ struct TreeWalkSetup {
   // consumer, say); may be empty.
   std::function<void(WalkedFolder&)> prepare;
   unsigned threads = 1;          // 0: the consumer lists each folder itself, when it needs it
+  // More than `threads`: the walk starts more readers, up to this many, while its readers leave
+  // the CPUs idle and folders wait to be read (they wait on the storage), and keeps no more than
+  // `threads` busy while they compute (listing/reader_pacing.h). At most `threads`: the number
+  // is fixed.
+  unsigned mostThreads = 0;
+  unsigned cpus = 1;  // the CPUs the readers may use, for that rule
   int maxLevel = -1;             // the deepest level walked into; -1: no limit
   std::size_t heldBytes = std::size_t{64} << 20;  // the budget of listed, unconsumed names and
                                                   // of known folders not yet walked past
@@ -77,6 +83,7 @@ class TreeWalk {
     std::size_t foldersListed = 0;
     std::size_t namesListed = 0;
     std::size_t foldersWaiting = 0;  // known and not listed yet
+    unsigned readers = 0;            // the readers started so far
   };
   Progress progress() const;
 
@@ -87,6 +94,5 @@ class TreeWalk {
   struct Walk;
 
   std::shared_ptr<Walk> walk_;
-  std::vector<std::thread> threads_;
   bool left_ = false;
 };
