@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/colour_lines.h"
 #include "support/refusal.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
@@ -314,7 +315,9 @@ TEST(Binary, ColoursOnlyWhenAskedIntoAPipe) {
   EXPECT_EQ(always.exitCode, 0);
   EXPECT_NE(always.output.find("img\x1b[0;1m" "1\x1b[0;1;38;5;196m[2]"), std::string::npos)
       << always.output;
-  EXPECT_TRUE(always.output.ends_with("\x1b[0m")) << always.output;
+  // Each line gives the terminal its own colours back before its end: `head` leaves none.
+  EXPECT_EQ(lineThatKeepsItsColour(always.output), "");
+  EXPECT_TRUE(always.output.ends_with("missing)\x1b[0m\n\n")) << always.output;
   // NO_COLOR speaks for automatic colours only: --color=always still wins.
   BinarySetup noColour;
   noColour.environment = {"NO_COLOR=1"};
