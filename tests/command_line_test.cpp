@@ -109,9 +109,18 @@ TEST(ReadArgumentList, ReadsPosixOptionsAndPaths) {
       {{"-ah", "/x", "/y"}, A::report, {"/x", "/y"}, true, true, automatic, ""},
       {{"-ha", "--", "-x"}, A::report, {"-x"}, true, true, automatic, ""},
       {{"--all", "--html", "/x"}, A::report, {"/x"}, true, true, automatic, ""},
-      // The first path ends the options; a lone "-" is a path.
-      {{"/x", "-a"}, A::report, {"/x", "-a"}, false, false, automatic, ""},
-      {{"-"}, A::report, {"-"}, false, false, automatic, ""},
+      // Options stand anywhere before "--", between paths too; "--" ends them, and a lone
+      // "-" is a path.
+      {{"/x", "-a"}, A::report, {"/x"}, false, true, automatic, ""},
+      {{"/x", "--html", "/y", "-a", "/z"}, A::report, {"/x", "/y", "/z"}, true, true, automatic,
+       ""},
+      {{"/x", "--color", "never", "/y"}, A::report, {"/x", "/y"}, false, false,
+       ColourChoice::never, ""},
+      {{"/x", "--", "-a", "--html"}, A::report, {"/x", "-a", "--html"}, false, false, automatic,
+       ""},
+      {{"-", "-a"}, A::report, {"-"}, false, true, automatic, ""},
+      {{"/x", "-z"}, A::refuse, {}, false, false, automatic, "unknown option \"-z\""},
+      {{"/x", "--help"}, A::help, {}, false, false, automatic, ""},
       {{"--color=never", "/x"}, A::report, {"/x"}, false, false, ColourChoice::never, ""},
       {{"--color", "always", "/x"}, A::report, {"/x"}, false, false, ColourChoice::always, ""},
       {{"--color=always", "--color=always", "/x"}, A::report, {"/x"}, false, false,

@@ -222,7 +222,7 @@ TEST(Docs, ManPageIsOfThisVersionAndFormatsWithoutWarnings) {
   EXPECT_EQ(man.output, "");
 }
 
-TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
+TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
   for (const char* shell : {"bash", "zsh", "fish"}) {
     if (!hasProgram(shell)) FAIL() << shell << " is missing (apt-get install " << shell << ")";
   }
@@ -256,8 +256,10 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
             "--quiet,--recursive,--version\n"
             "always,auto,never\n"
             "always\n"
-            "2024.06.01 Wedding,shots\n"
-            "\n"
+            "2024.06.01 Wedding,notes.txt,shots\n"
+            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
+            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
+            "--quiet,--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
             "\n"
             "s3ls\n"
             "2024.06.01 Wedding,notes.txt,shots\n");
@@ -266,19 +268,25 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   const CommandRun fish = runCommand(
       inFolder + "fish --no-config -c 'set -g fish_complete_path; source " + completions +
       "/gapwarden.fish; for line in \"gapwarden --\" \"gapwarden --color=\" \"gapwarden \" "
-      "\"gapwarden -\" \"gapwarden --from-format=\"\n"
+      "\"gapwarden -\" \"gapwarden --from-format=\" \"gapwarden shots -\"\n"
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
-      "end'");
+      "end; complete -C\"gapwarden --color=\" | sort'");
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
             "--recursive,--version\n"
             "--color=always,--color=auto,--color=never\n"
-            "2024.06.01 Wedding/,shots/\n"
+            "2024.06.01 Wedding/,notes.txt,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
             "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
-            "--from-format=plain,--from-format=s3ls,--from-format=url\n");
+            "--from-format=plain,--from-format=s3ls,--from-format=url\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--color=always\tAlso into a pipe or a file\n"
+            "--color=auto\tOn a terminal only (the default)\n"
+            "--color=never\tNo colours\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
   const CommandRun zsh = runCommand(
@@ -290,10 +298,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
             "--recursive,--version\n"
             "always,auto,never\n"
-            "2024.06.01 Wedding/,shots/\n"
+            "2024.06.01 Wedding/,notes.txt,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
             "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,"
             "--version,-0,-L,-V,-h,-j,-q,-r\n"
-            "\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
             "\n");
 }

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <map>
+#include <utility>
 
 #include "app/option_table.h"
 
@@ -297,6 +298,9 @@ Request readCommandTail(std::string_view argumentText, const HostStyle& host) {
 Request readArgumentList(const std::vector<std::string>& arguments) {
   Request request;
   OptionReader reader(request);
+  // Options may stand anywhere before "--", between the paths too, as in ls and grep; "-"
+  // alone is a path, and a path that starts with "-" goes after "--".
+  std::vector<std::string> paths;
   std::size_t i = 0;
   for (; i < arguments.size() && !reader.refused(); ++i) {
     const std::string& argument = arguments[i];
@@ -304,7 +308,10 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
       ++i;
       break;
     }
-    if (argument.size() < 2 || argument[0] != '-') break;
+    if (argument.size() < 2 || argument[0] != '-') {
+      paths.push_back(argument);
+      continue;
+    }
     const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
     bool usedNext = false;
     if (argument[1] == '-') {
@@ -317,7 +324,8 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
   checkListOptions(request, reader, posixHost.lists.separators);
   if (reader.refused() || request.action != Request::Action::report) return request;
   if (reader.refuseConflicts()) return request;
-  request.paths.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  paths.insert(paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  request.paths = std::move(paths);
   if (request.list.given) {
     if (!request.paths.empty()) reader.refuse(std::string(pathsWithList));
   } else if (request.paths.empty()) {

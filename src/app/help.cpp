@@ -41,7 +41,9 @@ std::string optionLines() {
 constexpr std::string_view posixPaths =
     "Each PATH is a folder, a folder and a quoted file-name pattern ('shots/*.exr'),\n"
     "or a file. Files named together are checked as the names of their folder, so the\n"
-    "shell's own glob works as well: gapwarden shots/*.exr\n";
+    "shell's own glob works as well: gapwarden shots/*.exr\n"
+    "Options may stand anywhere before \"--\", between the paths too; a path that\n"
+    "starts with \"-\" goes after \"--\".\n";
 
 constexpr std::string_view windowsPaths =
     "The path is a folder, or a folder and a file-name pattern (\"C:\\scans\\page*.jpg\").\n"
