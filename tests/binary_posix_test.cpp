@@ -93,6 +93,9 @@ TEST(Binary, EndsWithAMessageOnStandardErrorWhenThereIsNothingToReport) {
       {base + "missing", 2, "Error: folder \"" + base + "missing/\" doesn't exist"},
       {base + "readme.txt/", 2, "Error: \"" + base + "readme.txt/\" is not a folder"},
       {base + "*.jpg", 2, "No files found in \"" + base + "\""},
+      // A file named as typed that isn't there, in a folder that is, is said as ls says it.
+      {base + "nosuch.jpg", 2, base + "nosuch.jpg: No such file or directory"},
+      {base + "nowhere/nosuch.jpg", 2, "Error: folder \"" + base + "nowhere/\" doesn't exist"},
       {base + "empty", 2, "No files found in \"" + base + "empty/\""},
       {base + "locked", 4, "Error: can't read folder \"" + base + "locked/\": Permission denied"},
       {folder.path().string(), 2, "Files do not belong to any sequence"},
@@ -105,6 +108,27 @@ TEST(Binary, EndsWithAMessageOnStandardErrorWhenThereIsNothingToReport) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
   }
+}
+
+TEST(Binary, NamesTheFolderOfEachMessageWhenSeveralAreChecked) {
+  TempFolder folder;
+  folder.addFiles({"notes/readme.txt", "scans/p1.jpg", "scans/p3.jpg", "scans/notes.txt"});
+  const std::string base = folder.withSeparator();
+  const BinaryRun report = runBinary({base + "notes", base + "scans", base + "scans/nosuch.jpg"});
+  EXPECT_EQ(report.exitCode, 2);
+  EXPECT_NE(report.output.find("scans/p1[2]3.jpg  (1/3 missing)"), std::string::npos) << report.output;
+  EXPECT_EQ(report.errors, "gapwarden: Files do not belong to any sequence in \"" + base +
+                               "notes/\"\n" + "gapwarden: " + base +
+                               "scans/nosuch.jpg: No such file or directory\n");
+  const BinaryRun answers = runBinary({"--missing", base + "notes", base + "scans"});
+  EXPECT_EQ(answers.exitCode, 2);
+  EXPECT_EQ(answers.errors,
+            "gapwarden: Files do not belong to any series in \"" + base + "notes/\"\n");
+  // Files of one folder named together are one folder: the message stays as it is.
+  const BinaryRun named = runBinary({base + "scans/notes.txt", base + "notes/readme.txt"});
+  EXPECT_EQ(named.errors, "gapwarden: Files do not belong to any sequence in \"" + base +
+                              "scans/\"\n" + "gapwarden: Files do not belong to any sequence in \"" +
+                              base + "notes/\"\n");
 }
 
 TEST(Binary, WritesTheReportWithLineFeedsAndWithoutColourBytes) {

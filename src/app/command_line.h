@@ -53,9 +53,9 @@ Invocation searchPathFor(std::string_view path, const HostStyle& host, bool isFo
 // tabs, line ends and quotes at both ends.
 Request readCommandTail(std::string_view argumentText, const HostStyle& host);
 
-// The POSIX grammar: leading arguments that start with "-" are options (short ones may be
-// combined, "-ah"; a long one takes its value after "=" or as the next argument), "--" ends
-// them, and the first argument that is not an option ends them too. The rest are paths.
+// The POSIX grammar: arguments that start with "-", anywhere before "--", are options (short
+// ones may be combined, "-ah"; a long one takes its value after "=" or as the next argument);
+// "--" ends them, and every other argument is a path.
 Request readArgumentList(const std::vector<std::string>& arguments);
 
 // readCommandTail and searchPathFor together, without asking the file system: what the tail

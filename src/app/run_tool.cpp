@@ -67,6 +67,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   } else {
     const std::vector<FolderJob> jobs = planFolders(request.paths, host);
     run.pageSubject = pageSubjectFor(host, jobs);
+    run.severalPaths = jobs.size() > 1;
     if (walksTrees) {
       const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
       exitCode = outcome.exitCode;
