@@ -196,6 +196,48 @@ TEST(ReadCommandTail, TakesLongOptionsAroundTheOptionScan) {
   EXPECT_EQ(trimSpaces(std::string_view("  /x  ")), "/x");
 }
 
+TEST(ReadCommandTail, TakesTheShortOptionsItsHelpListsOneAtATime) {
+  struct Case {
+    const char* tail;
+    Request::Action action;
+    const char* path;
+    bool recursive;
+    unsigned threads;
+    bool quiet;
+    bool listAll;
+  };
+  using A = Request::Action;
+  const Case cases[] = {
+      {"-r C:\\shots", A::report, "C:\\shots", true, 0, false, false},
+      {"-r -j 4 -q -a C:\\shots", A::report, "C:\\shots", true, 4, true, true},
+      {"-a -r -j8 \"C:\\my shots\"", A::report, "C:\\my shots", true, 8, false, true},
+      {"-L -r C:\\x", A::report, "C:\\x", true, 0, false, false},
+      {"-V", A::version, "", false, 0, false, false},
+      {"-q -V", A::version, "", false, 0, true, false},
+      // Combined or run into a word, they are text of the path, as an unknown option is.
+      {"-rq C:\\x", A::report, "-rq C:\\x", false, 0, false, false},
+      {"-rendered", A::report, "-rendered", false, 0, false, false},
+      {"-z C:\\x", A::report, "-z C:\\x", false, 0, false, false},
+      {"-r", A::usage, "", true, 0, false, false},
+      {"-j", A::refuse, "", false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const Request request = readCommandTail(c.tail, windowsHost);
+    EXPECT_EQ(request.action, c.action) << request.error;
+    if (c.action == A::report) {
+      ASSERT_EQ(request.paths.size(), 1u);
+      EXPECT_EQ(request.paths.front(), c.path);
+      EXPECT_EQ(request.tree.recursive, c.recursive);
+      EXPECT_EQ(request.tree.threads, c.threads);
+      EXPECT_EQ(request.quiet, c.quiet);
+      EXPECT_EQ(request.options.listAll, c.listAll);
+    }
+  }
+  EXPECT_TRUE(readCommandTail("-L -r C:\\x", windowsHost).tree.followLinks);
+  EXPECT_TRUE(readCommandTail("--from list.txt -0", windowsHost).list.nullSeparated);
+}
+
 TEST(CommandLine, ReadsTheOptionsOfAListInBothGrammars) {
   struct Case {
     std::vector<std::string> arguments;  // POSIX arguments

@@ -114,11 +114,11 @@ std::vector<std::string> section(const std::string& text, const std::string& hea
   return lines;
 }
 
-// --help: the lines of its "Options:" block, up to each summary.
-Names helpNames() {
+// The lines of the "Options:" block of --help on a host.
+std::vector<std::string> helpOptionLines(const HostStyle& host) {
   resetRecording();
-  writeHelp(posixHost);
-  Names names;
+  writeHelp(host);
+  std::vector<std::string> lines;
   bool inside = false;
   for (const std::string& line : linesOf(recording().report.bytes)) {
     if (line == "Options:") {
@@ -126,11 +126,28 @@ Names helpNames() {
     } else if (inside && line.empty()) {
       break;
     } else if (inside) {
-      const std::size_t start = line.find_first_not_of(' ');
-      addOptionNames(line.substr(0, line.find("  ", start)), names);
+      lines.push_back(line);
     }
   }
+  return lines;
+}
+
+// --help: the option names of its "Options:" block, up to each summary.
+Names helpNames(const HostStyle& host) {
+  Names names;
+  for (const std::string& line : helpOptionLines(host)) {
+    const std::size_t start = line.find_first_not_of(' ');
+    addOptionNames(line.substr(0, line.find("  ", start)), names);
+  }
   return names;
+}
+
+// Whether the "Options:" block of --help has the line of "--", the end of the options.
+bool helpEndsOptions(const HostStyle& host) {
+  for (const std::string& line : helpOptionLines(host)) {
+    if (line.starts_with("  --  ")) return true;
+  }
+  return false;
 }
 
 // The man page: the items of its OPTIONS section, the line after each ".TP".
@@ -140,6 +157,17 @@ Names manPageNames() {
   for (std::string line : section(sourceFile("doc/gapwarden.1"), ".SH OPTIONS", ".SH ")) {
     if (itemFollows) addOptionNames(plainRoff(line), names);
     itemFollows = line == ".TP";
+  }
+  return names;
+}
+
+// The man page: the options its WINDOWS section says Gapwarden.exe takes.
+Names manPageWindowsNames() {
+  Names names;
+  for (const std::string& line : section(sourceFile("doc/gapwarden.1"), ".SH WINDOWS", ".SH ")) {
+    // Up to the sentence after the list.
+    if (line.starts_with(".B \\-a")) break;
+    addOptionNames(plainRoff(line), names);
   }
   return names;
 }
@@ -194,8 +222,10 @@ Names fishNames() {
 TEST(Docs, NameEveryOptionOfTheTableAndNoOther) {
   const Names table = tableNames();
   const std::pair<const char*, Names> documents[] = {
-      {"--help", helpNames()},
+      {"--help", helpNames(posixHost)},
+      {"--help on Windows", helpNames(windowsHost)},
       {"doc/gapwarden.1", manPageNames()},
+      {"doc/gapwarden.1, WINDOWS", manPageWindowsNames()},
       {"README.md", readmeNames()},
       {"completions/gapwarden.bash", bashNames()},
       {"completions/_gapwarden", zshNames()},
@@ -210,6 +240,17 @@ TEST(Docs, NameEveryOptionOfTheTableAndNoOther) {
       EXPECT_TRUE(table.contains(option)) << option << " is not an option of the table";
     }
   }
+}
+
+TEST(Docs, SayWhereTheOptionsEndOnTheHostThatHasAnEnd) {
+  // POSIX takes "--"; the Windows command tail has no such end, and its help doesn't list one.
+  EXPECT_TRUE(helpEndsOptions(posixHost));
+  EXPECT_FALSE(helpEndsOptions(windowsHost));
+  const std::vector<std::string> windows =
+      section(sourceFile("doc/gapwarden.1"), ".SH WINDOWS", ".SH ");
+  std::string text;
+  for (const std::string& line : windows) text += plainRoff(line) + "\n";
+  EXPECT_NE(text.find("there is no\n.BR --"), std::string::npos) << text;
 }
 
 TEST(Docs, ManPageIsOfThisVersionAndFormatsWithoutWarnings) {

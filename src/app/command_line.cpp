@@ -148,14 +148,43 @@ void skipSpaces(std::string_view& text) {
   while (text.starts_with(' ')) text.remove_prefix(1);
 }
 
-// Takes the known long options at the front of the text. An unknown one stays, as part of the
-// path, as any other text the option scan doesn't take.
+// Takes one short option other than -a and -h at the front of the word ("-r", "-j 4", "-j4",
+// each followed by a space or the end): false, with the word as it was, when there is none.
+bool takeShortOption(std::string_view& word, OptionReader& reader) {
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
+  const OptionDefinition* option = findShortOption(word[1]);
+  // -a and -h stand where the option scan's two passes take them.
+  if (option == nullptr || word[1] == 'a' || word[1] == 'h') return false;
+  std::string_view rest = word.substr(2);
+  std::string_view value;
+  if (!option->valueName.empty()) {
+    skipSpaces(rest);
+    if (rest.empty()) {
+      reader.refuse(std::string(word.substr(0, 2)) + " needs a value");
+      return true;
+    }
+    value = takeWord(rest);
+  }
+  if (!rest.empty() && !rest.starts_with(' ')) return false;  // "-rx": not an option
+  skipSpaces(rest);
+  word = rest;
+  reader.apply(*option, value);
+  return true;
+}
+
+// Takes the known long options, and the short ones but -a and -h, at the front of the text.
+// An unknown one stays, as part of the path, as any other text the option scan doesn't take.
 void takeLongOptions(std::string_view& text, OptionReader& reader) {
   for (;;) {
-    // Spaces before a long option are its own; before anything else they stay.
+    // Spaces before an option are its own; before anything else they stay.
     std::string_view word = text;
     skipSpaces(word);
-    if (!word.starts_with("--") || reader.refused()) return;
+    if (reader.refused()) return;
+    if (takeShortOption(word, reader)) {
+      text = word;
+      continue;
+    }
+    if (!word.starts_with("--")) return;
     const std::size_t nameEnd = std::min(word.find_first_of(" ="), word.size());
     const OptionDefinition* option = findLongOption(word.substr(2, nameEnd - 2));
     if (option == nullptr) return;

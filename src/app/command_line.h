@@ -48,9 +48,10 @@ Invocation searchPathFor(std::string_view path, const HostStyle& host, bool isFo
 
 // The Windows grammar: the options at the front of the command tail (already trimmed of
 // spaces), then the path. "-h " and "-a " are taken by the two passes of the option scan;
-// long options ("--json", "--color=never", "--color never") may stand before and between
-// them, each followed by spaces. Whatever else remains is the one path, stripped of spaces,
-// tabs, line ends and quotes at both ends.
+// long options ("--json", "--color=never", "--color never") and the other short ones ("-r",
+// "-j 4", "-V"), one at a time, may stand before and between them, each followed by spaces.
+// Whatever else remains is the one path, stripped of spaces, tabs, line ends and quotes at
+// both ends.
 Request readCommandTail(std::string_view argumentText, const HostStyle& host);
 
 // The POSIX grammar: arguments that start with "-", anywhere before "--", are options (short

@@ -18,7 +18,7 @@ void writeLines(std::string_view text) {
   }
 }
 
-std::string optionLines() {
+std::string optionLines(bool posix) {
   constexpr std::size_t summaryColumn = 28;
   std::string lines;
   for (const OptionDefinition& option : optionTable()) {
@@ -34,7 +34,11 @@ std::string optionLines() {
     line += option.summary;
     lines += line + '\n';
   }
-  lines += std::string("  --").append(summaryColumn - 4, ' ') + "end the options: what follows are paths\n";
+  // The Windows command tail has no end of the options: its path is what they leave.
+  if (posix) {
+    lines += std::string("  --").append(summaryColumn - 4, ' ') +
+             "end the options: what follows are paths\n";
+  }
   return lines;
 }
 
@@ -47,7 +51,8 @@ constexpr std::string_view posixPaths =
 
 constexpr std::string_view windowsPaths =
     "The path is a folder, or a folder and a file-name pattern (\"C:\\scans\\page*.jpg\").\n"
-    "Long options stand before the path, before or between -a and -h.\n";
+    "Options stand before the path, one at a time (-r -q, not -rq): the others\n"
+    "before or between -a and -h.\n";
 
 constexpr std::string_view posixPatterns =
     "Patterns: \"*\" matches any run of characters, \"?\" exactly one; case counts. Quote\n"
@@ -142,7 +147,7 @@ void writeHelp(const HostStyle& host) {
   text += "Usage: " + std::string(host.programName) + " [OPTIONS] " +
           (posix ? "PATH...\n\n" : "PATH\n\n");
   text += posix ? posixPaths : windowsPaths;
-  text += "\nOptions:\n" + optionLines() + "\n";
+  text += "\nOptions:\n" + optionLines(posix) + "\n";
   text += posix ? posixPatterns : windowsPatterns;
   text += "\n";
   text += trees;

@@ -28,7 +28,7 @@ struct Run {
   SequenceTally tally;
   bool quiet = false;  // --quiet: no progress line while a folder is read
   PageSummary summary{};
-  bool severalPaths = false;  // the command line names more than one folder
+  bool severalPaths = false;  // the command line or the list names more than one folder
 };
 
 struct FolderOutcome {

@@ -157,6 +157,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   std::vector<std::string_view> paths;
   for (const PathListFolder* folder : folders) paths.push_back(folder->path);
   run.pageSubject = pageSubjectOf(run.host, paths);
+  run.severalPaths = folders.size() > 1;
   int exitCode = listCode;
   for (PathListFolder* folder : folders) {
     const FolderOutcome outcome = reportNames(run, folder->names, folder->path);
