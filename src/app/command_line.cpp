@@ -72,6 +72,7 @@ class OptionReader {
       return refuse(name + " is given twice, with \"" + earlier->second + "\" and \"" +
                     std::string(value) + "\"");
     }
+    request_.otherOptions = true;
     const std::string problem = option.apply(request_, value);
     if (!problem.empty()) return refuse(problem);
     return true;

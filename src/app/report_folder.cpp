@@ -36,7 +36,7 @@ void startReport(Run& run) {
 
 void writeMessage(const Run& run, std::string_view before, std::string_view folder,
                   std::string_view after) {
-  if (run.host.messagesOnStandardError || run.answers.form != Answers::Form::report) {
+  if (run.messagesOnStandardError) {
     writeFailure(run.host, before, folder, after);
     return;
   }
