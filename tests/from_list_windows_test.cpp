@@ -141,8 +141,8 @@ TEST(WindowsList, ReadsFormatsAndNamesBadLines) {
        "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n"
        "a/f1[2-3]4.jpg  (2/4 missing)\r\n\r\n",
        "Gapwarden: Error: line 2 of standard input skipped: longer than 4096 bytes\r\n"
-       "Gapwarden: Error: line 3 of standard input skipped: it holds a NUL byte (--null reads "
-       "paths that end with NUL)\r\n",
+       "Gapwarden: Error: line 3 of standard input skipped: it holds a NUL byte: use -0 "
+       "(--null) for paths that end with NUL\r\n",
        4},
   };
   for (const Case& c : cases) {
