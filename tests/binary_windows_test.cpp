@@ -286,7 +286,7 @@ TEST(WindowsBinary, TakesTheShortOptionsItsHelpLists) {
   const std::string tree = base + "a1[2]3.png  (1/3 missing)\r\n" + base +
                            "sub\\b1[2]3.png  (1/3 missing)\r\n" +
                            "2 FOLDERS READ, 2 SEQUENCES, 2 MISSING NUMBERS\r\n";
-  for (const std::string& options : {"-r ", "-r -j 2 -q ", "-a -r -L ", "--recursive -j3 "}) {
+  for (const std::string options : {"-r ", "-r -j 2 -q ", "-a -r -L ", "--recursive -j3 "}) {
     SCOPED_TRACE(options);
     const ExeRun run = runWithTail(options + folder.path().string());
     EXPECT_EQ(run.exitCode, 0u);
@@ -303,7 +303,7 @@ TEST(WindowsBinary, WritesMessagesOfNewOptionsToStandardErrorAndThePageInUtf8) {
   const ExeRun classic = runWithTail("-h " + folder.path().string());
   EXPECT_EQ(classic.output, "Files do not belong to any sequence\r\n");
   EXPECT_EQ(classic.errors, "");
-  for (const std::string& options : {"--html-page ", "--color=never -a ", "-q "}) {
+  for (const std::string options : {"--html-page ", "--color=never -a ", "-q "}) {
     SCOPED_TRACE(options);
     const ExeRun run = runWithTail(options + folder.path().string());
     EXPECT_EQ(run.exitCode, 2u);

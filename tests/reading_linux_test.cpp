@@ -63,6 +63,8 @@ TEST_F(SlowFolder, ShowsProgressAndErasesItBeforeTheReport) {
   const std::size_t progress = run.screen.find("\rreading " + folder_.withSeparator() + ": ");
   ASSERT_NE(progress, std::string::npos) << run.screen;
   EXPECT_NE(run.screen.find(" names (", progress), std::string::npos) << run.screen;
+  // The count moves with every directory read, long before a batch of entries is full.
+  EXPECT_NE(run.screen.find(": 3 names (", progress), std::string::npos) << run.screen;
   // The report comes once the line is erased, as a run without a progress line shows it.
   EXPECT_EQ(afterTheProgressLine(run.screen), plain.screen.substr(plain.screen.find("3 FILES")))
       << run.screen;
