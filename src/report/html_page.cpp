@@ -35,7 +35,7 @@ constexpr std::string_view stripShades[STRIP_SHADES] = {
 // to break breaks where it must, so that nothing runs off the right edge. A line of many
 // entries keeps most of them in a box of ten rows that scrolls, in parts that the browser lays
 // out as they come into view. Under each sequence line its strip, at the page's width where
-// the window is narrower.
+// the window is narrower. The summary's tables fit a phone's width too.
 constexpr std::string_view layoutLines[] = {
     "body{margin:1em}",
     "nav{margin:0 0 .5em;font:15px/1.45 sans-serif}",
@@ -57,6 +57,12 @@ constexpr std::string_view layoutLines[] = {
     "vertical-align:top}",
     "#summary td.n{text-align:right}",
     "#summary ol{margin:0;padding-left:1.8em}",
+    // On a phone's width a table's rows are a grid: the four figures side by side, the list of
+    // the largest gaps under them at the full width, its paths broken where they must be.
+    "@media (max-width:40em){#summary table,#summary caption,#summary thead,#summary tbody"
+    "{display:block}#summary tr{display:grid;grid-template-columns:repeat(4,minmax(0,1fr))}"
+    "#summary th,#summary td{padding:.2em .3em}"
+    "#summary th:last-child,#summary td:last-child{grid-column:1/-1;overflow-wrap:anywhere}}",
 };
 
 void writeLine(std::string_view text) {
