@@ -198,11 +198,15 @@ TEST(Binary, WritesAnHtmlPage) {
                                  "<meta charset=\"utf-8\">\n"))
         << head;
     EXPECT_NE(head.find("<title>gapwarden: " + base + "</title>"), std::string::npos) << head;
+    // The top line links to the summary and holds the strips' legend (html_page_test).
+    const std::string nav = "<body>\n<nav><a href=\"#summary\">Summary</a> at the end of the page.";
+    ASSERT_TRUE(html.output.substr(bodyStart).starts_with(nav)) << html.output;
+    const std::size_t navEnd = html.output.find("</nav>\n", bodyStart);
+    ASSERT_NE(navEnd, std::string::npos);
     // The report reads as on the terminal: its own line ends, no "<br>", spans as always. A
     // strip follows each line, the lines with the largest gaps have ids, and the summary at
     // the end links to them.
-    EXPECT_EQ(html.output.substr(bodyStart),
-              "<body>\n<nav><a href=\"#summary\">Summary</a> at the end of the page</nav>\n"
+    EXPECT_EQ(html.output.substr(navEnd + 7),
               "<pre>12 FILES BELONGING TO ONE OR MORE SEQUENCES\n<span style='color:black'>"
               "- 3 sequences:   " + r + "[red]" + k + "=missing\n<a id=\"f1d1s0\"></a>" +
                   base + "a&amp;b" + b + "01" + r + "[02]" + b + "03" + k + ".gif" +
