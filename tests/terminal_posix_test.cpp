@@ -187,7 +187,9 @@ TEST(Terminal, GivesTheTerminalBackWhenASignalEndsIt) {
       // Ctrl+C sent as a signal stops the report as the key does.
       EXPECT_EQ(run.signal, 0);
       EXPECT_EQ(run.exitCode, 0);
-      EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
+      // The "^C" in the terminal's own colours: every line reset its colour before its end.
+      EXPECT_TRUE(run.screen.ends_with("^C\r\n")) << lastBytes(run.screen);
+      EXPECT_EQ(lineThatKeepsItsColour(run.screen), "") << lastBytes(run.screen);
     } else {
       // Ended by the same signal, the colours reset last.
       EXPECT_EQ(run.signal, signalNumber);
