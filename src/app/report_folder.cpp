@@ -36,7 +36,8 @@ void startReport(Run& run) {
 
 void writeMessage(const Run& run, std::string_view before, std::string_view folder,
                   std::string_view after) {
-  if (run.messagesOnStandardError) {
+  if (run.host.messagesOnStandardError || run.answers.form != Answers::Form::report ||
+      run.messagesOnStandardError) {
     writeFailure(run.host, before, folder, after);
     return;
   }

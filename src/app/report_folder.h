@@ -28,8 +28,8 @@ struct Run {
   SequenceTally tally;
   bool quiet = false;  // --quiet: no progress line while a folder is read
   PageSummary summary{};
-  // Messages go to standard error with the program's name: on POSIX, with an answer, and on
-  // Windows with any option beyond -a and -h; else into the report on standard output.
+  // Messages go to standard error with the program's name on Windows too: an option beyond -a
+  // and -h was given. (They always do on POSIX and with an answer.)
   bool messagesOnStandardError = false;
   bool severalPaths = false;  // the command line or the list names more than one folder
 };
