@@ -132,9 +132,9 @@ constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
     "  1  a bad command line, or nothing to check: the usage text\n"
-    "  2  nothing to report: no such folder or list, no matching file, no name with\n"
-    "     a number (or for the answers no series, none with a number of the expected\n"
-    "     range)\n"
+    "  2  nothing to report: no such folder, file or list, no matching file, no name\n"
+    "     with a number (or for the answers no series, none with a number of the\n"
+    "     expected range)\n"
     "  3  with --check: a series misses a file\n"
     "  4  the run failed: a folder or the list could not be read, a line of the list\n"
     "     was bad, the report could not be written, or memory ran out\n";
