@@ -1,6 +1,6 @@
 # bash completion for gapwarden(1): its options, the values of --color, --from-format and
-# --pattern-style, the files of --from, and folder names; frames and the numbers of --step,
-# --max-depth and --jobs are the user's to type.
+# --pattern-style, and files and folders, which are all paths the tool takes; frames and the
+# numbers of --step, --max-depth and --jobs are the user's to type.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -8,14 +8,12 @@ _gapwarden() {
   local cur prev words cword
   _init_completion -n = || return
 
-  # Options stand before the paths: after "--" or a first path only folders follow.
+  # Options stand anywhere before "--", between paths too; after "--" only paths follow.
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
       --color | --expect | --step | --pattern-style | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
-      --) _filedir -d; return ;;
-      -?*) ;;
-      *) _filedir -d; return ;;
+      --) _filedir; return ;;
     esac
   done
 
@@ -64,7 +62,7 @@ _gapwarden() {
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;
     *)
-      _filedir -d
+      _filedir
       ;;
   esac
 }

@@ -1,8 +1,7 @@
-# fish completion for gapwarden(1): its options, the values of --color and --from-format, the
-# files of --from, and folder names.
+# fish completion for gapwarden(1): its options, the values of --color and --from-format, each
+# with its own description, and files and folders, which are all paths the tool takes.
 # tests/docs_test.cpp holds the options below against the tool's option table.
 
-complete -c gapwarden -f -a '(__fish_complete_directories)'
 complete -c gapwarden -s a -l all -d 'List all sequences, complete ones too'
 complete -c gapwarden -s h -l html -d 'Write the report as an HTML page'
 complete -c gapwarden -l html-page -d 'Write the report as a complete HTML page'
@@ -18,10 +17,10 @@ complete -c gapwarden -l check -d 'Exit with 3 when a series misses a file'
 complete -c gapwarden -l expect -x -d 'The numbers every series should hold (1001-1100x2)'
 complete -c gapwarden -l step -x -d 'Every series holds every Nth number from its first'
 complete -c gapwarden -l empty-missing -d 'Count files of zero bytes as missing'
-complete -c gapwarden -l color -x -a 'auto always never' -d 'When to colour the report'
+complete -c gapwarden -l color -x -a "auto\t'On a terminal only (the default)' always\t'Also into a pipe or a file' never\t'No colours'" -d 'When to colour the report'
 complete -c gapwarden -l from -r -F -d 'Check the paths a list holds (- for standard input)'
 complete -c gapwarden -s 0 -l null -d 'The paths of the list end with NUL'
-complete -c gapwarden -l from-format -x -a 'plain s3ls url' -d 'What a line of the list holds'
+complete -c gapwarden -l from-format -x -a "plain\t'A path a line (the default)' s3ls\t'A line of aws s3 ls' url\t'A URL of gsutil ls'" -d 'What a line of the list holds'
 complete -c gapwarden -l match -x -d 'Only the names of the list that match'
 complete -c gapwarden -s q -l quiet -d 'No progress line while folders are read'
 complete -c gapwarden -l help -d 'Show the help text and exit'

@@ -53,11 +53,25 @@ void checkCommandTail(std::u16string_view line) {
   require(trimmed.empty() == (tail.find_first_not_of(u' ') == std::u16string_view::npos));
 }
 
+// Whether a short option the tail takes besides -a and -h ("-r", "-j", "-V", ...) may stand
+// in the text: a dash after a space or at the start, then one of their letters.
+bool mayHoldOtherShortOption(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '-' && (i == 0 || text[i - 1] == ' ') &&
+        std::string_view("rLj0qV").find(text[i + 1]) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void checkArguments(std::string_view argumentText, const HostStyle& host) {
   const Request request = readCommandTail(argumentText, host);
+  const bool otherOptions =
+      argumentText.find("--") != std::string_view::npos || mayHoldOtherShortOption(argumentText);
   // A text that names nothing, asks for help or is refused has no search path.
   if (request.action != Request::Action::report) {
-    require(argumentText.empty() || argumentText.find("--") != std::string_view::npos);
+    require(argumentText.empty() || otherOptions);
     return;
   }
   // A list's paths come from the list: its request has none.
@@ -72,9 +86,9 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
   const char separator = host.separator;
 
   // Options are taken from the front only, "-h " before "-a " in each of two passes: the
-  // flags follow from how the text starts. Long options may stand between them; where a
-  // text holds none, the option scan alone decides.
-  if (argumentText.find("--") == std::string_view::npos) {
+  // flags follow from how the text starts. Long options and the other short ones may stand
+  // between them; where a text holds none, the option scan alone decides.
+  if (!otherOptions) {
     const bool html = argumentText.starts_with("-h ") || argumentText.starts_with("-a -h ");
     const bool listAll = argumentText.starts_with("-a ") || argumentText.starts_with("-h -a ") ||
                          argumentText.starts_with("-h -h -a ");
@@ -104,7 +118,7 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
 
   // A search path is its own argument: read again, it gives the same path and folder part.
   if (!searchPath.starts_with("-h ") && !searchPath.starts_with("-a ") &&
-      !searchPath.starts_with("--") &&
+      !searchPath.starts_with("--") && !mayHoldOtherShortOption(searchPath.substr(0, 2)) &&
       strippedBytes.find(searchPath.back()) == std::string_view::npos) {
     const Invocation again = readArguments(searchPath, host);
     require(again.searchPath == searchPath);

@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/refusal.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -315,7 +317,8 @@ TEST(Answers, AnswerEachPathOfTheCommandLine) {
   const BinaryRun missing = runBinary({"--missing", a, folder.withSeparator() + "c", b + "*.tif"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_EQ(missing.output, a + "x2.png\n" + b + "y_02.tif\n" + b + "y_03.tif\n");
-  EXPECT_EQ(missing.errors, "gapwarden: Files do not belong to any series\n");
+  EXPECT_EQ(missing.errors, "gapwarden: Files do not belong to any series in \"" +
+                                folder.withSeparator() + "c/\"\n");
 
   const std::vector<json> objects = jsonLines(runBinary({"--json", a, b}).output);
   ASSERT_EQ(objects.size(), 4u);
@@ -369,4 +372,33 @@ TEST(Answers, RefuseOptionsThatDontGoTogether) {
       {{"--json", "--expect"}, "--expect needs a value"},
   };
   for (const Case& c : cases) expectRefusal(c.arguments, c.message);
+}
+
+// The guide's Python script, run on a folder as it stands there: it prints each missing
+// name, exact bytes and all, on a line of its own.
+TEST(Answers, TheGuidesPythonScriptPrintsTheMissingNames) {
+  if (!hasProgram("python3")) FAIL() << "python3 is missing (apt-get install python3)";
+  std::ifstream readme(std::string(GAPWARDEN_SOURCE_DIR) + "/doc/guide.md");
+  std::string script;
+  bool inside = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (inside && line == "```") break;
+    if (inside) script += line + "\n";
+    if (line == "```python") inside = true;
+  }
+  ASSERT_NE(script.find("\"renders/\""), std::string::npos) << script;
+  TempFolder folder;
+  folder.addFiles({"renders/shot.1001.exr", "renders/shot.1004.exr", "renders/caf\xe9_1.png",
+                   "renders/caf\xe9_3.png"});
+  const std::string renders = folder.withSeparator() + "renders/";
+  using Replacement = std::pair<std::string, std::string>;
+  for (const auto& [typed, meant] : {Replacement{"\"gapwarden\"", "\"" GAPWARDEN_BINARY "\""},
+                                     Replacement{"\"renders/\"", "\"" + renders + "\""}}) {
+    script.replace(script.find(typed), typed.size(), meant);
+  }
+  std::ofstream(folder.path() / "script.py") << script;
+  const CommandRun run = runCommand("python3 '" + (folder.path() / "script.py").string() + "'");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, renders + "caf\xe9_2.png\n" + renders + "shot.1002.exr\n" + renders +
+                            "shot.1003.exr\n");
 }

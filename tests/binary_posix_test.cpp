@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/colour_lines.h"
 #include "support/refusal.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
@@ -92,6 +93,9 @@ TEST(Binary, EndsWithAMessageOnStandardErrorWhenThereIsNothingToReport) {
       {base + "missing", 2, "Error: folder \"" + base + "missing/\" doesn't exist"},
       {base + "readme.txt/", 2, "Error: \"" + base + "readme.txt/\" is not a folder"},
       {base + "*.jpg", 2, "No files found in \"" + base + "\""},
+      // A file named as typed that isn't there, in a folder that is, is said as ls says it.
+      {base + "nosuch.jpg", 2, base + "nosuch.jpg: No such file or directory"},
+      {base + "nowhere/nosuch.jpg", 2, "Error: folder \"" + base + "nowhere/\" doesn't exist"},
       {base + "empty", 2, "No files found in \"" + base + "empty/\""},
       {base + "locked", 4, "Error: can't read folder \"" + base + "locked/\": Permission denied"},
       {folder.path().string(), 2, "Files do not belong to any sequence"},
@@ -104,6 +108,27 @@ TEST(Binary, EndsWithAMessageOnStandardErrorWhenThereIsNothingToReport) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors, "gapwarden: " + c.message + "\n");
   }
+}
+
+TEST(Binary, NamesTheFolderOfEachMessageWhenSeveralAreChecked) {
+  TempFolder folder;
+  folder.addFiles({"notes/readme.txt", "scans/p1.jpg", "scans/p3.jpg", "scans/notes.txt"});
+  const std::string base = folder.withSeparator();
+  const BinaryRun report = runBinary({base + "notes", base + "scans", base + "scans/nosuch.jpg"});
+  EXPECT_EQ(report.exitCode, 2);
+  EXPECT_NE(report.output.find("scans/p1[2]3.jpg  (1/3 missing)"), std::string::npos) << report.output;
+  EXPECT_EQ(report.errors, "gapwarden: Files do not belong to any sequence in \"" + base +
+                               "notes/\"\n" + "gapwarden: " + base +
+                               "scans/nosuch.jpg: No such file or directory\n");
+  const BinaryRun answers = runBinary({"--missing", base + "notes", base + "scans"});
+  EXPECT_EQ(answers.exitCode, 2);
+  EXPECT_EQ(answers.errors,
+            "gapwarden: Files do not belong to any series in \"" + base + "notes/\"\n");
+  // Files of one folder named together are one folder: the message stays as it is.
+  const BinaryRun named = runBinary({base + "scans/notes.txt", base + "notes/readme.txt"});
+  EXPECT_EQ(named.errors, "gapwarden: Files do not belong to any sequence in \"" + base +
+                              "scans/\"\n" + "gapwarden: Files do not belong to any sequence in \"" +
+                              base + "notes/\"\n");
 }
 
 TEST(Binary, WritesTheReportWithLineFeedsAndWithoutColourBytes) {
@@ -173,11 +198,15 @@ TEST(Binary, WritesAnHtmlPage) {
                                  "<meta charset=\"utf-8\">\n"))
         << head;
     EXPECT_NE(head.find("<title>gapwarden: " + base + "</title>"), std::string::npos) << head;
+    // The top line links to the summary and holds the strips' legend (html_page_test).
+    const std::string nav = "<body>\n<nav><a href=\"#summary\">Summary</a> at the end of the page.";
+    ASSERT_TRUE(html.output.substr(bodyStart).starts_with(nav)) << html.output;
+    const std::size_t navEnd = html.output.find("</nav>\n", bodyStart);
+    ASSERT_NE(navEnd, std::string::npos);
     // The report reads as on the terminal: its own line ends, no "<br>", spans as always. A
     // strip follows each line, the lines with the largest gaps have ids, and the summary at
     // the end links to them.
-    EXPECT_EQ(html.output.substr(bodyStart),
-              "<body>\n<nav><a href=\"#summary\">Summary</a> at the end of the page</nav>\n"
+    EXPECT_EQ(html.output.substr(navEnd + 7),
               "<pre>12 FILES BELONGING TO ONE OR MORE SEQUENCES\n<span style='color:black'>"
               "- 3 sequences:   " + r + "[red]" + k + "=missing\n<a id=\"f1d1s0\"></a>" +
                   base + "a&amp;b" + b + "01" + r + "[02]" + b + "03" + k + ".gif" +
@@ -314,7 +343,9 @@ TEST(Binary, ColoursOnlyWhenAskedIntoAPipe) {
   EXPECT_EQ(always.exitCode, 0);
   EXPECT_NE(always.output.find("img\x1b[0;1m" "1\x1b[0;1;38;5;196m[2]"), std::string::npos)
       << always.output;
-  EXPECT_TRUE(always.output.ends_with("\x1b[0m")) << always.output;
+  // Each line gives the terminal its own colours back before its end: `head` leaves none.
+  EXPECT_EQ(lineThatKeepsItsColour(always.output), "");
+  EXPECT_TRUE(always.output.ends_with("missing)\x1b[0m\n\n")) << always.output;
   // NO_COLOR speaks for automatic colours only: --color=always still wins.
   BinarySetup noColour;
   noColour.environment = {"NO_COLOR=1"};

@@ -287,6 +287,56 @@ TEST(WindowsBinary, AnswersForScriptsInTheCommandTail) {
   EXPECT_EQ(none.errors, "Gapwarden: Error: folder \"" + base + "none\\\" doesn't exist\r\n");
 }
 
+TEST(WindowsBinary, TakesTheShortOptionsItsHelpLists) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"a1.png", "a3.png", "sub/b1.png", "sub/b3.png"});
+  const std::string base = folder.withSeparator();
+  const ExeRun version = runWithTail("-V");
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.output, "Gapwarden " GAPWARDEN_VERSION "\r\n");
+  const std::string tree = base + "a1[2]3.png  (1/3 missing)\r\n" + base +
+                           "sub\\b1[2]3.png  (1/3 missing)\r\n" +
+                           "2 FOLDERS READ, 2 SEQUENCES, 2 MISSING NUMBERS\r\n";
+  for (const std::string options : {"-r ", "-r -j 2 -q ", "-a -r -L ", "--recursive -j3 "}) {
+    SCOPED_TRACE(options);
+    const ExeRun run = runWithTail(options + folder.path().string());
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_NE(run.output.find(tree), std::string::npos) << run.output;
+  }
+}
+
+TEST(WindowsBinary, WritesMessagesOfNewOptionsToStandardErrorAndThePageInUtf8) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"notes.txt"});
+  const std::string base = folder.withSeparator();
+  // -a and -h alone keep the messages in the report; any other option sends them to
+  // standard error with the program's name.
+  const ExeRun classic = runWithTail("-h " + folder.path().string());
+  EXPECT_EQ(classic.output, "Files do not belong to any sequence\r\n");
+  EXPECT_EQ(classic.errors, "");
+  for (const std::string options : {"--html-page ", "--color=never -a ", "-q "}) {
+    SCOPED_TRACE(options);
+    const ExeRun run = runWithTail(options + folder.path().string());
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "Gapwarden: Files do not belong to any sequence\r\n");
+  }
+  const ExeRun missing = runWithTail("--html-page " + base + "none");
+  EXPECT_EQ(missing.output, "");
+  EXPECT_EQ(missing.errors, "Gapwarden: Error: folder \"" + base + "none\\\" doesn't exist\r\n");
+
+  // The page declares UTF-8 and is UTF-8 in a file, where -h keeps the code page's bytes.
+  std::ofstream{folder.path() / L"\u00e9t\u00e91.jpg"};
+  std::ofstream{folder.path() / L"\u00e9t\u00e93.jpg"};
+  const ExeRun page = runCommandLine(commandLineWith(L"--html-page " + folder.path().wstring()));
+  EXPECT_EQ(page.exitCode, 0u);
+  EXPECT_NE(page.output.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(page.output.find("\xc3\xa9t\xc3\xa9"), std::string::npos) << page.output;
+  EXPECT_EQ(page.output.find("\xe9t\xe9"), std::string::npos);
+  const ExeRun text = runCommandLine(commandLineWith(L"-h " + folder.path().wstring()));
+  EXPECT_NE(text.output.find("\xe9t\xe9"), std::string::npos) << text.output;
+}
+
 TEST(WindowsBinary, ReadsAFolderRelativeToTheCurrentOne) {
   const TempFolder folder(testFolderBase());
   folder.addFiles({"pics/img1.jpg", "pics/img2.jpg", "pics/img4.jpg"});

@@ -109,9 +109,18 @@ TEST(ReadArgumentList, ReadsPosixOptionsAndPaths) {
       {{"-ah", "/x", "/y"}, A::report, {"/x", "/y"}, true, true, automatic, ""},
       {{"-ha", "--", "-x"}, A::report, {"-x"}, true, true, automatic, ""},
       {{"--all", "--html", "/x"}, A::report, {"/x"}, true, true, automatic, ""},
-      // The first path ends the options; a lone "-" is a path.
-      {{"/x", "-a"}, A::report, {"/x", "-a"}, false, false, automatic, ""},
-      {{"-"}, A::report, {"-"}, false, false, automatic, ""},
+      // Options stand anywhere before "--", between paths too; "--" ends them, and a lone
+      // "-" is a path.
+      {{"/x", "-a"}, A::report, {"/x"}, false, true, automatic, ""},
+      {{"/x", "--html", "/y", "-a", "/z"}, A::report, {"/x", "/y", "/z"}, true, true, automatic,
+       ""},
+      {{"/x", "--color", "never", "/y"}, A::report, {"/x", "/y"}, false, false,
+       ColourChoice::never, ""},
+      {{"/x", "--", "-a", "--html"}, A::report, {"/x", "-a", "--html"}, false, false, automatic,
+       ""},
+      {{"-", "-a"}, A::report, {"-"}, false, true, automatic, ""},
+      {{"/x", "-z"}, A::refuse, {}, false, false, automatic, "unknown option \"-z\""},
+      {{"/x", "--help"}, A::help, {}, false, false, automatic, ""},
       {{"--color=never", "/x"}, A::report, {"/x"}, false, false, ColourChoice::never, ""},
       {{"--color", "always", "/x"}, A::report, {"/x"}, false, false, ColourChoice::always, ""},
       {{"--color=always", "--color=always", "/x"}, A::report, {"/x"}, false, false,
@@ -185,6 +194,48 @@ TEST(ReadCommandTail, TakesLongOptionsAroundTheOptionScan) {
     EXPECT_EQ(request.colours, c.colours);
   }
   EXPECT_EQ(trimSpaces(std::string_view("  /x  ")), "/x");
+}
+
+TEST(ReadCommandTail, TakesTheShortOptionsItsHelpListsOneAtATime) {
+  struct Case {
+    const char* tail;
+    Request::Action action;
+    const char* path;
+    bool recursive;
+    unsigned threads;
+    bool quiet;
+    bool listAll;
+  };
+  using A = Request::Action;
+  const Case cases[] = {
+      {"-r C:\\shots", A::report, "C:\\shots", true, 0, false, false},
+      {"-r -j 4 -q -a C:\\shots", A::report, "C:\\shots", true, 4, true, true},
+      {"-a -r -j8 \"C:\\my shots\"", A::report, "C:\\my shots", true, 8, false, true},
+      {"-L -r C:\\x", A::report, "C:\\x", true, 0, false, false},
+      {"-V", A::version, "", false, 0, false, false},
+      {"-q -V", A::version, "", false, 0, true, false},
+      // Combined or run into a word, they are text of the path, as an unknown option is.
+      {"-rq C:\\x", A::report, "-rq C:\\x", false, 0, false, false},
+      {"-rendered", A::report, "-rendered", false, 0, false, false},
+      {"-z C:\\x", A::report, "-z C:\\x", false, 0, false, false},
+      {"-r", A::usage, "", true, 0, false, false},
+      {"-j", A::refuse, "", false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const Request request = readCommandTail(c.tail, windowsHost);
+    EXPECT_EQ(request.action, c.action) << request.error;
+    if (c.action == A::report) {
+      ASSERT_EQ(request.paths.size(), 1u);
+      EXPECT_EQ(request.paths.front(), c.path);
+      EXPECT_EQ(request.tree.recursive, c.recursive);
+      EXPECT_EQ(request.tree.threads, c.threads);
+      EXPECT_EQ(request.quiet, c.quiet);
+      EXPECT_EQ(request.options.listAll, c.listAll);
+    }
+  }
+  EXPECT_TRUE(readCommandTail("-L -r C:\\x", windowsHost).tree.followLinks);
+  EXPECT_TRUE(readCommandTail("--from list.txt -0", windowsHost).list.nullSeparated);
 }
 
 TEST(CommandLine, ReadsTheOptionsOfAListInBothGrammars) {

@@ -116,11 +116,11 @@ std::vector<std::string> section(const std::string& text, const std::string& hea
   return lines;
 }
 
-// --help: the lines of its "Options:" block, up to each summary.
-Names helpNames() {
+// The lines of the "Options:" block of --help on a host.
+std::vector<std::string> helpOptionLines(const HostStyle& host) {
   resetRecording();
-  writeHelp(posixHost);
-  Names names;
+  writeHelp(host);
+  std::vector<std::string> lines;
   bool inside = false;
   for (const std::string& line : linesOf(recording().report.bytes)) {
     if (line == "Options:") {
@@ -128,11 +128,28 @@ Names helpNames() {
     } else if (inside && line.empty()) {
       break;
     } else if (inside) {
-      const std::size_t start = line.find_first_not_of(' ');
-      addOptionNames(line.substr(0, line.find("  ", start)), names);
+      lines.push_back(line);
     }
   }
+  return lines;
+}
+
+// --help: the option names of its "Options:" block, up to each summary.
+Names helpNames(const HostStyle& host) {
+  Names names;
+  for (const std::string& line : helpOptionLines(host)) {
+    const std::size_t start = line.find_first_not_of(' ');
+    addOptionNames(line.substr(0, line.find("  ", start)), names);
+  }
   return names;
+}
+
+// Whether the "Options:" block of --help has the line of "--", the end of the options.
+bool helpEndsOptions(const HostStyle& host) {
+  for (const std::string& line : helpOptionLines(host)) {
+    if (line.starts_with("  --  ")) return true;
+  }
+  return false;
 }
 
 // The man page: the items of its OPTIONS section, the line after each ".TP".
@@ -142,6 +159,17 @@ Names manPageNames() {
   for (std::string line : section(sourceFile("doc/gapwarden.1"), ".SH OPTIONS", ".SH ")) {
     if (itemFollows) addOptionNames(plainRoff(line), names);
     itemFollows = line == ".TP";
+  }
+  return names;
+}
+
+// The man page: the options its WINDOWS section says Gapwarden.exe takes.
+Names manPageWindowsNames() {
+  Names names;
+  for (const std::string& line : section(sourceFile("doc/gapwarden.1"), ".SH WINDOWS", ".SH ")) {
+    // Up to the sentence after the list.
+    if (line.starts_with(".B \\-a")) break;
+    addOptionNames(plainRoff(line), names);
   }
   return names;
 }
@@ -284,8 +312,10 @@ TEST(Docs, LinksBetweenDocumentsLeadToFilesAndHeadings) {
 TEST(Docs, NameEveryOptionOfTheTableAndNoOther) {
   const Names table = tableNames();
   const std::pair<const char*, Names> documents[] = {
-      {"--help", helpNames()},
+      {"--help", helpNames(posixHost)},
+      {"--help on Windows", helpNames(windowsHost)},
       {"doc/gapwarden.1", manPageNames()},
+      {"doc/gapwarden.1, WINDOWS", manPageWindowsNames()},
       {"README.md", readmeNames()},
       {"doc/guide.md", guideNames()},
       {"completions/gapwarden.bash", bashNames()},
@@ -303,6 +333,17 @@ TEST(Docs, NameEveryOptionOfTheTableAndNoOther) {
   }
 }
 
+TEST(Docs, SayWhereTheOptionsEndOnTheHostThatHasAnEnd) {
+  // POSIX takes "--"; the Windows command tail has no such end, and its help doesn't list one.
+  EXPECT_TRUE(helpEndsOptions(posixHost));
+  EXPECT_FALSE(helpEndsOptions(windowsHost));
+  const std::vector<std::string> windows =
+      section(sourceFile("doc/gapwarden.1"), ".SH WINDOWS", ".SH ");
+  std::string text;
+  for (const std::string& line : windows) text += plainRoff(line) + "\n";
+  EXPECT_NE(text.find("there is no\n.BR --"), std::string::npos) << text;
+}
+
 TEST(Docs, ManPageIsOfThisVersionAndFormatsWithoutWarnings) {
   const std::string page = sourceFile("doc/gapwarden.1");
   EXPECT_NE(page.find("\"gapwarden " GAPWARDEN_VERSION "\""), std::string::npos);
@@ -313,7 +354,7 @@ TEST(Docs, ManPageIsOfThisVersionAndFormatsWithoutWarnings) {
   EXPECT_EQ(man.output, "");
 }
 
-TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
+TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
   for (const char* shell : {"bash", "zsh", "fish"}) {
     if (!hasProgram(shell)) FAIL() << shell << " is missing (apt-get install " << shell << ")";
   }
@@ -347,8 +388,10 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
             "--null,--pattern-style=,--quiet,--recursive,--step=,--version\n"
             "always,auto,never\n"
             "always\n"
-            "2024.06.01 Wedding,shots\n"
-            "\n"
+            "2024.06.01 Wedding,notes.txt,shots\n"
+            "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--frames,--from-format=,--from=,"
+            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
+            "--pattern-style=,--quiet,--recursive,--step=,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
             "\n"
             "s3ls\n"
             "2024.06.01 Wedding,notes.txt,shots\n");
@@ -357,19 +400,25 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   const CommandRun fish = runCommand(
       inFolder + "fish --no-config -c 'set -g fish_complete_path; source " + completions +
       "/gapwarden.fish; for line in \"gapwarden --\" \"gapwarden --color=\" \"gapwarden \" "
-      "\"gapwarden -\" \"gapwarden --from-format=\"\n"
+      "\"gapwarden -\" \"gapwarden --from-format=\" \"gapwarden shots -\"\n"
       "  complete -C$line | string replace -r \"\\t.*\" \"\" | sort | string join \",\"\n"
-      "end'");
+      "end; complete -C\"gapwarden --color=\" | sort'");
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
             "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,"
             "--pattern-style,--quiet,--recursive,--step,--version\n"
             "--color=always,--color=auto,--color=never\n"
-            "2024.06.01 Wedding/,shots/\n"
-            "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
-            "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,"
-            "--pattern-style,--quiet,--recursive,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
-            "--from-format=plain,--from-format=s3ls,--from-format=url\n");
+            "2024.06.01 Wedding/,notes.txt,shots/\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--pattern-style,--quiet,"
+            "--recursive,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--from-format=plain,--from-format=s3ls,--from-format=url\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--pattern-style,--quiet,"
+            "--recursive,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--color=always\tAlso into a pipe or a file\n"
+            "--color=auto\tOn a terminal only (the default)\n"
+            "--color=never\tNo colours\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
   const CommandRun zsh = runCommand(
@@ -381,10 +430,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
             "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,"
             "--pattern-style,--quiet,--recursive,--step,--version\n"
             "always,auto,never\n"
-            "2024.06.01 Wedding/,shots/\n"
-            "--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--pattern-style,"
-            "--quiet,--recursive,--step,--version,-0,-L,-V,-h,-j,-q,-r\n"
-            "\n"
+            "2024.06.01 Wedding/,notes.txt,shots/\n"
+            "--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,--html,"
+            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--pattern-style,--quiet,--recursive,"
+            "--step,--version,-0,-L,-V,-h,-j,-q,-r\n"
+            "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--pattern-style,--quiet,"
+            "--recursive,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
             "\n");
 }

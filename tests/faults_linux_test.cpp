@@ -239,7 +239,7 @@ TEST(Faults, StopATreeAtAKeyWhileItsFoldersAreRead) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_TRUE(run.modeKept);
   EXPECT_NE(run.screen.find(tree.withSeparator() + "10/n"), std::string::npos) << run.screen;
-  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
+  EXPECT_TRUE(run.screen.ends_with("missing)\x1b[0m\r\n^C\r\n")) << lastBytes(run.screen);
   EXPECT_EQ(run.screen.find("59/n"), std::string::npos) << lastBytes(run.screen);
   EXPECT_EQ(run.screen.find("FOLDERS READ"), std::string::npos);
 }

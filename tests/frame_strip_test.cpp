@@ -103,6 +103,23 @@ TEST(FrameStrip, NeverDrawsTwoSegmentsInAColumn) {
   EXPECT_EQ(drawn, missing);
 }
 
+// 2,006 numbers missing of 2,000,000, spread evenly: every column misses a number or more, and
+// every one is shaded as the sparsest share, none left as a full column.
+TEST(FrameStrip, ShadesEveryColumnOfASparselyMissingSequence) {
+  StripGeometry geometry;
+  const std::uint64_t count = 2'000'000;
+  geometry.reset(count);
+  const std::uint64_t step = count / 2'006;
+  for (std::uint64_t i = 0; i < 2'006; ++i) geometry.addGap(i * step + 500, i * step + 500);
+  geometry.finish();
+  int covered = 0;
+  for (const StripSegment& s : geometry.segments()) {
+    EXPECT_EQ(s.shade, 1);
+    covered += s.right - s.left;
+  }
+  EXPECT_EQ(covered, STRIP_WIDTH);
+}
+
 TEST(FrameStrip, ShadesShares) {
   struct Case {
     std::uint64_t missing;

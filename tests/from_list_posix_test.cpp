@@ -185,8 +185,8 @@ TEST(ListBinary, NamesBadLinesAndReportsTheRest) {
             "a/f1[2-3]4.jpg  (2/4 missing)\n\n");
   EXPECT_EQ(run.errors,
             "gapwarden: Error: line 2 of standard input skipped: longer than 4096 bytes\n"
-            "gapwarden: Error: line 3 of standard input skipped: it holds a NUL byte (--null "
-            "reads paths that end with NUL)\n");
+            "gapwarden: Error: line 3 of standard input skipped: it holds a NUL byte: use -0 "
+            "(--null) for paths that end with NUL\n");
 
   // A list in another format than the one given: the first ten lines are named.
   std::string plain;
@@ -203,6 +203,38 @@ TEST(ListBinary, NamesBadLinesAndReportsTheRest) {
       "gapwarden: Error: 2 more lines of standard input skipped\n"
       "gapwarden: No files found in standard input\n";
   EXPECT_EQ(wrongFormat.errors, expected);
+}
+
+TEST(ListBinary, SaysWhichOptionAListInAnotherFormatNeeds) {
+  // aws s3 ls read as plain paths would give a report per date, the dates in the names.
+  std::string s3;
+  for (int i = 1; i <= 20; ++i) {
+    if (i == 7) continue;
+    s3 += "2024-06-0" + std::to_string(1 + i % 9) + " 12:34:56       1234 renders/f" +
+          std::to_string(i) + ".exr\n";
+  }
+  const BinaryRun plain = runWithList({"--from", "-"}, "                           PRE renders/\n" + s3);
+  EXPECT_EQ(plain.exitCode, 4);
+  EXPECT_EQ(plain.output, "");
+  EXPECT_EQ(plain.errors, "gapwarden: Error: standard input looks like a listing of aws s3 ls: "
+                          "read it with --from-format s3ls\n");
+  const BinaryRun asS3 = runWithList({"--from", "-", "--from-format", "s3ls"}, s3);
+  EXPECT_EQ(asS3.exitCode, 0);
+  EXPECT_NE(asS3.output.find("renders/f01..06[07]08..20.exr  (1/20 missing)"), std::string::npos)
+      << asS3.output;
+  // A few such lines among plain paths are names like any other.
+  const BinaryRun mostlyPlain =
+      runWithList({"--from", "-"}, "a/f1.jpg\na/f3.jpg\n2024-06-01 12:34:56 1 a/f5.jpg\n");
+  EXPECT_EQ(mostlyPlain.exitCode, 0);
+
+  // Paths that end with NUL, read without -0: one line, and the message names the option.
+  std::string print0;
+  for (int i = 1; i <= 400; ++i) print0 += "renders/f" + std::to_string(i) + ".exr" + '\0';
+  const BinaryRun nul = runWithList({"--from", "-"}, print0);
+  EXPECT_EQ(nul.exitCode, 4);
+  EXPECT_EQ(nul.errors, "gapwarden: Error: line 1 of standard input skipped: it holds a NUL byte: "
+                        "use -0 (--null) for paths that end with NUL\n"
+                        "gapwarden: No files found in standard input\n");
 }
 
 TEST(ListBinary, TakesAnUnfinishedLastLineAndFailsWhereTheListCantBeRead) {

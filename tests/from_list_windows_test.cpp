@@ -141,8 +141,8 @@ TEST(WindowsList, ReadsFormatsAndNamesBadLines) {
        "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n"
        "a/f1[2-3]4.jpg  (2/4 missing)\r\n\r\n",
        "Gapwarden: Error: line 2 of standard input skipped: longer than 4096 bytes\r\n"
-       "Gapwarden: Error: line 3 of standard input skipped: it holds a NUL byte (--null reads "
-       "paths that end with NUL)\r\n",
+       "Gapwarden: Error: line 3 of standard input skipped: it holds a NUL byte: use -0 "
+       "(--null) for paths that end with NUL\r\n",
        4},
   };
   for (const Case& c : cases) {
@@ -154,12 +154,14 @@ TEST(WindowsList, ReadsFormatsAndNamesBadLines) {
     EXPECT_EQ(run.errors, c.errors);
   }
 
-  // As a missing folder, a missing list is named where the report goes.
+  // As a missing folder, a missing list is named, on standard error as every message of an
+  // option beyond -a and -h.
   const TempFolder folder(testFolderBase());
   const std::string missing = toUtf8((folder.path() / "none.txt").wstring());
   const ExeRun none = runCommandLine(commandLineWith(L"--from " + fromUtf8(missing)));
   EXPECT_EQ(none.exitCode, 2u);
-  EXPECT_EQ(none.output, "Error: list \"" + missing + "\" doesn't exist\r\n");
+  EXPECT_EQ(none.output, "");
+  EXPECT_EQ(none.errors, "Gapwarden: Error: list \"" + missing + "\" doesn't exist\r\n");
   const ExeRun withPath = runCommandLine(commandLineWith(L"--from - C:\\x"));
   EXPECT_EQ(withPath.exitCode, 1u);
   EXPECT_EQ(withPath.errors,

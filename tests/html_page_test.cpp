@@ -81,5 +81,18 @@ TEST(HtmlPage, DrawsStripsThatShowEveryMissingNumber) {
     EXPECT_NE(page.find("svg.strip .p" + std::to_string(shade + 1) + "{fill:" +
                         std::string(strip.shades[shade]) + "}"),
               std::string::npos);
+    // The legend at the top shows each shade with what it means.
+    EXPECT_NE(page.find("class=\"p" + std::to_string(shade + 1) + "\"/></svg>" +
+                        std::string(shadeLabel(static_cast<int>(shade) + 1)) + "</span>"),
+              std::string::npos)
+        << page;
   }
+  // A sparse share is told from half at a glance: 2,006 numbers missing of 2,000,000, spread
+  // evenly, against every other number.
+  const auto shadeColour = [&](std::uint64_t missed, std::uint64_t size) {
+    return rgbFromHex(strip.shades[static_cast<std::size_t>(shareShade(missed, size) - 1)]);
+  };
+  const std::uint64_t column = 2'000'000 / STRIP_WIDTH;
+  EXPECT_GE(contrastRatio(shadeColour(2'006 / STRIP_WIDTH, column), shadeColour(column / 2, column)),
+            2.0);
 }

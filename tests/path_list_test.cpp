@@ -101,6 +101,40 @@ TEST(PathList, SkipsBadLinesAndNamesThem) {
   }
 }
 
+TEST(PathList, TellsAListOfPathsThatEndWithNulFromALongLine) {
+  std::string print0;
+  while (print0.size() < 3 * longestListLine) print0 += std::string("a/f1.jpg\0", 9);
+  for (std::size_t chunk : {std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(chunk);
+    const ReadList read = readList(print0 + "\n" + std::string(5000, 'x') + "\n", plainSetup(), chunk);
+    EXPECT_EQ(read.badLines, (std::vector<std::pair<std::uint64_t, LineProblem>>{
+                                 {1, LineProblem::holdsNul}, {2, LineProblem::tooLong}}));
+  }
+}
+
+TEST(PathList, TellsWhetherMostLinesOfAPlainListAreOfAwsS3Ls) {
+  const std::string s3Line = "2024-06-01 12:34:56       1234 r/f1.exr\n";
+  struct Case {
+    std::string list;
+    ListFormat format;
+  };
+  const Case cases[] = {
+      {s3Line + s3Line + "r/f2.exr\n", ListFormat::s3ls},
+      {s3Line + "r/f2.exr\nr/f3.exr\n", ListFormat::plain},
+      {"                           PRE r/\n" + s3Line, ListFormat::s3ls},
+      {"", ListFormat::plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    PathListReader reader(plainSetup());
+    const std::span<char> room = reader.room();
+    std::memcpy(room.data(), c.list.data(), c.list.size());
+    reader.add(c.list.size());
+    reader.finish();
+    EXPECT_EQ(reader.formatOfMostLines(), c.format);
+  }
+}
+
 TEST(PathList, ReadsNulSeparatedPathsAsTheyAre) {
   // As find -print0 writes them: a line feed and a CR are bytes of a name.
   const char bytes[] = "d/a\nb1\0d/c2\r\0d/e3";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/colour_lines.h"
 #include "support/fault_shim.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
@@ -63,6 +64,8 @@ TEST_F(SlowFolder, ShowsProgressAndErasesItBeforeTheReport) {
   const std::size_t progress = run.screen.find("\rreading " + folder_.withSeparator() + ": ");
   ASSERT_NE(progress, std::string::npos) << run.screen;
   EXPECT_NE(run.screen.find(" names (", progress), std::string::npos) << run.screen;
+  // The count moves with every directory read, long before a batch of entries is full.
+  EXPECT_NE(run.screen.find(": 3 names (", progress), std::string::npos) << run.screen;
   // The report comes once the line is erased, as a run without a progress line shows it.
   EXPECT_EQ(afterTheProgressLine(run.screen), plain.screen.substr(plain.screen.find("3 FILES")))
       << run.screen;
@@ -145,6 +148,9 @@ TEST(SlowTree, ShowsItsFoldersInTheProgressLineAndStopsAtAKey) {
   EXPECT_TRUE(afterTheProgressLine(run.screen)
                   .ends_with("3 FOLDERS READ, 2 SEQUENCES, 1 MISSING NUMBER\r\n"))
       << run.screen;
+  // The coloured line of the first folder, then the progress line: neither leaves a colour.
+  EXPECT_NE(run.screen.find("\x1b[0;1;38;5;196m[2]"), std::string::npos) << run.screen;
+  EXPECT_EQ(lineThatKeepsItsColour(run.screen), "") << run.screen;
 
   setup.environment = faultEnvironment(
       {"GAPWARDEN_FAULT_READ_FOLDER=" + slowFolder, "GAPWARDEN_FAULT_READ_DELAY_MS=2000"});

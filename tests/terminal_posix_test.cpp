@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/colour_lines.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
 
@@ -77,7 +78,8 @@ TEST(Terminal, ShowsColoursAndGivesTheTerminalBack) {
                             "\x1b[0;1;38;5;136m  (1/4 missing)"),
             std::string::npos)
       << run.screen;
-  EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << run.screen;
+  EXPECT_EQ(lineThatKeepsItsColour(run.screen), "");
+  EXPECT_TRUE(run.screen.ends_with("missing)\x1b[0m\r\n\r\n")) << run.screen;
 
   const TerminalRun usage = runOnTerminal({}, {});
   EXPECT_EQ(usage.exitCode, 1);
@@ -185,7 +187,9 @@ TEST(Terminal, GivesTheTerminalBackWhenASignalEndsIt) {
       // Ctrl+C sent as a signal stops the report as the key does.
       EXPECT_EQ(run.signal, 0);
       EXPECT_EQ(run.exitCode, 0);
-      EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
+      // The "^C" in the terminal's own colours: every line reset its colour before its end.
+      EXPECT_TRUE(run.screen.ends_with("^C\r\n")) << lastBytes(run.screen);
+      EXPECT_EQ(lineThatKeepsItsColour(run.screen), "") << lastBytes(run.screen);
     } else {
       // Ended by the same signal, the colours reset last.
       EXPECT_EQ(run.signal, signalNumber);

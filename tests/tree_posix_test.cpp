@@ -70,8 +70,9 @@ TEST(Tree, ReportsEveryFolderInPathOrderWithAnyNumberOfThreads) {
   EXPECT_NE(page.output.find("</span>" + k + "<a id=\"f4d1s0\"></a>" + r + "b/c/x</span>"),
             std::string::npos);
   std::size_t strips = 0;
-  for (std::size_t at = page.output.find("<svg"); at != std::string::npos;
-       at = page.output.find("<svg", at + 1)) {
+  const std::string strip = "<svg class=\"strip\" ";  // not the legend's swatches
+  for (std::size_t at = page.output.find(strip); at != std::string::npos;
+       at = page.output.find(strip, at + 1)) {
     ++strips;
   }
   EXPECT_EQ(strips, 4u);

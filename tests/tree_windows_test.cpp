@@ -75,6 +75,7 @@ TEST(WindowsTree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {
     std::string tail;
     unsigned long exitCode;
     std::string output;
+    std::string errors = "";  // a tree's messages go to standard error, as with an answer
   };
   const Case cases[] = {
       {"--max-depth=1 " + r, 0,
@@ -83,9 +84,9 @@ TEST(WindowsTree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {
       // Case is ignored, as in a single folder.
       {r + "*.PNG", 0,
        r + "A\\t1[2]3.png  (1/3 missing)\r\n6 FOLDERS READ, 1 SEQUENCE, 1 MISSING NUMBER\r\n"},
-      {r + "*.gif", 2,
-       "No files found in \"" + r + "\"\r\n6 FOLDERS READ, 0 SEQUENCES, 0 MISSING NUMBERS\r\n"},
-      {r + "missing", 2, "Error: folder \"" + r + "missing\\\" doesn't exist\r\n"},
+      {r + "*.gif", 2, "6 FOLDERS READ, 0 SEQUENCES, 0 MISSING NUMBERS\r\n",
+       "Gapwarden: No files found in \"" + r + "\"\r\n"},
+      {r + "missing", 2, "", "Gapwarden: Error: folder \"" + r + "missing\\\" doesn't exist\r\n"},
       // The answers, folder after folder, without the summary line.
       {"--missing " + r, 0,
        r + "s3.jpg\r\n" + r + "A\\t2.png\r\n" + r + "A\\deep\\v1_2.tif\r\n" + r +
@@ -98,6 +99,7 @@ TEST(WindowsTree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {
     const ExeRun run = runWithTail("--recursive " + c.tail);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
   }
 }
 

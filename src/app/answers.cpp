@@ -118,7 +118,7 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
   if (counts.incomplete > 0) run.foundGap = true;
   if (going != Going::on) return stoppedBy(run, going);
   const std::string message = nothingToAnswer(set, counts, run.answers);
-  if (!message.empty()) return nothingToReport(run, message);
+  if (!message.empty()) return nothingToReport(run, message, folderPart);
   return {};
 }
 

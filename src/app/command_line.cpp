@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <map>
+#include <utility>
 
 #include "app/option_table.h"
 
@@ -71,6 +72,7 @@ class OptionReader {
       return refuse(name + " is given twice, with \"" + earlier->second + "\" and \"" +
                     std::string(value) + "\"");
     }
+    request_.otherOptions = true;
     const std::string problem = option.apply(request_, value);
     if (!problem.empty()) return refuse(problem);
     return true;
@@ -147,14 +149,43 @@ void skipSpaces(std::string_view& text) {
   while (text.starts_with(' ')) text.remove_prefix(1);
 }
 
-// Takes the known long options at the front of the text. An unknown one stays, as part of the
-// path, as any other text the option scan doesn't take.
+// Takes one short option other than -a and -h at the front of the word ("-r", "-j 4", "-j4",
+// each followed by a space or the end): false, with the word as it was, when there is none.
+bool takeShortOption(std::string_view& word, OptionReader& reader) {
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
+  const OptionDefinition* option = findShortOption(word[1]);
+  // -a and -h stand where the option scan's two passes take them.
+  if (option == nullptr || word[1] == 'a' || word[1] == 'h') return false;
+  std::string_view rest = word.substr(2);
+  std::string_view value;
+  if (!option->valueName.empty()) {
+    skipSpaces(rest);
+    if (rest.empty()) {
+      reader.refuse(std::string(word.substr(0, 2)) + " needs a value");
+      return true;
+    }
+    value = takeWord(rest);
+  }
+  if (!rest.empty() && !rest.starts_with(' ')) return false;  // "-rx": not an option
+  skipSpaces(rest);
+  word = rest;
+  reader.apply(*option, value);
+  return true;
+}
+
+// Takes the known long options, and the short ones but -a and -h, at the front of the text.
+// An unknown one stays, as part of the path, as any other text the option scan doesn't take.
 void takeLongOptions(std::string_view& text, OptionReader& reader) {
   for (;;) {
-    // Spaces before a long option are its own; before anything else they stay.
+    // Spaces before an option are its own; before anything else they stay.
     std::string_view word = text;
     skipSpaces(word);
-    if (!word.starts_with("--") || reader.refused()) return;
+    if (reader.refused()) return;
+    if (takeShortOption(word, reader)) {
+      text = word;
+      continue;
+    }
+    if (!word.starts_with("--")) return;
     const std::size_t nameEnd = std::min(word.find_first_of(" ="), word.size());
     const OptionDefinition* option = findLongOption(word.substr(2, nameEnd - 2));
     if (option == nullptr) return;
@@ -297,6 +328,9 @@ Request readCommandTail(std::string_view argumentText, const HostStyle& host) {
 Request readArgumentList(const std::vector<std::string>& arguments) {
   Request request;
   OptionReader reader(request);
+  // Options may stand anywhere before "--", between the paths too, as in ls and grep; "-"
+  // alone is a path, and a path that starts with "-" goes after "--".
+  std::vector<std::string> paths;
   std::size_t i = 0;
   for (; i < arguments.size() && !reader.refused(); ++i) {
     const std::string& argument = arguments[i];
@@ -304,7 +338,10 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
       ++i;
       break;
     }
-    if (argument.size() < 2 || argument[0] != '-') break;
+    if (argument.size() < 2 || argument[0] != '-') {
+      paths.push_back(argument);
+      continue;
+    }
     const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
     bool usedNext = false;
     if (argument[1] == '-') {
@@ -317,7 +354,8 @@ Request readArgumentList(const std::vector<std::string>& arguments) {
   checkListOptions(request, reader, posixHost.lists.separators);
   if (reader.refused() || request.action != Request::Action::report) return request;
   if (reader.refuseConflicts()) return request;
-  request.paths.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  paths.insert(paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  request.paths = std::move(paths);
   if (request.list.given) {
     if (!request.paths.empty()) reader.refuse(std::string(pathsWithList));
   } else if (request.paths.empty()) {

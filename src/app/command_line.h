@@ -48,14 +48,15 @@ Invocation searchPathFor(std::string_view path, const HostStyle& host, bool isFo
 
 // The Windows grammar: the options at the front of the command tail (already trimmed of
 // spaces), then the path. "-h " and "-a " are taken by the two passes of the option scan;
-// long options ("--json", "--color=never", "--color never") may stand before and between
-// them, each followed by spaces. Whatever else remains is the one path, stripped of spaces,
-// tabs, line ends and quotes at both ends.
+// long options ("--json", "--color=never", "--color never") and the other short ones ("-r",
+// "-j 4", "-V"), one at a time, may stand before and between them, each followed by spaces.
+// Whatever else remains is the one path, stripped of spaces, tabs, line ends and quotes at
+// both ends.
 Request readCommandTail(std::string_view argumentText, const HostStyle& host);
 
-// The POSIX grammar: leading arguments that start with "-" are options (short ones may be
-// combined, "-ah"; a long one takes its value after "=" or as the next argument), "--" ends
-// them, and the first argument that is not an option ends them too. The rest are paths.
+// The POSIX grammar: arguments that start with "-", anywhere before "--", are options (short
+// ones may be combined, "-ah"; a long one takes its value after "=" or as the next argument);
+// "--" ends them, and every other argument is a path.
 Request readArgumentList(const std::vector<std::string>& arguments);
 
 // readCommandTail and searchPathFor together, without asking the file system: what the tail

@@ -51,7 +51,20 @@ std::vector<FolderJob> planFolders(const std::vector<std::string>& paths, const 
       }
       job->names.push_back(path.substr(nameStart));
     } else {
-      jobs.push_back(searchJob(searchPathFor(path, host)));
+      // A name the pattern test takes for a pattern (it has a dot) that names nothing in a
+      // folder that exists is a file named as it is typed: a missing one, not an empty match.
+      const Invocation invocation = searchPathFor(path, host);
+      const std::string folderPart = path.substr(0, nameStart);
+      const bool fileName = folderPart.empty() ? path.find('.') != std::string::npos
+                                               : invocation.folderPart == folderPart;
+      if (kind == PathKind::missing && host.takesFileArguments && fileName &&
+          pathKind(folderPart.empty() ? std::string(".") : folderPart) == PathKind::folder) {
+        FolderJob& job = jobs.emplace_back();
+        job.folderPart = folderPart;
+        job.missingFile = typed;
+      } else {
+        jobs.push_back(searchJob(invocation));
+      }
     }
   }
   return jobs;

@@ -18,7 +18,7 @@ void writeLines(std::string_view text) {
   }
 }
 
-std::string optionLines() {
+std::string optionLines(bool posix) {
   constexpr std::size_t summaryColumn = 28;
   std::string lines;
   for (const OptionDefinition& option : optionTable()) {
@@ -34,18 +34,25 @@ std::string optionLines() {
     line += option.summary;
     lines += line + '\n';
   }
-  lines += std::string("  --").append(summaryColumn - 4, ' ') + "end the options: what follows are paths\n";
+  // The Windows command tail has no end of the options: its path is what they leave.
+  if (posix) {
+    lines += std::string("  --").append(summaryColumn - 4, ' ') +
+             "end the options: what follows are paths\n";
+  }
   return lines;
 }
 
 constexpr std::string_view posixPaths =
     "Each PATH is a folder, a folder and a quoted file-name pattern ('shots/*.exr'),\n"
     "or a file. Files named together are checked as the names of their folder, so the\n"
-    "shell's own glob works as well: gapwarden shots/*.exr\n";
+    "shell's own glob works as well: gapwarden shots/*.exr\n"
+    "Options may stand anywhere before \"--\", between the paths too; a path that\n"
+    "starts with \"-\" goes after \"--\".\n";
 
 constexpr std::string_view windowsPaths =
     "The path is a folder, or a folder and a file-name pattern (\"C:\\scans\\page*.jpg\").\n"
-    "Long options stand before the path, before or between -a and -h.\n";
+    "Options stand before the path, one at a time (-r -q, not -rq): the others\n"
+    "before or between -a and -h.\n";
 
 constexpr std::string_view posixPatterns =
     "Patterns: \"*\" matches any run of characters, \"?\" exactly one; case counts. Quote\n"
@@ -132,9 +139,9 @@ constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
     "  1  a bad command line, or nothing to check: the usage text\n"
-    "  2  nothing to report: no such folder or list, no matching file, no name with\n"
-    "     a number (or for the answers no series, none with a number of the expected\n"
-    "     range)\n"
+    "  2  nothing to report: no such folder, file or list, no matching file, no name\n"
+    "     with a number (or for the answers no series, none with a number of the\n"
+    "     expected range)\n"
     "  3  with --check: a series misses a file\n"
     "  4  the run failed: a folder or the list could not be read, a line of the list\n"
     "     was bad, the report could not be written, or memory ran out\n";
@@ -147,7 +154,7 @@ void writeHelp(const HostStyle& host) {
   text += "Usage: " + std::string(host.programName) + " [OPTIONS] " +
           (posix ? "PATH...\n\n" : "PATH\n\n");
   text += posix ? posixPaths : windowsPaths;
-  text += "\nOptions:\n" + optionLines() + "\n";
+  text += "\nOptions:\n" + optionLines(posix) + "\n";
   text += posix ? posixPatterns : windowsPatterns;
   text += "\n";
   text += trees;

@@ -36,7 +36,8 @@ void startReport(Run& run) {
 
 void writeMessage(const Run& run, std::string_view before, std::string_view folder,
                   std::string_view after) {
-  if (run.host.messagesOnStandardError || run.answers.form != Answers::Form::report) {
+  if (run.host.messagesOnStandardError || run.answers.form != Answers::Form::report ||
+      run.messagesOnStandardError) {
     writeFailure(run.host, before, folder, after);
     return;
   }
@@ -95,9 +96,15 @@ FolderOutcome outcomeOfKey(const Run& run) {
   return {EXIT_DONE, true};
 }
 
-FolderOutcome nothingToReport(const Run& run, std::string_view message) {
+FolderOutcome nothingToReport(const Run& run, std::string_view message,
+                              std::string_view folderPart) {
   // A tree's folders are many: the tree says what it found nothing of, once for each root.
-  if (!run.options.linesOnly) writeMessage(run, message, "", "");
+  if (run.options.linesOnly) return {EXIT_NOTHING_TO_REPORT, false};
+  if (run.severalPaths) {
+    writeMessage(run, std::string(message) + " in ", quoted(shownPath(run.host, folderPart)), "");
+  } else {
+    writeMessage(run, message, "", "");
+  }
   return {EXIT_NOTHING_TO_REPORT, false};
 }
 
@@ -114,7 +121,9 @@ FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
                  ": more than " + std::to_string(mostNames) + " files");
     return {EXIT_FAILED, false};
   }
-  if (maxDepth == 0) return nothingToReport(run, "Files do not belong to any sequence");
+  if (maxDepth == 0) {
+    return nothingToReport(run, "Files do not belong to any sequence", folderPart);
+  }
   startReport(run);
   // A tree's folder shows its lines alone; the tree frames them and sets the colour back.
   const bool framed = !run.options.linesOnly;
@@ -150,7 +159,7 @@ FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart
   const FolderOutcome outcome =
       reportNameSet(run, names, buildNameSet(names, run.host.folding), folderPart);
   if (outcome.exitCode != EXIT_DONE || outcome.stopsRun || unchecked.empty()) return outcome;
-  return nothingToReport(run, unchecked);
+  return nothingToReport(run, unchecked, folderPart);
 }
 
 bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome) {
@@ -182,6 +191,11 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
   detail.exactNames = run.answers.form != Answers::Form::report;
   detail.sizes = run.answers.emptyMissing;
   NameList names;
+  if (!job.missingFile.empty()) {
+    // Said as ls and cat say it: the name alone, with the system's words.
+    writeFailure(run.host, "", shownPath(run.host, job.missingFile), ": No such file or directory");
+    return {EXIT_NOTHING_TO_REPORT, false};
+  }
   if (job.namedFiles) {
     for (const std::string& name : job.names) {
       names.add(detail.exactNames ? name : shownPath(run.host, name));

@@ -31,6 +31,10 @@ struct Run {
   SequenceTally tally;
   bool quiet = false;  // --quiet: no progress line while a folder is read
   PageSummary summary{};
+  // Messages go to standard error with the program's name on Windows too: an option beyond -a
+  // and -h was given. (They always do on POSIX and with an answer.)
+  bool messagesOnStandardError = false;
+  bool severalPaths = false;  // the command line or the list names more than one folder
 };
 
 struct FolderOutcome {
@@ -66,8 +70,10 @@ void startReport(Run& run);
 bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome);
 
 // The end of a folder that holds nothing to report or answer: its message, except in a tree,
-// which says so once for each of its roots, and EXIT_NOTHING_TO_REPORT.
-FolderOutcome nothingToReport(const Run& run, std::string_view message);
+// which says so once for each of its roots, and EXIT_NOTHING_TO_REPORT. With several paths the
+// message names the folder.
+FolderOutcome nothingToReport(const Run& run, std::string_view message,
+                              std::string_view folderPart);
 
 // The text in double quotes, as messages show a folder.
 std::string quoted(std::string_view text);

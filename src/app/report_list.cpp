@@ -30,7 +30,7 @@ std::string problemText(LineProblem problem, ListFormat format) {
     case LineProblem::tooLong:
       return "longer than " + std::to_string(longestListLine) + " bytes";
     case LineProblem::holdsNul:
-      return "it holds a NUL byte (--null reads paths that end with NUL)";
+      return "it holds a NUL byte: use -0 (--null) for paths that end with NUL";
     case LineProblem::notInFormat:
       break;
   }
@@ -130,6 +130,12 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
     if (pollKey()) return outcomeOfKey(run);
   }
   badLines.writeCount();
+  if (list.format == ListFormat::plain && reader.formatOfMostLines() == ListFormat::s3ls) {
+    // Its dates and sizes would be read as parts of the names: one message, no report.
+    writeFailure(run.host, "Error: ", title,
+                 " looks like a listing of aws s3 ls: read it with --from-format s3ls");
+    return {EXIT_FAILED, false};
+  }
 
   const int listCode = badLines.any() ? EXIT_FAILED : EXIT_DONE;
   if (reader.empty()) {
@@ -157,6 +163,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   std::vector<std::string_view> paths;
   for (const PathListFolder* folder : folders) paths.push_back(folder->path);
   run.pageSubject = pageSubjectOf(run.host, paths);
+  run.severalPaths = folders.size() > 1;
   int exitCode = listCode;
   for (PathListFolder* folder : folders) {
     const FolderOutcome outcome = reportNames(run, folder->names, folder->path);

@@ -71,4 +71,8 @@ struct Request {
   std::vector<std::string> paths;
 
   ListRequest list;
+
+  // An option other than the Windows command tail's "-a " and "-h " was given (any option on
+  // POSIX): on Windows, its messages then go to standard error with the program's name.
+  bool otherOptions = false;
 };

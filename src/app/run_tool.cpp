@@ -57,8 +57,13 @@ int reportPaths(const Request& request, const HostStyle& host) {
   }
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet};
+  run.messagesOnStandardError = request.otherOptions;
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
-  if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
+  // A complete page declares UTF-8 and is written so wherever it goes; -h's HTML text alone
+  // keeps the bytes of the ANSI code page, with character references for what it lacks.
+  if (run.options.htmlOutput) {
+    chooseOutputForm(run.options.htmlPage ? OutputForm::utf8 : OutputForm::html);
+  }
   int exitCode = EXIT_DONE;
   if (request.list.given) {
     const FolderOutcome outcome = reportList(run, request.list, walksTrees);
@@ -67,6 +72,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   } else {
     const std::vector<FolderJob> jobs = planFolders(request.paths, host);
     run.pageSubject = pageSubjectFor(host, jobs);
+    run.severalPaths = jobs.size() > 1;
     if (walksTrees) {
       const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
       exitCode = outcome.exitCode;

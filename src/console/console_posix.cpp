@@ -35,6 +35,8 @@ struct StreamState {
   bool terminal = false;
   bool coloured = false;    // whether colours are shown on it
   bool colourSent = false;  // whether other colours than the terminal's own are in force
+  int colour = COLOUR_LIGHT_GREY;  // the colour asked for last
+  bool colourToResend = false;  // a line end reset it: the next text sends it again
   std::string buffer;
 };
 
@@ -318,9 +320,9 @@ void useStream(OutputStream stream) {
   state.current = next;
 }
 
-void writeText(std::string_view text) {
-  StreamState& stream = *state.current;
-  if (&stream == &state.report && reportIsStopped()) return;
+namespace {
+
+void appendText(StreamState& stream, std::string_view text) {
   if (stream.buffer.size() + text.size() > outputCapacity) {
     flush(stream);
     if (text.size() >= outputCapacity) {
@@ -335,11 +337,39 @@ void writeText(std::string_view text) {
   }
 }
 
-void writeLineEnd() { writeText("\n"); }
+}  // namespace
+
+void writeText(std::string_view text) {
+  StreamState& stream = *state.current;
+  if (&stream == &state.report && reportIsStopped()) return;
+  if (stream.colourToResend && !text.empty()) {
+    stream.colourToResend = false;
+    stream.colourSent = true;
+    appendText(stream, sgrFor(stream.colour));
+  }
+  appendText(stream, text);
+}
+
+// A colour in force is reset before the line end and sent again with the next text, as ls and
+// grep do: a reader that stops after any line (head) leaves the terminal in its own colours.
+void writeLineEnd() {
+  StreamState& stream = *state.current;
+  if (&stream == &state.report && reportIsStopped()) return;
+  if (stream.colourSent) {
+    appendText(stream, SGR_RESET);
+    stream.colourSent = false;
+    stream.colourToResend = true;
+  }
+  appendText(stream, "\n");
+}
 
 void setTextColour(int foreground) {
   StreamState& stream = *state.current;
   if (!stream.coloured) return;
+  stream.colour = foreground;
+  stream.colourToResend = false;
+  // The terminal's own colours need no sequence where nothing else is in force.
+  if (foreground == COLOUR_LIGHT_GREY && !stream.colourSent) return;
   writeText(sgrFor(foreground));
   stream.colourSent = foreground != COLOUR_LIGHT_GREY;
   (&stream == &state.report ? reportColoured : messagesColoured) = 1;
@@ -391,7 +421,15 @@ void showProgressLine(std::string_view line) {
     while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
     line = line.substr(0, end);
   }
+  // The line shows in the terminal's own colours; a colour in force on a terminal's stream is
+  // sent again with that stream's next text.
   std::string shown = "\r";
+  for (StreamState* stream : {&state.report, &state.messages}) {
+    if (!stream->colourSent || !stream->terminal) continue;
+    shown += SGR_RESET;
+    stream->colourSent = false;
+    stream->colourToResend = true;
+  }
   shown += line;
   shown += "\x1b[K";
   state.progressShown = true;

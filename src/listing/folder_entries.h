@@ -29,6 +29,10 @@ class FolderEntries {
   bool next(FolderEntry& entry);
   int error() const { return error_; }
 
+  // Whether the next call of next() reads the folder again, as far as the reader knows (where
+  // it can't tell, every call may).
+  bool nextReads() const;
+
  private:
   struct Reader;
   std::unique_ptr<Reader> reader_;

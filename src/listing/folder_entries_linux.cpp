@@ -30,6 +30,8 @@ FolderEntries::~FolderEntries() {
   if (fd_ >= 0) close(fd_);
 }
 
+bool FolderEntries::nextReads() const { return reader_->at == reader_->end; }
+
 bool FolderEntries::next(FolderEntry& entry) {
   Reader& reader = *reader_;
   if (reader.at == reader.end) {

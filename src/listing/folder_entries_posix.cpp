@@ -21,6 +21,9 @@ FolderEntries::~FolderEntries() {
   if (reader_->directory != nullptr) closedir(reader_->directory);
 }
 
+// readdir reads ahead in buffers of its own, and doesn't say when.
+bool FolderEntries::nextReads() const { return true; }
+
 bool FolderEntries::next(FolderEntry& entry) {
   // readdir tells the end of the folder from a failed read only by errno.
   errno = 0;

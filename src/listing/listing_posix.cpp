@@ -231,6 +231,7 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
   FolderEntry entry{};
   for (;;) {
     if (reading.stopAsked()) return {false, {}};
+    if (entries.nextReads()) reading.beforeDirectoryRead();
     if (!entries.next(entry)) break;
     reading.entriesRead(1);
     const std::string_view name = entry.name;

@@ -11,7 +11,8 @@ struct ListingWatch {
 };
 
 // The listing's side of a watch, which may be absent: the entries are told in batches, since
-// the threads of a tree walk share one watch and would contend for it at every entry.
+// the threads of a tree walk share one watch and would contend for it at every entry, and
+// before every directory read, so that the count moves while a slow folder is read.
 class WatchedReading {
  public:
   explicit WatchedReading(ListingWatch* watch) : watch_(watch) {}
@@ -23,6 +24,9 @@ class WatchedReading {
     untold_ += count;
     if (untold_ >= batch) tell();
   }
+
+  // The entries read so far are told: the next entry needs a directory read, which may wait.
+  void beforeDirectoryRead() { tell(); }
 
   bool stopAsked() const {
     return watch_ != nullptr && watch_->stopAsked.load(std::memory_order_relaxed);

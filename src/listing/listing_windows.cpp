@@ -104,6 +104,7 @@ SearchEnd searchAll(const std::wstring& pattern, ListingWatch* watch, Take take)
       end.stopped = true;
       break;
     }
+    reading.beforeDirectoryRead();  // each FindNextFileW may wait on a slow folder
     if (!findNext(search, entry)) {
       const DWORD error = GetLastError();
       if (error != ERROR_NO_MORE_FILES) end.error = error;

@@ -94,6 +94,10 @@ bool pathOfUrlLine(std::string_view line, std::string_view& path) {
   return true;
 }
 
+// The lines of a plain list looked at for the shape of another format: enough to tell, few
+// enough to cost nothing on a list of millions.
+constexpr std::uint64_t formatSampleLines = 1000;
+
 constexpr std::uint64_t everyByte = 0x0101010101010101;
 constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
 
@@ -191,7 +195,9 @@ void PathListReader::add(std::size_t count) {
   if (droppingLongLine_) return;
   // One byte more than the longest line: the "\r" of a line end may be among them.
   if (unfinished > longestListLine + 1) {
-    skip(LineProblem::tooLong);
+    // A list of paths that end with NUL, read without -0, is one long line of them.
+    skip(bytesHoldNul_ && std::memchr(line, '\0', unfinished) != nullptr ? LineProblem::holdsNul
+                                                                         : LineProblem::tooLong);
     droppingLongLine_ = true;
     return;
   }
@@ -225,6 +231,11 @@ void PathListReader::readLine(std::string_view line) {
   }
   if (line.size() > longestListLine) return skip(LineProblem::tooLong);
   if (line.empty()) return;
+  if (setup_.format == ListFormat::plain && sampledLines_ < formatSampleLines) {
+    ++sampledLines_;
+    std::string_view key;
+    if (pathOfS3Line(line, key)) ++s3Lines_;
+  }
   std::string_view path;
   if (!pathOfLine(line, setup_.format, path)) return skip(LineProblem::notInFormat);
   if (path.empty()) return;
@@ -258,6 +269,10 @@ PathListFolder& PathListReader::folderFor(std::string_view path) {
   folder.path = path;
   byPath_.emplace(folder.path, &folder);
   return *(lastFolder_ = &folder);
+}
+
+ListFormat PathListReader::formatOfMostLines() const {
+  return s3Lines_ * 2 > sampledLines_ ? ListFormat::s3ls : ListFormat::plain;
 }
 
 std::vector<PathListFolder*> PathListReader::foldersInPathOrder(PrefixFolding folding) {

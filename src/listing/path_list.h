@@ -82,6 +82,10 @@ class PathListReader {
   // The bad lines found since the last call, in order.
   std::vector<BadLine> takeBadLines();
 
+  // With the plain format: s3ls when most of the list's first lines are lines of aws s3 ls
+  // (whose dates and sizes would be taken for parts of the names), else plain.
+  ListFormat formatOfMostLines() const;
+
   // The folders, in path order (see pathOrderLess).
   std::vector<PathListFolder*> foldersInPathOrder(PrefixFolding folding);
   bool empty() const { return folders_.empty(); }
@@ -99,6 +103,8 @@ class PathListReader {
   bool bytesHoldNul_ = false;      // a NUL is among the bytes being read: lines are looked at
   std::uint64_t lineNumber_ = 1;   // of the line being read
   std::vector<BadLine> badLines_;
+  std::uint64_t sampledLines_ = 0;  // plain lines looked at for another format's shape
+  std::uint64_t s3Lines_ = 0;       // of them, lines of aws s3 ls
   std::string converted_;
   std::deque<PathListFolder> folders_;  // a deque: the index below points into its elements
   std::unordered_map<std::string_view, PathListFolder*> byPath_;

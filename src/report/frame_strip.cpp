@@ -1,5 +1,6 @@
 #include "report/frame_strip.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "console/console.h"
@@ -30,6 +31,13 @@ int shareShade(std::uint64_t missing, std::uint64_t size) {
     if (missing * limit.denominator > size * limit.numerator) ++shade;
   }
   return shade;
+}
+
+std::string_view shadeLabel(int shade) {
+  constexpr std::string_view labels[STRIP_SHADES] = {
+      "up to 1 %", "up to 3.3 %", "up to 10 %", "up to 25 %",
+      "up to 60 %", "up to 90 %", "more than 90 %"};
+  return labels[std::clamp(shade, 1, STRIP_SHADES) - 1];
 }
 
 void StripGeometry::reset(std::uint64_t count, int width) {

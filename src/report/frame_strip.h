@@ -32,6 +32,9 @@ struct StripSegment {
 // missing: shares up to 1 %, 3.3 %, 10 %, 25 %, 60 %, 90 %, and above.
 int shareShade(std::uint64_t missing, std::uint64_t size);
 
+// What a shade (1 to STRIP_SHADES) stands for, for the page's legend: "up to 1 %", ...
+std::string_view shadeLabel(int shade);
+
 // Lays the numbers 0 to count - 1 on the pixel columns and turns the gaps among them into
 // segments, at most one per column. With no more numbers than columns, number k takes the
 // columns from k × width / count (rounded down) on, and a gap is one segment. With more,

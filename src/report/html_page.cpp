@@ -20,12 +20,14 @@ constexpr PageColour colours[] = {
 };
 
 // The frame strips: present numbers dark, missing ones red, with at least 3:1 contrast against
-// the page and each other; a column that misses some of its numbers is a lighter red, the
-// lighter the fewer, so that a single missing number shows against the present ones.
+// the page and each other. A column that misses some of its numbers runs from a pale yellow
+// (a share up to 1 %) through orange to red (more than 90 %): every shade stands out among
+// present columns (4:1 and more), and a sparse share is told from half at a glance, by hue
+// and by lightness (2.3:1 between the shades of 1 % and of 60 %).
 constexpr std::string_view stripPresent = "#262626";
 constexpr std::string_view stripMissing = "#f00000";
 constexpr std::string_view stripShades[STRIP_SHADES] = {
-    "#f88686", "#f77373", "#f66060", "#f54d4d", "#f33939", "#f22626", "#f11313",
+    "#ffe680", "#ffd04d", "#ffb030", "#ff8c1a", "#ff6a10", "#f84008", "#f02000",
 };
 
 // The report reads as on the terminal: a monospace font, spaces and line ends kept. A line
@@ -35,7 +37,7 @@ constexpr std::string_view stripShades[STRIP_SHADES] = {
 // to break breaks where it must, so that nothing runs off the right edge. A line of many
 // entries keeps most of them in a box of ten rows that scrolls, in parts that the browser lays
 // out as they come into view. Under each sequence line its strip, at the page's width where
-// the window is narrower.
+// the window is narrower. The summary's tables fit a phone's width too.
 constexpr std::string_view layoutLines[] = {
     "body{margin:1em}",
     "nav{margin:0 0 .5em;font:15px/1.45 sans-serif}",
@@ -50,6 +52,8 @@ constexpr std::string_view layoutLines[] = {
     ".box>.part{display:block;content-visibility:auto;contain-intrinsic-size:auto 40em}",
     "svg.strip{display:block;max-width:100%;margin:.1em 0 .35em}",
     "svg.strip rect{height:10px}",
+    "nav .key{white-space:nowrap}",
+    "svg.key{display:inline-block;vertical-align:-1px;margin:0 .25em 0 .6em}",
     "#summary{font:15px/1.45 sans-serif;margin-top:1.5em}",
     "#summary table{border-collapse:collapse;margin:0 0 1em}",
     "#summary caption{text-align:left;font-weight:bold;padding:.2em 0}",
@@ -57,6 +61,12 @@ constexpr std::string_view layoutLines[] = {
     "vertical-align:top}",
     "#summary td.n{text-align:right}",
     "#summary ol{margin:0;padding-left:1.8em}",
+    // On a phone's width a table's rows are a grid: the four figures side by side, the list of
+    // the largest gaps under them at the full width, its paths broken where they must be.
+    "@media (max-width:40em){#summary table,#summary caption,#summary thead,#summary tbody"
+    "{display:block}#summary tr{display:grid;grid-template-columns:repeat(4,minmax(0,1fr))}"
+    "#summary th,#summary td{padding:.2em .3em}"
+    "#summary th:last-child,#summary td:last-child{grid-column:1/-1;overflow-wrap:anywhere}}",
 };
 
 void writeLine(std::string_view text) {
@@ -97,6 +107,30 @@ void writeStyle() {
   writeLine("</style>");
 }
 
+// A swatch of the strip's colours: the present colour, or a rectangle over it.
+// A swatch of the strip's colours and what it means, kept together on one line: the present
+// colour, or a rectangle over it.
+std::string swatch(std::string_view rectangle, std::string_view meaning) {
+  std::string text = "<span class=\"key\"><svg class=\"strip key\" width=\"18\" height=\"10\">";
+  text += rectangle;
+  text += "</svg>";
+  text += meaning;
+  text += "</span>";
+  return text;
+}
+
+// What the strips' colours say, in the page's top line.
+void writeLegend() {
+  std::string text = " Strips:" + swatch("", "present") +
+                     swatch("<rect width=\"18\"/>", "missing") +
+                     "; a column of many numbers that misses some of them:";
+  for (int shade = 1; shade <= STRIP_SHADES; ++shade) {
+    text += swatch("<rect width=\"18\" class=\"p" + std::to_string(shade) + "\"/>",
+                   shadeLabel(shade));
+  }
+  writeText(text);
+}
+
 }  // namespace
 
 std::span<const PageColour> pageColours() { return colours; }
@@ -117,7 +151,9 @@ void writePageStart(std::string_view title) {
   writeLine("<body>");
   writeText("<nav><a href=\"#");
   writeText(SUMMARY_ID);
-  writeLine("\">Summary</a> at the end of the page</nav>");
+  writeText("\">Summary</a> at the end of the page.");
+  writeLegend();
+  writeLine("</nav>");
   writeText("<pre>");
 }
 

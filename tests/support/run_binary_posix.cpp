@@ -9,17 +9,60 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "support/run_binary.h"
 
 namespace {
 
-std::vector<char*> argvFor(const std::vector<std::string>& arguments) {
+// A copy of the binary that the user "nobody" can start wherever the build is: a clone under
+// /root (mode 0700) holds a binary no one else may reach. The copy sits in a folder of its own
+// in the temporary folder and goes with the test program's end.
+class UnprivilegedCopy {
+ public:
+  UnprivilegedCopy() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string folder = (fs::temp_directory_path(error) / "gapwarden-nobody-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec, error);
+    const fs::path copy = folder_ / "gapwarden";
+    if (!fs::copy_file(GAPWARDEN_BINARY, copy, error)) return;
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec, error);
+    program_ = copy.string();
+  }
+  ~UnprivilegedCopy() {
+    std::error_code error;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+  }
+  UnprivilegedCopy(const UnprivilegedCopy&) = delete;
+  UnprivilegedCopy& operator=(const UnprivilegedCopy&) = delete;
+
+  // Empty when the copy could not be made.
+  const std::string& program() const { return program_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string program_;
+};
+
+std::vector<char*> argvFor(const std::vector<std::string>& arguments, bool unprivileged = false) {
   static std::string program = GAPWARDEN_BINARY;
-  std::vector<char*> argv = {program.data()};
+  std::string* chosen = &program;
+  if (unprivileged && geteuid() == 0) {
+    static UnprivilegedCopy copy;
+    static std::string copied = copy.program().empty() ? program : copy.program();
+    chosen = &copied;
+  }
+  std::vector<char*> argv = {chosen->data()};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   return argv;
@@ -121,7 +164,7 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     return run;
   }
-  std::vector<char*> argv = argvFor(arguments);
+  std::vector<char*> argv = argvFor(arguments, setup.unprivileged);
   const pid_t child = fork();
   if (child == 0) {
     if (setup.newSession) setsid();
@@ -141,6 +184,11 @@ BinaryRun runBinary(const std::vector<std::string>& arguments, const BinarySetup
       _exit(126);
     }
     execv(argv[0], argv.data());
+    // Said on the binary's standard error, so that a failed start shows in the test's result.
+    const std::string failed = std::string("test runner: can't start ") + argv[0] +
+                               (setup.unprivileged ? " as nobody: " : ": ") + std::strerror(errno) +
+                               "\n";
+    [[maybe_unused]] const ssize_t said = write(2, failed.data(), failed.size());
     _exit(127);
   }
   close(in[0]);

@@ -1,7 +1,7 @@
 # zsh -f zsh_completions.zsh COMPLETIONS_FOLDER LINE...
 # Types each line into an interactive zsh on a pseudo-terminal, asks for its completions
-# (Ctrl+D lists them) and prints what it offered on one line: options, values and folders,
-# sorted, separated by commas. For tests/docs_test.cpp.
+# (Ctrl+D lists them) and prints what it offered on one line: options, values, folders and
+# the current folder's files, sorted, separated by commas. For tests/docs_test.cpp.
 zmodload zsh/zpty
 setopt extendedglob
 completions=$1
@@ -25,7 +25,8 @@ for typed in "$@"; do
   screen=${screen//\\ /$'\1'}
   offered=()
   for word in ${=screen}; do
-    if [[ $word == -(#c1,2)[a-zA-Z0-9][a-zA-Z0-9-]# || $word == */ || $word == (always|auto|never) ]]; then
+    if [[ $word == -(#c1,2)[a-zA-Z0-9][a-zA-Z0-9-]# || $word == */ || $word == (always|auto|never) ||
+          -f ${word//$'\1'/ } ]]; then
       offered+=(${word//$'\1'/ })
     fi
   done
