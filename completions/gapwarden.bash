@@ -1,6 +1,6 @@
 # bash completion for gapwarden(1): its options, the values of --color and --from-format, the
-# files of --from, and folder names; the numbers of --max-depth and --jobs are the user's to
-# type.
+# files of --from, and folder names; the numbers of --max-depth, --jobs and --shard are the
+# user's to type.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -12,7 +12,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
+      --color | --expect | --max-depth | --jobs | -j | --shard | --from | --from-format | --match) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -25,26 +25,27 @@ _gapwarden() {
       return
       ;;
     --from-format)
-      COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur"))
+      COMPREPLY=($(compgen -W 'plain s3ls url s3inventory' -- "$cur"))
       return
       ;;
     --from)
       _filedir
       return
       ;;
-    # A range such as 1001-1100, the numbers of --max-depth and --jobs, and a pattern have
+    # A range such as 1001-1100, the numbers of --max-depth, --jobs and --shard, and a pattern have
     # nothing to complete.
-    --expect | --max-depth | --jobs | -j | --match)
+    --expect | --max-depth | --jobs | -j | --shard | --match)
       return
       ;;
   esac
-  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
+  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* || $cur == --shard=* ]] &&
+    return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
       ;;
     --from-format=*)
-      COMPREPLY=($(compgen -W 'plain s3ls url' -- "${cur#*=}"))
+      COMPREPLY=($(compgen -W 'plain s3ls url s3inventory' -- "${cur#*=}"))
       ;;
     --from=*)
       cur=${cur#*=}
@@ -52,7 +53,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -253,13 +253,13 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   EXPECT_EQ(bash.output,
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
             "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
-            "--quiet,--recursive,--version\n"
+            "--quiet,--recursive,--shard=,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
             "\n"
             "\n"
-            "s3ls\n"
+            "s3inventory,s3ls\n"
             "2024.06.01 Wedding,notes.txt,shots\n");
 
   // fish, through its own completion of a command line.
@@ -272,13 +272,14 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--recursive,--shard,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
-            "--from-format=plain,--from-format=s3ls,--from-format=url\n");
+            "--recursive,--shard,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--from-format=plain,--from-format=s3inventory,--from-format=s3ls,"
+            "--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
   const CommandRun zsh = runCommand(
@@ -288,11 +289,11 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   EXPECT_EQ(zsh.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--recursive,--shard,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
-            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,"
+            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,--shard,"
             "--version,-0,-L,-V,-h,-j,-q,-r\n"
             "\n"
             "\n");

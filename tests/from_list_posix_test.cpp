@@ -266,3 +266,31 @@ TEST(ListBinary, LooksAtTheKeyboardWhileTheListIsSlow) {
             std::string::npos)
       << refused.screen;
 }
+
+// An S3 Inventory report, gunzipped: its keys decoded into paths, its sizes of 0 missing with
+// --empty-missing, a bad line named and skipped as in the other formats.
+TEST(ListBinary, ReadsAnS3InventoryReport) {
+  const std::string report =
+      "\"studio\",\"shots%2Fa1.exr\",\"10\"\n"
+      "\"studio\",\"shots%2Fa2.exr\",\"0\"\n"
+      "not a line\n"
+      "\"studio\",\"shots%2Fa4.exr\",\"5\"\n"
+      "\"studio\",\"my+shots/x%C3%A91.exr\",\"5\"\n"
+      "\"studio\",\"my+shots/x%C3%A93.exr\",\"5\"\n";
+  const std::string badLine =
+      "gapwarden: Error: line 3 of standard input skipped: not a line of an S3 Inventory "
+      "report\n";
+  const BinaryRun missing =
+      runWithList({"--from", "-", "--from-format", "s3inventory", "--missing"}, report);
+  EXPECT_EQ(missing.output, "s3://studio/my shots/x\xc3\xa9" "2.exr\ns3://studio/shots/a3.exr\n");
+  EXPECT_EQ(missing.errors, badLine);
+  EXPECT_EQ(missing.exitCode, 4);
+  const BinaryRun empty = runWithList(
+      {"--from", "-", "--from-format=s3inventory", "--missing", "--empty-missing"}, report);
+  EXPECT_EQ(empty.output,
+            "s3://studio/my shots/x\xc3\xa9" "2.exr\ns3://studio/shots/a2.exr\n"
+            "s3://studio/shots/a3.exr\n");
+  EXPECT_EQ(empty.errors, badLine);
+  // Another format's list keeps the refusal: it has no sizes.
+  EXPECT_EQ(runWithList({"--from", "-", "--missing", "--empty-missing"}, report).exitCode, 1);
+}

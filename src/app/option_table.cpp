@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -55,8 +56,11 @@ std::string setListFormat(Request& request, std::string_view value) {
     request.list.format = ListFormat::s3ls;
   } else if (value == "url") {
     request.list.format = ListFormat::url;
+  } else if (value == "s3inventory") {
+    request.list.format = ListFormat::s3inventory;
   } else {
-    return "--from-format takes plain, s3ls or url, not \"" + std::string(value) + "\"";
+    return "--from-format takes plain, s3ls, url or s3inventory, not \"" + std::string(value) +
+           "\"";
   }
   return {};
 }
@@ -78,6 +82,21 @@ bool readWholeNumber(std::string_view text, int least, int most, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value >= least &&
          value <= most;
+}
+
+// "K/N": shard K (from 0) of N.
+std::string setShard(Request& request, std::string_view value) {
+  const std::size_t slash = value.find('/');
+  int index = 0;
+  int count = 0;
+  if (slash == std::string_view::npos ||
+      !readWholeNumber(value.substr(slash + 1), 1, std::numeric_limits<int>::max(), count) ||
+      !readWholeNumber(value.substr(0, slash), 0, count - 1, index)) {
+    return "--shard takes K/N, shard K (from 0 to N-1) of N, such as 0/8, not \"" +
+           std::string(value) + "\"";
+  }
+  request.shard = {static_cast<std::uint64_t>(index), static_cast<std::uint64_t>(count)};
+  return {};
 }
 
 std::string setRecursive(Request& request, std::string_view) {
@@ -172,6 +191,7 @@ constexpr OptionDefinition options[] = {
     {'L', "follow", "", "with -r: walk into links to folders as well", setFollow},
     {'\0', "max-depth", "N", "with -r: at most N levels below each folder", setMaxDepth},
     {'j', "jobs", "N", "with -r: read folders on N threads", setJobs},
+    {'\0', "shard", "K/N", "answer only the folders of shard K (0 to N-1) of N", setShard},
     {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
     {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
     {'\0', "check", "", "exit with 3 when a series misses a file", setCheck},
@@ -180,7 +200,7 @@ constexpr OptionDefinition options[] = {
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
     {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
-    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls) or url",
+    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls), url or s3inventory",
      setListFormat},
     {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
     {'q', "quiet", "", "no progress line while folders are read", setQuiet},
@@ -199,8 +219,9 @@ std::string conflictOf(const Request& request) {
     if (request.options.htmlOutput) return replaces + "-h";
     if (request.options.listAll) return replaces + "-a";
   }
-  // A list names files that may not be there to ask.
-  if (request.list.given && answers.emptyMissing) {
+  // A list names files that may not be there to ask; an S3 Inventory report gives their sizes.
+  if (request.list.given && answers.emptyMissing &&
+      request.list.format != ListFormat::s3inventory) {
     return "--empty-missing asks the files for their sizes: a list (--from) has none to ask";
   }
   if (!answers.readsSeries() && (answers.expect || answers.emptyMissing)) {
@@ -215,6 +236,9 @@ std::string conflictOf(const Request& request) {
     const char* walking = tree.followLinks ? "--follow" : tree.maxDepth >= 0 ? "--max-depth" : "--jobs";
     return std::string(walking) + " walks the file system: a list (--from) gives its folders, "
                                   "none is walked";
+  }
+  if (!request.shard.isWhole() && !tree.recursive && !request.list.given) {
+    return "--shard shares out the folders of a tree (-r) or a list (--from)";
   }
   if (!tree.recursive) {
     if (tree.followLinks) return "--follow works only with --recursive";

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
 #include "app/request.h"
+#include "listing/shard.h"
 #include "report/options.h"
 #include "report/page_summary.h"
 
@@ -28,6 +29,7 @@ struct Run {
   SequenceTally tally;
   bool quiet = false;  // --quiet: no progress line while a folder is read
   PageSummary summary{};
+  Shard shard;  // the folders the run answers: with --shard, its shard's alone
 };
 
 struct FolderOutcome {

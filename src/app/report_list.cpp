@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/answers.h"
 #include "app/report_tree.h"
 #include "app/request.h"
 #include "app/run_tool.h"
@@ -34,7 +35,16 @@ std::string problemText(LineProblem problem, ListFormat format) {
     case LineProblem::notInFormat:
       break;
   }
-  return format == ListFormat::url ? "not a URL" : "not a line of aws s3 ls";
+  switch (format) {
+    case ListFormat::url:
+      return "not a URL";
+    case ListFormat::s3inventory:
+      return "not a line of an S3 Inventory report";
+    case ListFormat::s3ls:
+    case ListFormat::plain:
+      break;
+  }
+  return "not a line of aws s3 ls";
 }
 
 class BadLineMessages {
@@ -112,7 +122,14 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   setup.pattern = list.pattern;
   // The answers name files as they are; the report masks control bytes where the host does.
   setup.masksControlBytes = run.host.masksControlBytes && run.answers.form == Answers::Form::report;
+  setup.notesEmptyFiles = run.answers.emptyMissing;
   setup.conversion = input.conversion();
+  setup.shard = run.shard;
+  if (asTree) {
+    setup.givesSomething = [&answers = run.answers](std::string_view name) {
+      return givesSomething(name, answers);
+    };
+  }
   PathListReader reader(std::move(setup));
   BadLineMessages badLines(run, list, title);
   for (;;) {
@@ -139,7 +156,8 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   const std::vector<PathListFolder*> folders = reader.foldersInPathOrder(run.host.folding);
   if (asTree) {
     // The page is named as a tree run's page is named after its root.
-    const std::string root = commonFolder(folders, run.host.lists.separators);
+    const std::string root =
+        folders.empty() ? std::string() : commonFolder(folders, run.host.lists.separators);
     run.pageSubject = root.empty() ? title : shownPath(run.host, root);
     std::size_t next = 0;
     const auto nextFolder = [&folders, &next](WalkedFolder& walked) {
@@ -147,9 +165,12 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
       PathListFolder& folder = *folders[next++];
       walked.path = folder.path;
       walked.listed.names = std::move(folder.names);
+      walked.listed.emptyNames = std::move(folder.emptyNames);
       return true;
     };
-    const FolderOutcome outcome = reportFoldersAsTree(run, nextFolder, title);
+    // The list held files: in other shards' folders where none came to this one.
+    const FoundElsewhere elsewhere{!run.shard.isWhole(), reader.otherShardsGaveSomething()};
+    const FolderOutcome outcome = reportFoldersAsTree(run, nextFolder, title, elsewhere);
     int exitCode = std::max(listCode, outcome.exitCode);
     if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     return {exitCode, outcome.stopsRun};
@@ -159,8 +180,9 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   run.pageSubject = pageSubjectOf(run.host, paths);
   int exitCode = listCode;
   for (PathListFolder* folder : folders) {
-    const FolderOutcome outcome = reportNames(run, folder->names, folder->path);
+    const FolderOutcome outcome = reportNames(run, folder->names, folder->path, folder->emptyNames);
     folder->names = NameList();  // its memory is not needed any more
+    folder->emptyNames = {};
     exitCode = std::max(exitCode, outcome.exitCode);
     if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return {exitCode, true};

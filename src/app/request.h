@@ -8,6 +8,7 @@
 #include "analysis/series.h"
 #include "console/console.h"
 #include "listing/path_list.h"
+#include "listing/shard.h"
 #include "report/options.h"
 
 // A list of paths to check in place of listing folders: --from and the options for it.
@@ -67,4 +68,5 @@ struct Request {
   std::vector<std::string> paths;
 
   ListRequest list;
+  Shard shard;  // --shard K/N: only the folders of shard K of N
 };

@@ -56,7 +56,8 @@ int reportPaths(const Request& request, const HostStyle& host) {
     if (!refusal.empty()) return refuse(host, refusal);
   }
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet};
+  Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet, {},
+          request.shard};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   int exitCode = EXIT_DONE;

@@ -94,6 +94,63 @@ bool pathOfUrlLine(std::string_view line, std::string_view& path) {
   return true;
 }
 
+// The next field of a CSV line, from `at`, unquoted into `field`; false when a quoted field
+// doesn't end with its quote at the end of the line or before a comma. `at` moves past the
+// comma after the field, or to npos after the last one.
+bool nextCsvField(std::string_view line, std::size_t& at, std::string& field) {
+  field.clear();
+  if (at < line.size() && line[at] == '"') {
+    ++at;
+    for (;;) {
+      const std::size_t quote = line.find('"', at);
+      if (quote == std::string_view::npos) return false;
+      field.append(line.substr(at, quote - at));
+      at = quote + 1;
+      if (at == line.size() || line[at] != '"') break;
+      field += '"';
+      ++at;
+    }
+    if (at == line.size()) {
+      at = std::string_view::npos;
+      return true;
+    }
+    if (line[at] != ',') return false;
+    ++at;
+    return true;
+  }
+  const std::size_t comma = line.find(',', at);
+  field.append(line.substr(at, comma == std::string_view::npos ? comma : comma - at));
+  at = comma == std::string_view::npos ? comma : comma + 1;
+  return true;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Appends the URL-encoded text decoded: "%XX" is the byte XX, "+" a space.
+InventoryLine::Reading appendDecoded(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c != '%') {
+      out += c;
+    } else {
+      const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+      const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+      if (high < 0 || low < 0) return InventoryLine::Reading::notInFormat;
+      if (high == 0 && low == 0) return InventoryLine::Reading::holdsNul;
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    }
+  }
+  return InventoryLine::Reading::read;
+}
+
 constexpr std::uint64_t everyByte = 0x0101010101010101;
 constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
 
@@ -133,10 +190,37 @@ bool pathOfLine(std::string_view line, ListFormat format, std::string_view& path
     case ListFormat::url:
       return pathOfUrlLine(line, path);
     case ListFormat::plain:
+    case ListFormat::s3inventory:  // decoded into a path of its own: readInventoryLine
       break;
   }
   path = line;
   return true;
+}
+
+InventoryLine readInventoryLine(std::string_view line, std::string& path) {
+  InventoryLine read;
+  std::string field;
+  std::size_t at = 0;
+  if (!nextCsvField(line, at, field) || field.empty() || at == std::string_view::npos) {
+    read.reading = InventoryLine::Reading::notInFormat;
+    return read;
+  }
+  path = "s3://" + field + "/";
+  if (!nextCsvField(line, at, field) || field.empty()) {
+    read.reading = InventoryLine::Reading::notInFormat;
+    return read;
+  }
+  read.reading = appendDecoded(field, path);
+  if (read.reading != InventoryLine::Reading::read || at == std::string_view::npos) return read;
+  if (!nextCsvField(line, at, field)) {
+    read.reading = InventoryLine::Reading::notInFormat;
+    return read;
+  }
+  if (isDigits(field) && field.size() <= 19) {
+    read.hasSize = true;
+    for (const char c : field) read.size = read.size * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return read;
 }
 
 bool pathOrderLess(std::string_view a, std::string_view b, std::string_view separators,
@@ -225,6 +309,7 @@ void PathListReader::readLine(std::string_view line) {
   }
   if (line.size() > longestListLine) return skip(LineProblem::tooLong);
   if (line.empty()) return;
+  if (setup_.format == ListFormat::s3inventory) return readInventoryLine(line);
   std::string_view path;
   if (!pathOfLine(line, setup_.format, path)) return skip(LineProblem::notInFormat);
   if (path.empty()) return;
@@ -232,7 +317,23 @@ void PathListReader::readLine(std::string_view line) {
   addPath(path);
 }
 
-void PathListReader::addPath(std::string_view path) {
+void PathListReader::readInventoryLine(std::string_view line) {
+  // The report's text is ASCII, its key's bytes UTF-8 once decoded: the text is taken into the
+  // tool's before it is decoded.
+  if (setup_.conversion) line = setup_.conversion(line, converted_);
+  const InventoryLine read = ::readInventoryLine(line, decoded_);
+  switch (read.reading) {
+    case InventoryLine::Reading::notInFormat:
+      return skip(LineProblem::notInFormat);
+    case InventoryLine::Reading::holdsNul:
+      return skip(LineProblem::holdsNul);
+    case InventoryLine::Reading::read:
+      break;
+  }
+  addPath(decoded_, read.hasSize && read.size == 0);
+}
+
+void PathListReader::addPath(std::string_view path, bool isEmpty) {
   const PathRules& rules = setup_.rules;
   const std::size_t separator = lastSeparator(path, rules.separators);
   const std::string_view name =
@@ -241,13 +342,31 @@ void PathListReader::addPath(std::string_view path) {
   if (name.empty() || name == "." || name == "..") return;
   if (rules.dotNamesHidden && name.front() == '.') return;
   if (!setup_.pattern.empty() && !matchesWildcard(name, setup_.pattern, rules.wildcards)) return;
-  PathListFolder& folder = folderFor(
-      separator == std::string_view::npos ? rules.currentFolder : path.substr(0, separator + 1));
+  const std::string_view folderPath =
+      separator == std::string_view::npos ? rules.currentFolder : path.substr(0, separator + 1);
+  anyName_ = true;
+  if (!holdsFolder(folderPath)) {
+    if (!otherShardsGaveSomething_ && setup_.givesSomething) {
+      otherShardsGaveSomething_ = setup_.givesSomething(name);
+    }
+    return;
+  }
+  PathListFolder& folder = folderFor(folderPath);
+  if (isEmpty && setup_.notesEmptyFiles) folder.emptyNames.push_back(folder.names.size());
   if (setup_.masksControlBytes && hasControlBytes(name)) {
     folder.names.add(maskControlBytes(name));
   } else {
     folder.names.add(name);
   }
+}
+
+bool PathListReader::holdsFolder(std::string_view path) {
+  if (setup_.shard.isWhole()) return true;
+  if (lastFolder_ != nullptr && lastFolder_->path == path) return true;
+  if (path == lastOtherFolder_) return false;
+  if (setup_.shard.holds(path)) return true;
+  lastOtherFolder_ = path;
+  return false;
 }
 
 PathListFolder& PathListReader::folderFor(std::string_view path) {
