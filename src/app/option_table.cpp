@@ -99,6 +99,29 @@ std::string setShard(Request& request, std::string_view value) {
   return {};
 }
 
+// "512M": a number of bytes, or of KiB, MiB, GiB or TiB with K, M, G or T after it.
+std::string setMemory(Request& request, std::string_view value) {
+  std::uint64_t unit = 1;
+  std::string_view digits = value;
+  if (!digits.empty()) {
+    const std::string_view units = "KMGT";
+    const std::size_t power = units.find(static_cast<char>(digits.back() & ~0x20));
+    if (power != std::string_view::npos) {
+      unit = std::uint64_t{1} << (10 * (power + 1));
+      digits.remove_suffix(1);
+    }
+  }
+  std::uint64_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (!isDigits(digits) || error != std::errc() || end != digits.data() + digits.size() ||
+      count == 0 || count > (std::uint64_t{1} << 62) / unit) {
+    return "--memory takes a size such as 512M or 4G (bytes, or K, M, G, T), not \"" +
+           std::string(value) + "\"";
+  }
+  request.list.memory = count * unit;
+  return {};
+}
+
 std::string setRecursive(Request& request, std::string_view) {
   request.tree.recursive = true;
   return {};
@@ -203,6 +226,7 @@ constexpr OptionDefinition options[] = {
     {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls), url or s3inventory",
      setListFormat},
     {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
+    {'\0', "memory", "SIZE", "the memory a list's names may take (512M, 4G)", setMemory},
     {'q', "quiet", "", "no progress line while folders are read", setQuiet},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},

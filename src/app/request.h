@@ -18,6 +18,7 @@ struct ListRequest {
   bool nullSeparated = false;  // --null: each path ends with a NUL, not a line end
   ListFormat format = ListFormat::plain;
   std::string pattern;  // --match: the names must match it; empty: every name
+  std::uint64_t memory = 0;  // --memory: the bytes the list's names may take; 0: the default
 };
 
 // How a run walks the folder trees below its paths.

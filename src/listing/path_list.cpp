@@ -250,6 +250,7 @@ std::span<char> PathListReader::room() {
 }
 
 void PathListReader::add(std::size_t count) {
+  if (failed()) return;
   char* const begin = buffer_.get();
   const char* const end = begin + carried_ + count;
   const char* line = begin;
@@ -260,7 +261,7 @@ void PathListReader::add(std::size_t count) {
   for (;;) {
     const void* found =
         std::memchr(searchFrom, setup_.lineEnd, static_cast<std::size_t>(end - searchFrom));
-    if (found == nullptr) break;
+    if (found == nullptr || failed()) break;
     const char* lineEnd = static_cast<const char*>(found);
     if (droppingLongLine_) {
       droppingLongLine_ = false;
@@ -272,7 +273,7 @@ void PathListReader::add(std::size_t count) {
   }
   const auto unfinished = static_cast<std::size_t>(end - line);
   carried_ = 0;
-  if (droppingLongLine_) return;
+  if (droppingLongLine_ || failed()) return;
   // One byte more than the longest line: the "\r" of a line end may be among them.
   if (unfinished > longestListLine + 1) {
     skip(LineProblem::tooLong);
@@ -284,6 +285,7 @@ void PathListReader::add(std::size_t count) {
 }
 
 void PathListReader::finish() {
+  if (failed()) return;
   bytesHoldNul_ = setup_.lineEnd != '\0' && std::memchr(buffer_.get(), '\0', carried_) != nullptr;
   if (!droppingLongLine_ && carried_ > 0) readLine(std::string_view(buffer_.get(), carried_));
   carried_ = 0;
@@ -292,6 +294,49 @@ void PathListReader::finish() {
   buffer_.reset();
   byPath_ = {};
   lastFolder_ = nullptr;
+  if (runs_ && !failed()) runs_->startMerge(foldersInPathOrder(setup_.folding), setup_.memoryBudget);
+}
+
+void PathListReader::spill() {
+  if (!runs_) runs_ = std::make_unique<FolderRuns>(setup_.rules.separators, setup_.folding);
+  const std::vector<PathListFolder*> ordered = foldersInPathOrder(setup_.folding);
+  std::string reason;
+  if (!runs_->write(ordered, reason)) {
+    failure_ = reason.empty() ? "failed" : reason;
+    return;
+  }
+  for (const PathListFolder* folder : ordered) spilledPaths_.push_back(folder->path);
+  byPath_.clear();
+  lastFolder_ = nullptr;
+  folders_.clear();
+  held_ = 0;
+}
+
+PathListReader::Next PathListReader::nextFolder(PathListFolder& folder) {
+  if (failed()) return Next::failed;
+  if (runs_) {
+    const Next next = runs_->next(folder, failure_);
+    if (next == Next::failed && failure_.empty()) failure_ = "failed";
+    return next;
+  }
+  if (nextOrdered_ == 0) ordered_ = foldersInPathOrder(setup_.folding);
+  if (nextOrdered_ == ordered_.size()) return Next::end;
+  PathListFolder& held = *ordered_[nextOrdered_++];
+  folder.path = std::move(held.path);
+  folder.names = NameList();
+  folder.names.swap(held.names);
+  folder.emptyNames = std::move(held.emptyNames);
+  return Next::folder;
+}
+
+std::vector<std::string> PathListReader::folderPaths() {
+  std::vector<std::string> paths = spilledPaths_;
+  for (const PathListFolder& folder : folders_) paths.push_back(folder.path);
+  std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+    return pathOrderLess(a, b, setup_.rules.separators, setup_.folding);
+  });
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
 }
 
 std::vector<BadLine> PathListReader::takeBadLines() {
@@ -352,12 +397,18 @@ void PathListReader::addPath(std::string_view path, bool isEmpty) {
     return;
   }
   PathListFolder& folder = folderFor(folderPath);
-  if (isEmpty && setup_.notesEmptyFiles) folder.emptyNames.push_back(folder.names.size());
+  const std::size_t reserved = folder.names.reservedBytes();
+  if (isEmpty && setup_.notesEmptyFiles) {
+    folder.emptyNames.push_back(folder.names.size());
+    held_ += sizeof(std::size_t);
+  }
   if (setup_.masksControlBytes && hasControlBytes(name)) {
     folder.names.add(maskControlBytes(name));
   } else {
     folder.names.add(name);
   }
+  held_ += folder.names.reservedBytes() - reserved;
+  if (setup_.memoryBudget != 0 && held_ > setup_.memoryBudget) spill();
 }
 
 bool PathListReader::holdsFolder(std::string_view path) {
@@ -376,6 +427,9 @@ PathListFolder& PathListReader::folderFor(std::string_view path) {
   PathListFolder& folder = folders_.emplace_back();
   folder.path = path;
   byPath_.emplace(folder.path, &folder);
+  // The folder, its path and its entry in the index.
+  constexpr std::size_t folderBytes = sizeof(PathListFolder) + 64;
+  held_ += folderBytes + folder.path.capacity();
   return *(lastFolder_ = &folder);
 }
 

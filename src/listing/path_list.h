@@ -16,6 +16,7 @@
 
 #include "analysis/name_list.h"
 #include "analysis/prefix_fold.h"
+#include "listing/folder_runs.h"
 #include "listing/shard.h"
 #include "listing/wildcard.h"
 
@@ -69,6 +70,11 @@ struct PathListSetup {
   // `givesSomething`, when given, and let go.
   Shard shard;
   std::function<bool(std::string_view name)> givesSomething;
+  // The memory the names may take (0: no bound): beyond it, the folders read so far are
+  // written to a temporary file as a run in path order (`folding` orders them) and memory
+  // starts again; nextFolder merges the runs back.
+  std::size_t memoryBudget = 0;
+  PrefixFolding folding = PrefixFolding::utf8;
 };
 
 // Reads a list as its bytes come: complete lines go into the name lists of their folders
@@ -90,8 +96,24 @@ class PathListReader {
   // The bad lines found since the last call, in order.
   std::vector<BadLine> takeBadLines();
 
-  // The folders, in path order (see pathOrderLess).
+  // The folders held in memory, in path order (see pathOrderLess): after finish(), all of the
+  // list's when nothing was written to a temporary file.
   std::vector<PathListFolder*> foldersInPathOrder(PrefixFolding folding);
+
+  // After finish(): the next folder in path order, in memory or merged from the runs, moved
+  // into `folder`, each folder once with all its names in the list's order.
+  using Next = FolderRuns::Next;
+  Next nextFolder(PathListFolder& folder);
+  // After finish(): the paths of all folders, in path order.
+  std::vector<std::string> folderPaths();
+
+  // Whether a temporary file couldn't be made, written or read: the reader takes no bytes
+  // after that. What the system said, and where.
+  bool failed() const { return !failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+  const std::string& temporaryFolder() const { return runs_->folder(); }
+  // How many runs went to the temporary file.
+  std::size_t runCount() const { return runs_ ? runs_->runCount() : 0; }
   // Whether no line named a file, in any shard's folder.
   bool empty() const { return !anyName_; }
   // Whether a name of another shard's folder gave something (see PathListSetup).
@@ -105,6 +127,7 @@ class PathListReader {
   // Whether the folder is the shard's, remembering the last one that isn't.
   bool holdsFolder(std::string_view path);
   void skip(LineProblem problem) { badLines_.push_back({lineNumber_, problem}); }
+  void spill();
 
   PathListSetup setup_;
   std::unique_ptr<char[]> buffer_;
@@ -121,6 +144,12 @@ class PathListReader {
   bool anyName_ = false;
   std::string lastOtherFolder_;  // the last folder of another shard that a line named
   bool otherShardsGaveSomething_ = false;
+  std::size_t held_ = 0;  // the memory the folders take, as counted against the budget
+  std::unique_ptr<FolderRuns> runs_;  // once the budget was reached
+  std::vector<std::string> spilledPaths_;  // of the folders written to runs, as written
+  std::vector<PathListFolder*> ordered_;  // what nextFolder hands out without runs
+  std::size_t nextOrdered_ = 0;
+  std::string failure_;
 };
 
 // What a line of the format holds: the path (empty when the line names no file, as a
