@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -361,4 +362,75 @@ TEST(PathList, ConvertsEachPathIntoTheToolsText) {
     return buffer;
   };
   EXPECT_EQ(readList("a\\b\\c1\n", setup).folders, (Folders{{"a/b/", {"c1"}}}));
+}
+
+namespace {
+
+struct MergedFolder {
+  std::string path;
+  std::vector<std::string> names;
+  std::vector<std::size_t> emptyNames;
+  bool operator==(const MergedFolder&) const = default;
+};
+
+// The folders as nextFolder hands them out, the list fed `chunk` bytes at a time.
+std::vector<MergedFolder> readFolders(const std::string& list, PathListSetup setup,
+                                      std::size_t chunk, std::size_t* runs = nullptr) {
+  PathListReader reader(std::move(setup));
+  for (std::size_t at = 0; at < list.size();) {
+    const std::span<char> room = reader.room();
+    const std::size_t count = std::min({chunk, room.size(), list.size() - at});
+    std::memcpy(room.data(), list.data() + at, count);
+    reader.add(count);
+    at += count;
+  }
+  reader.finish();
+  EXPECT_FALSE(reader.failed()) << reader.failure();
+  if (runs != nullptr) *runs = reader.runCount();
+  std::vector<MergedFolder> folders;
+  PathListFolder folder;
+  while (reader.nextFolder(folder) == PathListReader::Next::folder) {
+    MergedFolder& merged = folders.emplace_back();
+    merged.path = folder.path;
+    for (std::size_t n = 0; n < folder.names.size(); ++n) merged.names.emplace_back(folder.names[n]);
+    merged.emptyNames = folder.emptyNames;
+  }
+  EXPECT_FALSE(reader.failed()) << reader.failure();
+  return folders;
+}
+
+}  // namespace
+
+// Random lists whose folders come and go in any order, with names that differ in case and
+// repeat: with a budget of a few bytes (a run for every name or two) or a few folders, the
+// folders merged from the runs are the folders held in memory, each name in its place.
+TEST(PathList, MergesRunsIntoTheFoldersHeldInMemory) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::string list;
+    const int folders = 1 + static_cast<int>(random() % 40);
+    const int lines = static_cast<int>(random() % 600);
+    for (int line = 0; line < lines; ++line) {
+      const int folder = static_cast<int>(random() % static_cast<unsigned>(folders));
+      const char* const cases[] = {"d", "D", "d_"};
+      list += "\"b\",\"r/" + std::string(cases[folder % 3]) + std::to_string(folder / 3) +
+              (random() % 2 ? "%2Fsub" : "") + "%2Ff" + std::to_string(random() % 50) + ".exr\",\"" +
+              std::to_string(random() % 3) + "\"\n";
+    }
+    PathListSetup setup = plainSetup();
+    setup.format = ListFormat::s3inventory;
+    setup.notesEmptyFiles = true;
+    const std::vector<MergedFolder> inMemory = readFolders(list, setup, 1 << 20);
+    for (const std::size_t budget : {std::size_t{1}, std::size_t{300}, std::size_t{4000}}) {
+      SCOPED_TRACE(budget);
+      PathListSetup bounded = setup;
+      bounded.memoryBudget = budget;
+      std::size_t runs = 0;
+      EXPECT_EQ(readFolders(list, bounded, 1 + random() % 5000, &runs), inMemory);
+      if (budget == 1 && lines > 0) {
+        EXPECT_GE(runs, static_cast<std::size_t>(lines) / 2);
+      }
+    }
+  }
 }
