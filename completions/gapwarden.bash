@@ -12,7 +12,9 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --max-depth | --jobs | -j | --shard | --from | --from-format | --match) ((i++)) ;;
+      --color | --expect | --max-depth | --jobs | -j | --shard | --from | --from-format | --match | --memory)
+        ((i++))
+        ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -34,11 +36,12 @@ _gapwarden() {
       ;;
     # A range such as 1001-1100, the numbers of --max-depth, --jobs and --shard, and a pattern have
     # nothing to complete.
-    --expect | --max-depth | --jobs | -j | --shard | --match)
+    --expect | --max-depth | --jobs | -j | --shard | --match | --memory)
       return
       ;;
   esac
-  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* || $cur == --shard=* ]] &&
+  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* || $cur == --shard=* ||
+    $cur == --memory=* ]] &&
     return
   case $cur in
     --color=*)
@@ -53,7 +56,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= --memory= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -21,6 +21,7 @@ complete -c gapwarden -l from -r -F -d 'Check the paths a list holds (- for stan
 complete -c gapwarden -s 0 -l null -d 'The paths of the list end with NUL'
 complete -c gapwarden -l from-format -x -a 'plain s3ls url s3inventory' -d 'What a line of the list holds'
 complete -c gapwarden -l match -x -d 'Only the names of the list that match'
+complete -c gapwarden -l memory -x -d 'The memory the names of a list may take'
 complete -c gapwarden -s q -l quiet -d 'No progress line while folders are read'
 complete -c gapwarden -l help -d 'Show the help text and exit'
 complete -c gapwarden -s V -l version -d 'Show the version and exit'

@@ -252,7 +252,7 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
-            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
+            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--memory=,--missing,--null,"
             "--quiet,--recursive,--shard=,--version\n"
             "always,auto,never\n"
             "always\n"
@@ -271,12 +271,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "end'");
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--quiet,"
             "--recursive,--shard,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--quiet,"
             "--recursive,--shard,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
             "--from-format=plain,--from-format=s3inventory,--from-format=s3ls,"
             "--from-format=url\n");
@@ -288,12 +288,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--quiet,"
             "--recursive,--shard,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
-            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,--shard,"
+            "--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--quiet,--recursive,--shard,"
             "--version,-0,-L,-V,-h,-j,-q,-r\n"
             "\n"
             "\n");
