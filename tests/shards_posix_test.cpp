@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -11,6 +13,7 @@
 
 #include "listing/shard.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -31,6 +34,14 @@ bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::
   return at == part.size();
 }
 
+// "t12/": a letter, a number and a separator.
+std::string numbered(char letter, int number) {
+  std::string text(1, letter);
+  text += std::to_string(number);
+  text += '/';
+  return text;
+}
+
 std::string shardText(int index, int count) {
   return std::to_string(index) + "/" + std::to_string(count);
 }
@@ -44,7 +55,7 @@ struct RandomTree {
   explicit RandomTree(unsigned seed) {
     std::mt19937 random(seed);
     for (int top = 0; top < 12; ++top) {
-      const std::string folder = "t" + std::to_string(top) + "/";
+      const std::string folder = numbered('t', top);
       add(folder, random);
       for (int sub = 0; sub < static_cast<int>(random() % 4); ++sub) {
         add(folder + "s" + std::to_string(sub) + "/", random);
@@ -104,7 +115,7 @@ TEST(Shard, PutsEveryFolderInExactlyOneShard) {
   for (int i = 0; i < 3000; ++i) {
     std::string path = "/archive/";
     for (int part = 0, parts = 1 + static_cast<int>(random() % 4); part < parts; ++part) {
-      path += "d" + std::to_string(random() % 1000) + "/";
+      path += numbered('d', static_cast<int>(random() % 1000));
     }
     paths.push_back(path);
   }
@@ -238,4 +249,33 @@ TEST(Shard, JudgesTheWholeTreeForItsMessages) {
     EXPECT_EQ(shard.exitCode, 0);
     EXPECT_EQ(shard.errors, "");
   }
+}
+
+// GNU parallel as the engine: eight shards on four job slots, their JSON Lines concatenated
+// into one result and their exit codes, from parallel's job log, into one status, which are
+// the single run's (the recipe of doc/shards.md).
+TEST(Shard, RunsUnderGnuParallel) {
+  if (!hasProgram("parallel")) FAIL() << "GNU parallel is missing (apt-get install parallel)";
+  TempFolder folder;
+  const RandomTree tree(3);
+  tree.make(folder);
+  TempFolder results;
+  const std::string base = folder.withSeparator();
+  const std::string out = results.path().string();
+  const BinaryRun whole = runBinary({"--json", "--check", "-r", base});
+  ASSERT_EQ(whole.exitCode, 3);
+  const CommandRun run = runCommand(
+      "cd '" + out + "' && parallel --will-cite --jobs 4 --joblog jobs.log "
+      "'" GAPWARDEN_BINARY " --shard {}/8 --json --check -r \"" + base + "\" > shard-{}.jsonl' "
+      "::: 0 1 2 3 4 5 6 7; "
+      "cat shard-*.jsonl > all.jsonl; "
+      "awk 'NR > 1 && $7 > highest { highest = $7 } END { exit highest }' jobs.log");
+  EXPECT_EQ(run.exitCode, whole.exitCode) << run.output;
+  std::ifstream all(out + "/all.jsonl");
+  const std::string together((std::istreambuf_iterator<char>(all)), std::istreambuf_iterator<char>());
+  std::vector<std::string> expected = linesOf(whole.output);
+  std::vector<std::string> got = linesOf(together);
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
 }
