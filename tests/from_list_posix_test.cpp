@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -284,13 +284,16 @@ TEST(ListBinary, ReadsAnS3InventoryReport) {
       "report\n";
   const BinaryRun missing =
       runWithList({"--from", "-", "--from-format", "s3inventory", "--missing"}, report);
-  EXPECT_EQ(missing.output, "s3://studio/my shots/x\xc3\xa9" "2.exr\ns3://studio/shots/a3.exr\n");
+  EXPECT_EQ(missing.output,
+            "s3://studio/my shots/x\xc3\xa9"
+            "2.exr\ns3://studio/shots/a3.exr\n");
   EXPECT_EQ(missing.errors, badLine);
   EXPECT_EQ(missing.exitCode, 4);
   const BinaryRun empty = runWithList(
       {"--from", "-", "--from-format=s3inventory", "--missing", "--empty-missing"}, report);
   EXPECT_EQ(empty.output,
-            "s3://studio/my shots/x\xc3\xa9" "2.exr\ns3://studio/shots/a2.exr\n"
+            "s3://studio/my shots/x\xc3\xa9"
+            "2.exr\ns3://studio/shots/a2.exr\n"
             "s3://studio/shots/a3.exr\n");
   EXPECT_EQ(empty.errors, badLine);
   // Another format's list keeps the refusal: it has no sizes.
@@ -321,9 +324,13 @@ bool isEmptyFolder(const fs::path& folder) { return fs::is_empty(folder); }
 TEST(ListBinary, GivesTheSameBytesWithinAnyMemory) {
   TempFolder temporary;
   const std::string list = randomList(7, 20000, 300);
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{}, {"-r"}, {"--json"}, {"--missing", "--expect", "1-60"},
-        {"-a", "--check"}, {"-r", "--check"}, {"--html-page"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                  {"-r"},
+                                                  {"--json"},
+                                                  {"--missing", "--expect", "1-60"},
+                                                  {"-a", "--check"},
+                                                  {"-r", "--check"},
+                                                  {"--html-page"}}) {
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"--from", "-"});
     SCOPED_TRACE(testing::PrintToString(arguments));

@@ -174,7 +174,9 @@ TEST(PathList, ReadsTheLinesOfAnS3InventoryReport) {
       {R"("studio","renders%2Fmy+shot%2Bv2%2Fframe_2.exr","0")", R::read,
        "s3://studio/renders/my shot+v2/frame_2.exr", 0},
       {R"("studio","r%C3%A9sum%C3%A9%2Fp%c3%a93.jpg")", R::read,
-       "s3://studio/r\xc3\xa9sum\xc3\xa9/p\xc3\xa9" "3.jpg", -1},
+       "s3://studio/r\xc3\xa9sum\xc3\xa9/p\xc3\xa9"
+       "3.jpg",
+       -1},
       // Quotes and commas inside a quoted field; bare fields.
       {R"("studio","a%2C""b""%2Fx,y_4.exr","12")", R::read, "s3://studio/a,\"b\"/x,y_4.exr", 12},
       {R"(studio,a/b_5.exr,7)", R::read, "s3://studio/a/b_5.exr", 7},
@@ -392,7 +394,8 @@ std::vector<MergedFolder> readFolders(const std::string& list, PathListSetup set
   while (reader.nextFolder(folder) == PathListReader::Next::folder) {
     MergedFolder& merged = folders.emplace_back();
     merged.path = folder.path;
-    for (std::size_t n = 0; n < folder.names.size(); ++n) merged.names.emplace_back(folder.names[n]);
+    for (std::size_t n = 0; n < folder.names.size(); ++n)
+      merged.names.emplace_back(folder.names[n]);
     merged.emptyNames = folder.emptyNames;
   }
   EXPECT_FALSE(reader.failed()) << reader.failure();
@@ -415,8 +418,8 @@ TEST(PathList, MergesRunsIntoTheFoldersHeldInMemory) {
       const int folder = static_cast<int>(random() % static_cast<unsigned>(folders));
       const char* const cases[] = {"d", "D", "d_"};
       list += "\"b\",\"r/" + std::string(cases[folder % 3]) + std::to_string(folder / 3) +
-              (random() % 2 ? "%2Fsub" : "") + "%2Ff" + std::to_string(random() % 50) + ".exr\",\"" +
-              std::to_string(random() % 3) + "\"\n";
+              (random() % 2 ? "%2Fsub" : "") + "%2Ff" + std::to_string(random() % 50) +
+              ".exr\",\"" + std::to_string(random() % 3) + "\"\n";
     }
     PathListSetup setup = plainSetup();
     setup.format = ListFormat::s3inventory;

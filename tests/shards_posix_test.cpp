@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
@@ -160,8 +160,8 @@ TEST(Shard, HashesAPathAlikeOnEveryMachine) {
 
 // Over a tree and over a list of it, with and without -r, and for the answers: each shard's
 // output is the whole run's output without the other shards' folders, in the same order, and
-// together they are the whole output and the whole run's messages; --check's exit code is each shard's own, and the tree's
-// summary lines add up to the whole run's.
+// together they are the whole output and the whole run's messages; --check's exit code is each
+// shard's own, and the tree's summary lines add up to the whole run's.
 TEST(Shard, ShardsTogetherGiveTheWholeRun) {
   for (const unsigned seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
@@ -264,15 +264,19 @@ TEST(Shard, RunsUnderGnuParallel) {
   const std::string out = results.path().string();
   const BinaryRun whole = runBinary({"--json", "--check", "-r", base});
   ASSERT_EQ(whole.exitCode, 3);
-  const CommandRun run = runCommand(
-      "cd '" + out + "' && parallel --will-cite --jobs 4 --joblog jobs.log "
-      "'" GAPWARDEN_BINARY " --shard {}/8 --json --check -r \"" + base + "\" > shard-{}.jsonl' "
-      "::: 0 1 2 3 4 5 6 7; "
-      "cat shard-*.jsonl > all.jsonl; "
-      "awk 'NR > 1 && $7 > highest { highest = $7 } END { exit highest }' jobs.log");
+  const CommandRun run =
+      runCommand("cd '" + out +
+                 "' && parallel --will-cite --jobs 4 --joblog jobs.log "
+                 "'" GAPWARDEN_BINARY " --shard {}/8 --json --check -r \"" +
+                 base +
+                 "\" > shard-{}.jsonl' "
+                 "::: 0 1 2 3 4 5 6 7; "
+                 "cat shard-*.jsonl > all.jsonl; "
+                 "awk 'NR > 1 && $7 > highest { highest = $7 } END { exit highest }' jobs.log");
   EXPECT_EQ(run.exitCode, whole.exitCode) << run.output;
   std::ifstream all(out + "/all.jsonl");
-  const std::string together((std::istreambuf_iterator<char>(all)), std::istreambuf_iterator<char>());
+  const std::string together((std::istreambuf_iterator<char>(all)),
+                             std::istreambuf_iterator<char>());
   std::vector<std::string> expected = linesOf(whole.output);
   std::vector<std::string> got = linesOf(together);
   std::sort(expected.begin(), expected.end());

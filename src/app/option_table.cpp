@@ -223,7 +223,7 @@ constexpr OptionDefinition options[] = {
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
     {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
-    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls), url or s3inventory",
+    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls, url or s3inventory",
      setListFormat},
     {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
     {'\0', "memory", "SIZE", "the memory a list's names may take (512M, 4G)", setMemory},

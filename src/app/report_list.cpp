@@ -184,9 +184,8 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   };
   if (asTree) {
     // The page is named as a tree run's page is named after its root.
-    const std::string root = folderPaths.empty()
-                                 ? std::string()
-                                 : commonFolder(folderPaths, run.host.lists.separators);
+    const std::string root =
+        folderPaths.empty() ? std::string() : commonFolder(folderPaths, run.host.lists.separators);
     run.pageSubject = root.empty() ? title : shownPath(run.host, root);
     const auto nextFolder = [&](WalkedFolder& walked) {
       if (!nextListFolder()) return false;

@@ -227,8 +227,8 @@ int noteOtherShardsNames(NameList& names, const Answers& answers) {
 
 // What the writer needs of a folder's names, made ready on any thread: the name set built,
 // or for the answers (and the check) the names left as they were listed.
-void prepareFolder(WalkedFolder& folder, const HostStyle& host, bool asListed,
-                   const Shard& shard, const Answers& answers) {
+void prepareFolder(WalkedFolder& folder, const HostStyle& host, bool asListed, const Shard& shard,
+                   const Answers& answers) {
   NameList& names = folder.listed.names;
   if (names.empty()) {
     folder.prepared = noFiles;
@@ -275,7 +275,8 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   const HostStyle& host = run.host;
   // The threads build the name sets, so that the writer only scans and writes.
   const bool asListed = run.answers.readsSeries();
-  setup.prepare = [&host, asListed, shard = run.shard, answers = run.answers](WalkedFolder& folder) {
+  setup.prepare = [&host, asListed, shard = run.shard,
+                   answers = run.answers](WalkedFolder& folder) {
     prepareFolder(folder, host, asListed, shard, answers);
   };
   setup.threads = tree.threads != 0 ? tree.threads : defaultTreeThreads();

@@ -20,8 +20,8 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
 
 // What the folders that other shards answer held, for the message of a run that found nothing.
 struct FoundElsewhere {
-  bool files = false;       // a matching file
-  bool something = false;   // a name that gives something to report or answer
+  bool files = false;      // a matching file
+  bool something = false;  // a name that gives something to report or answer
 };
 
 // Reports folders that come from elsewhere than a walk (the folders of a list, --from -r) as a

@@ -73,7 +73,8 @@ void FolderRuns::startMerge(std::vector<PathListFolder*> rest, std::size_t memor
   rest_ = std::move(rest);
   constexpr std::size_t leastBuffer = 16 << 10;
   constexpr std::size_t mostBuffer = 1 << 20;
-  bufferBytes_ = std::clamp(memory / std::max<std::size_t>(runs_.size(), 1), leastBuffer, mostBuffer);
+  bufferBytes_ =
+      std::clamp(memory / std::max<std::size_t>(runs_.size(), 1), leastBuffer, mostBuffer);
   cursors_.resize(runs_.size());
   for (std::size_t r = 0; r < runs_.size(); ++r) {
     cursors_[r].at = runs_[r].begin;
@@ -196,7 +197,8 @@ FolderRuns::Next FolderRuns::next(PathListFolder& folder, std::string& reason) {
     const std::size_t before = folder.names.size();
     NameList& restNames = restHead->names;
     for (std::size_t n = 0; n < restNames.size(); ++n) folder.names.add(restNames[n]);
-    for (const std::size_t empty : restHead->emptyNames) folder.emptyNames.push_back(before + empty);
+    for (const std::size_t empty : restHead->emptyNames)
+      folder.emptyNames.push_back(before + empty);
     restNames = NameList();
     restHead->emptyNames = {};
     ++nextRest_;

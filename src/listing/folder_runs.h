@@ -66,7 +66,7 @@ class FolderRuns {
   SpillFile file_;
   bool opened_ = false;
   bool started_ = false;  // the merge has read the first folder of every run
-  std::string pending_;  // bytes on their way to the file
+  std::string pending_;   // bytes on their way to the file
   std::vector<Run> runs_;
   std::vector<Cursor> cursors_;
   std::vector<PathListFolder*> rest_;

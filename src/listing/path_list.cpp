@@ -294,7 +294,8 @@ void PathListReader::finish() {
   buffer_.reset();
   byPath_ = {};
   lastFolder_ = nullptr;
-  if (runs_ && !failed()) runs_->startMerge(foldersInPathOrder(setup_.folding), setup_.memoryBudget);
+  if (runs_ && !failed())
+    runs_->startMerge(foldersInPathOrder(setup_.folding), setup_.memoryBudget);
 }
 
 void PathListReader::spill() {

@@ -22,9 +22,9 @@
 
 // What a line of the list holds besides its path.
 enum class ListFormat {
-  plain,  // the path alone: find, rclone lsf, an inventory
-  s3ls,   // aws s3 ls: date, time and size, then the key; "PRE" lines for prefixes
-  url,    // gsutil ls: a URL, and "URL/:" before the objects of each folder with -r
+  plain,        // the path alone: find, rclone lsf, an inventory
+  s3ls,         // aws s3 ls: date, time and size, then the key; "PRE" lines for prefixes
+  url,          // gsutil ls: a URL, and "URL/:" before the objects of each folder with -r
   s3inventory,  // a line of an S3 Inventory report (CSV): bucket, key (URL-encoded), size...
 };
 
@@ -137,17 +137,17 @@ class PathListReader {
   std::uint64_t lineNumber_ = 1;   // of the line being read
   std::vector<BadLine> badLines_;
   std::string converted_;
-  std::string decoded_;  // an S3 Inventory line's path
+  std::string decoded_;                 // an S3 Inventory line's path
   std::deque<PathListFolder> folders_;  // a deque: the index below points into its elements
   std::unordered_map<std::string_view, PathListFolder*> byPath_;
   PathListFolder* lastFolder_ = nullptr;  // lists come folder by folder: most lines hit it
   bool anyName_ = false;
   std::string lastOtherFolder_;  // the last folder of another shard that a line named
   bool otherShardsGaveSomething_ = false;
-  std::size_t held_ = 0;  // the memory the folders take, as counted against the budget
+  std::size_t held_ = 0;              // the memory the folders take, as counted against the budget
   std::unique_ptr<FolderRuns> runs_;  // once the budget was reached
   std::vector<std::string> spilledPaths_;  // of the folders written to runs, as written
-  std::vector<PathListFolder*> ordered_;  // what nextFolder hands out without runs
+  std::vector<PathListFolder*> ordered_;   // what nextFolder hands out without runs
   std::size_t nextOrdered_ = 0;
   std::string failure_;
 };
