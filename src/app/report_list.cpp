@@ -136,6 +136,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   setup.shard = run.shard;
   setup.memoryBudget = memoryBudget(list);
   setup.folding = run.host.folding;
+  setup.keepsFolderPaths = run.options.htmlPage;
   if (asTree) {
     setup.givesSomething = [&answers = run.answers](std::string_view name) {
       return givesSomething(name, answers);

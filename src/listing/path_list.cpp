@@ -306,7 +306,9 @@ void PathListReader::spill() {
     failure_ = reason.empty() ? "failed" : reason;
     return;
   }
-  for (const PathListFolder* folder : ordered) spilledPaths_.push_back(folder->path);
+  if (setup_.keepsFolderPaths) {
+    for (const PathListFolder* folder : ordered) spilledPaths_.insert(folder->path);
+  }
   byPath_.clear();
   lastFolder_ = nullptr;
   folders_.clear();
@@ -331,12 +333,13 @@ PathListReader::Next PathListReader::nextFolder(PathListFolder& folder) {
 }
 
 std::vector<std::string> PathListReader::folderPaths() {
-  std::vector<std::string> paths = spilledPaths_;
-  for (const PathListFolder& folder : folders_) paths.push_back(folder.path);
+  std::vector<std::string> paths(spilledPaths_.begin(), spilledPaths_.end());
+  for (const PathListFolder& folder : folders_) {
+    if (!spilledPaths_.contains(folder.path)) paths.push_back(folder.path);
+  }
   std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
     return pathOrderLess(a, b, setup_.rules.separators, setup_.folding);
   });
-  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/name_list.h"
@@ -75,6 +76,7 @@ struct PathListSetup {
   // starts again; nextFolder merges the runs back.
   std::size_t memoryBudget = 0;
   PrefixFolding folding = PrefixFolding::utf8;
+  bool keepsFolderPaths = false;  // the paths of the folders written to runs, for folderPaths
 };
 
 // Reads a list as its bytes come: complete lines go into the name lists of their folders
@@ -104,7 +106,8 @@ class PathListReader {
   // into `folder`, each folder once with all its names in the list's order.
   using Next = FolderRuns::Next;
   Next nextFolder(PathListFolder& folder);
-  // After finish(): the paths of all folders, in path order.
+  // After finish(), before nextFolder: the paths of all folders, in path order (where runs
+  // were written, with keepsFolderPaths only).
   std::vector<std::string> folderPaths();
 
   // Whether a temporary file couldn't be made, written or read: the reader takes no bytes
@@ -146,7 +149,7 @@ class PathListReader {
   bool otherShardsGaveSomething_ = false;
   std::size_t held_ = 0;              // the memory the folders take, as counted against the budget
   std::unique_ptr<FolderRuns> runs_;  // once the budget was reached
-  std::vector<std::string> spilledPaths_;  // of the folders written to runs, as written
+  std::unordered_set<std::string> spilledPaths_;  // of the folders written to runs
   std::vector<PathListFolder*> ordered_;   // what nextFolder hands out without runs
   std::size_t nextOrdered_ = 0;
   std::string failure_;
