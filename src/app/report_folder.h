@@ -29,7 +29,7 @@ struct Run {
   SequenceTally tally;
   bool quiet = false;  // --quiet: no progress line while a folder is read
   PageSummary summary{};
-  Shard shard;  // the folders the run answers: with --shard, its shard's alone
+  Shard shard{};  // the folders the run answers: with --shard, its shard's alone
 };
 
 struct FolderOutcome {

@@ -294,8 +294,9 @@ void PathListReader::finish() {
   buffer_.reset();
   byPath_ = {};
   lastFolder_ = nullptr;
-  if (runs_ && !failed())
+  if (runs_ && !failed()) {
     runs_->startMerge(foldersInPathOrder(setup_.folding), setup_.memoryBudget);
+  }
 }
 
 void PathListReader::spill() {
