@@ -402,6 +402,37 @@ TEST(ReadArgumentList, ReadsTheShardOfBothGrammars) {
   }
 }
 
+TEST(ReadArgumentList, ReadsTheMemoryOfAListInBothGrammars) {
+  struct Case {
+    const char* value;
+    std::uint64_t bytes;  // 0: refused
+  };
+  const Case cases[] = {
+      {"512M", std::uint64_t{512} << 20}, {"4G", std::uint64_t{4} << 30},
+      {"4g", std::uint64_t{4} << 30},     {"1T", std::uint64_t{1} << 40},
+      {"64K", 64 << 10},                  {"1000", 1000},
+      {"0", 0},                           {"0M", 0},
+      {"12X", 0},                         {"M", 0},
+      {"1.5G", 0},                        {"-1G", 0},
+      {"99999999999999999999", 0},        {"9999999999T", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string option = std::string("--memory=") + c.value;
+    for (const Request& request : {readArgumentList({option, "--from", "list.txt"}),
+                                   readCommandTail(option + " --from list.txt", windowsHost)}) {
+      if (c.bytes == 0) {
+        EXPECT_EQ(request.error, "--memory takes a size such as 512M or 4G (bytes, or K, M, G, "
+                                 "T), not \"" + std::string(c.value) + "\"");
+        continue;
+      }
+      EXPECT_EQ(request.error, "");
+      EXPECT_EQ(request.list.memory, c.bytes);
+    }
+  }
+  EXPECT_EQ(readArgumentList({"--memory=1G", "/x"}).error, "--memory needs --from");
+}
+
 TEST(Usage, IsWrittenInItsColours) {
   const std::string windowsUsage =
       "{7}Usage:\r\n"
