@@ -418,8 +418,9 @@ void PathListReader::addPath(std::string_view path, bool isEmpty) {
 
 bool PathListReader::holdsFolder(std::string_view path) {
   if (setup_.shard.isWhole()) return true;
-  if (lastFolder_ != nullptr && lastFolder_->path == path) return true;
+  // Most lines of a shard's list belong to other shards: their folder is looked at first.
   if (path == lastOtherFolder_) return false;
+  if (lastFolder_ != nullptr && lastFolder_->path == path) return true;
   if (setup_.shard.holds(path)) return true;
   lastOtherFolder_ = path;
   return false;
