@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "listing/list_input.h"
 #include "listing/listing.h"
-#include "listing/spill_file.h"
+#include "listing/machine_memory.h"
 
 namespace {
 
@@ -93,12 +93,12 @@ std::string commonFolder(const std::vector<std::string>& folders, std::string_vi
   return end == std::string_view::npos ? std::string() : std::string(common.substr(0, end + 1));
 }
 
-// What the list's names may take in memory: as asked, else a quarter of the machine's memory,
-// and at least 64 MiB.
+// What the list's names may take in memory: as asked, else a quarter of the machine's memory
+// (or of its container's), and at least 64 MiB.
 std::size_t memoryBudget(const ListRequest& list) {
   if (list.memory != 0) return static_cast<std::size_t>(list.memory);
   constexpr std::uint64_t least = std::uint64_t{64} << 20;
-  return static_cast<std::size_t>(std::max(physicalMemory() / 4, least));
+  return static_cast<std::size_t>(std::max(usableMemory() / 4, least));
 }
 
 }  // namespace

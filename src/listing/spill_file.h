@@ -1,8 +1,8 @@
-// A temporary file for what a run can't hold in memory (the sorted runs of a long list), and
-// the memory the machine has. The file is made in the temporary folder ($TMPDIR, else /tmp,
-// on POSIX; the user's temporary folder on Windows) and is gone however the process ends:
-// removed as soon as it is made on POSIX, deleted by the system when its handle closes on
-// Windows, so that a signal, a key or a failure leaves nothing behind.
+// A temporary file for what a run can't hold in memory (the sorted runs of a long list). It
+// is made in the temporary folder ($TMPDIR, else /tmp, on POSIX; the user's temporary folder
+// on Windows) and is gone however the process ends: removed as soon as it is made on POSIX,
+// deleted by the system when its handle closes on Windows, so that a signal, a key or a
+// failure leaves nothing behind.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,3 @@ class SpillFile {
   std::uint64_t size_ = 0;
   std::string folder_;
 };
-
-// The machine's physical memory in bytes; 0 when the system doesn't say.
-std::uint64_t physicalMemory();

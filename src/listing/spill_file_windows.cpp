@@ -89,10 +89,3 @@ bool SpillFile::read(std::uint64_t offset, std::span<char> bytes, std::string& r
   }
   return true;
 }
-
-std::uint64_t physicalMemory() {
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  if (!GlobalMemoryStatusEx(&status)) return 0;
-  return status.ullTotalPhys;
-}
