@@ -132,18 +132,24 @@ std::string listFolderPath(std::size_t folder) {
   return "/renders/shot_" + padded(folder, 4) + "/";
 }
 
-bool writePathList(const std::string& file, std::size_t count, std::size_t folders) {
+bool writePathList(const std::string& file, std::size_t count, std::size_t folders,
+                   std::size_t passes) {
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr) return false;
   const FolderMix mix = makeFolderMix(count / folders);
+  const std::size_t names = mix.names.size();
   std::string lines;
-  for (std::size_t folder = 0; folder < folders; ++folder) {
-    const std::string path = listFolderPath(folder);
-    lines.clear();
-    for (const std::string& name : mix.names) lines.append(path).append(name).push_back('\n');
-    if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
-      std::fclose(out);
-      return false;
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    for (std::size_t folder = 0; folder < folders; ++folder) {
+      const std::string path = listFolderPath(folder);
+      lines.clear();
+      for (std::size_t n = pass * names / passes; n < (pass + 1) * names / passes; ++n) {
+        lines.append(path).append(mix.names[n]).push_back('\n');
+      }
+      if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
+        std::fclose(out);
+        return false;
+      }
     }
   }
   return std::fclose(out) == 0;

@@ -36,8 +36,11 @@ std::string listFolderPath(std::size_t folder);
 
 // Writes a list of `count` paths, one a line, in `folders` folders (listFolderPath), each
 // folder the folder mix of count / folders names, folder after folder, as find lists a
-// tree. False when the file can't be written.
-bool writePathList(const std::string& file, std::size_t count, std::size_t folders);
+// tree; with `passes` above 1, each folder's names in that many slices, one pass over all
+// the folders after the other, as a list whose folders come and go. False when the file
+// can't be written.
+bool writePathList(const std::string& file, std::size_t count, std::size_t folders,
+                   std::size_t passes = 1);
 
 // A small deterministic generator (splitmix64), so that every run makes the same names on
 // every machine: the standard distributions may differ between libraries.

@@ -1,6 +1,6 @@
 # bash completion for gapwarden(1): its options, the values of --color, --from-format and
 # --pattern-style, and files and folders, which are all paths the tool takes; frames and the
-# numbers of --step, --max-depth and --jobs are the user's to type.
+# numbers of --step, --max-depth, --jobs, --shard and --memory are the user's to type.
 # Loaded by bash-completion, whose helpers it uses. tests/docs_test.cpp holds the options
 # list against the tool's option table.
 
@@ -12,7 +12,9 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --step | --pattern-style | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
+      --color | --expect | --step | --pattern-style | --max-depth | --jobs | -j | --shard | --from | --from-format | --match | --memory)
+        ((i++))
+        ;;
       --) _filedir; return ;;
     esac
   done
@@ -23,7 +25,7 @@ _gapwarden() {
       return
       ;;
     --from-format)
-      COMPREPLY=($(compgen -W 'plain s3ls url' -- "$cur"))
+      COMPREPLY=($(compgen -W 'plain s3ls url s3inventory' -- "$cur"))
       return
       ;;
     --pattern-style)
@@ -34,19 +36,21 @@ _gapwarden() {
       _filedir
       return
       ;;
-    # Frames such as 1001-1100x2, the numbers of --step, --max-depth and --jobs, and a pattern
-    # have nothing to complete.
-    --expect | --step | --max-depth | --jobs | -j | --match)
+    # Frames such as 1001-1100x2, the numbers of --step, --max-depth, --jobs and --shard, a size
+    # and a pattern have nothing to complete.
+    --expect | --step | --max-depth | --jobs | -j | --shard | --match | --memory)
       return
       ;;
   esac
-  [[ $cur == --expect=* || $cur == --step=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
+  [[ $cur == --expect=* || $cur == --step=* || $cur == --max-depth=* || $cur == --jobs=* ||
+    $cur == --shard=* || $cur == --memory=* ]] &&
+    return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
       ;;
     --from-format=*)
-      COMPREPLY=($(compgen -W 'plain s3ls url' -- "${cur#*=}"))
+      COMPREPLY=($(compgen -W 'plain s3ls url s3inventory' -- "${cur#*=}"))
       ;;
     --pattern-style=*)
       COMPREPLY=($(compgen -W 'hash printf at' -- "${cur#*=}"))
@@ -57,7 +61,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --frames --pattern-style= --check --expect= --step= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --frames --pattern-style= --check --expect= --step= --empty-missing --color= --from= -0 --null --from-format= --match= --memory= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

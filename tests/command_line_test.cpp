@@ -269,17 +269,21 @@ TEST(CommandLine, ReadsTheOptionsOfAListInBothGrammars) {
       {{"--from-format", "plain"}, "--from-format plain", A::refuse, "", false, ListFormat::plain,
        "", "--from-format needs --from"},
       {{"--from", "-", "--from-format=csv"}, "--from - --from-format csv", A::refuse, "-", false,
-       ListFormat::plain, "", "--from-format takes plain, s3ls or url, not \"csv\""},
+       ListFormat::plain, "", "--from-format takes plain, s3ls, url or s3inventory, not \"csv\""},
       {{"--from="}, nullptr, A::refuse, "", false, ListFormat::plain, "", "--from needs a file"},
       {{"--from", "-", "--match="}, nullptr, A::refuse, "-", false, ListFormat::plain, "",
        "--match needs a pattern"},
       {{"--from", "-", "--match", "renders/*.exr"}, "--from - --match renders\\*.exr", A::refuse,
        "-", false, ListFormat::plain, "", "--match takes a pattern for the names"},
-      // The answers go with a list, but for the sizes of --empty-missing.
+      // The answers go with a list, but for the sizes of --empty-missing, which only an S3
+      // Inventory report gives.
       {{"--from", "-", "--missing", "--expect", "1-9"}, "--from - --missing --expect 1-9",
        A::report, "-", false, ListFormat::plain, "", ""},
       {{"--from", "-", "--json", "--empty-missing"}, "--from - --json --empty-missing", A::refuse,
        "-", false, ListFormat::plain, "", "--empty-missing asks the files for their sizes"},
+      {{"--from", "-", "--from-format=s3inventory", "--missing", "--empty-missing"},
+       "--from - --from-format s3inventory --missing --empty-missing", A::report, "-", false,
+       ListFormat::s3inventory, "", ""},
       // A list's folders are reported as a tree's with -r, but none is walked.
       {{"--from", "-", "-r"}, "--from - --recursive", A::report, "-", false, ListFormat::plain, "",
        ""},
@@ -441,6 +445,73 @@ TEST(ReadArgumentList, ReadsTheTreeOptionsOfBothGrammars) {
       EXPECT_EQ(request.paths, std::vector<std::string>{"/x"});
     }
   }
+}
+
+TEST(ReadArgumentList, ReadsTheShardOfBothGrammars) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::uint64_t index;
+    std::uint64_t count;
+    const char* error;  // the refusal; empty when the request reports
+  };
+  const Case cases[] = {
+      {{"--recursive", "/x"}, 0, 1, ""},
+      {{"--recursive", "--shard=0/8", "/x"}, 0, 8, ""},
+      {{"--shard", "7/8", "--from", "list.txt"}, 7, 8, ""},
+      {{"--recursive", "--shard=0/1", "/x"}, 0, 1, ""},
+      {{"--recursive", "--shard=8/8", "/x"}, 0, 1,
+       "--shard takes K/N, shard K (from 0 to N-1) of N, such as 0/8, not \"8/8\""},
+      {{"--recursive", "--shard=1/0", "/x"}, 0, 1,
+       "--shard takes K/N, shard K (from 0 to N-1) of N, such as 0/8, not \"1/0\""},
+      {{"--recursive", "--shard=3", "/x"}, 0, 1,
+       "--shard takes K/N, shard K (from 0 to N-1) of N, such as 0/8, not \"3\""},
+      {{"--recursive", "--shard=-1/4", "/x"}, 0, 1,
+       "--shard takes K/N, shard K (from 0 to N-1) of N, such as 0/8, not \"-1/4\""},
+      {{"--shard=1/4", "/x"}, 1, 4,
+       "--shard shares out the folders of a tree (-r) or a list (--from)"},
+  };
+  for (const Case& c : cases) {
+    std::string tail;
+    for (const std::string& argument : c.arguments) tail += (tail.empty() ? "" : " ") + argument;
+    SCOPED_TRACE(tail);
+    for (const Request& request : {readArgumentList(c.arguments), readCommandTail(tail, windowsHost)}) {
+      EXPECT_EQ(request.error, c.error);
+      if (*c.error != '\0') continue;
+      EXPECT_EQ(request.shard.index, c.index);
+      EXPECT_EQ(request.shard.count, c.count);
+    }
+  }
+}
+
+TEST(ReadArgumentList, ReadsTheMemoryOfAListInBothGrammars) {
+  struct Case {
+    const char* value;
+    std::uint64_t bytes;  // 0: refused
+  };
+  const Case cases[] = {
+      {"512M", std::uint64_t{512} << 20}, {"4G", std::uint64_t{4} << 30},
+      {"4g", std::uint64_t{4} << 30},     {"1T", std::uint64_t{1} << 40},
+      {"64K", 64 << 10},                  {"1000", 1000},
+      {"0", 0},                           {"0M", 0},
+      {"12X", 0},                         {"M", 0},
+      {"1.5G", 0},                        {"-1G", 0},
+      {"99999999999999999999", 0},        {"9999999999T", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string option = std::string("--memory=") + c.value;
+    for (const Request& request : {readArgumentList({option, "--from", "list.txt"}),
+                                   readCommandTail(option + " --from list.txt", windowsHost)}) {
+      if (c.bytes == 0) {
+        EXPECT_EQ(request.error, "--memory takes a size such as 512M or 4G (bytes, or K, M, G, "
+                                 "T), not \"" + std::string(c.value) + "\"");
+        continue;
+      }
+      EXPECT_EQ(request.error, "");
+      EXPECT_EQ(request.list.memory, c.bytes);
+    }
+  }
+  EXPECT_EQ(readArgumentList({"--memory=1G", "/x"}).error, "--memory needs --from");
 }
 
 TEST(Usage, IsWrittenInItsColours) {

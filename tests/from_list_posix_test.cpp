@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -297,4 +299,129 @@ TEST(ListBinary, LooksAtTheKeyboardWhileTheListIsSlow) {
   EXPECT_NE(refused.screen.find("gapwarden: Error: standard input is a terminal"),
             std::string::npos)
       << refused.screen;
+}
+
+// An S3 Inventory report, gunzipped: its keys decoded into paths, its sizes of 0 missing with
+// --empty-missing, a bad line named and skipped as in the other formats.
+TEST(ListBinary, ReadsAnS3InventoryReport) {
+  const std::string report =
+      "\"studio\",\"shots%2Fa1.exr\",\"10\"\n"
+      "\"studio\",\"shots%2Fa2.exr\",\"0\"\n"
+      "not a line\n"
+      "\"studio\",\"shots%2Fa4.exr\",\"5\"\n"
+      "\"studio\",\"my+shots/x%C3%A91.exr\",\"5\"\n"
+      "\"studio\",\"my+shots/x%C3%A93.exr\",\"5\"\n";
+  const std::string badLine =
+      "gapwarden: Error: line 3 of standard input skipped: not a line of an S3 Inventory "
+      "report\n";
+  const BinaryRun missing =
+      runWithList({"--from", "-", "--from-format", "s3inventory", "--missing"}, report);
+  EXPECT_EQ(missing.output,
+            "s3://studio/my shots/x\xc3\xa9"
+            "2.exr\ns3://studio/shots/a3.exr\n");
+  EXPECT_EQ(missing.errors, badLine);
+  EXPECT_EQ(missing.exitCode, 4);
+  const BinaryRun empty = runWithList(
+      {"--from", "-", "--from-format=s3inventory", "--missing", "--empty-missing"}, report);
+  EXPECT_EQ(empty.output,
+            "s3://studio/my shots/x\xc3\xa9"
+            "2.exr\ns3://studio/shots/a2.exr\n"
+            "s3://studio/shots/a3.exr\n");
+  EXPECT_EQ(empty.errors, badLine);
+  // Another format's list keeps the refusal: it has no sizes.
+  EXPECT_EQ(runWithList({"--from", "-", "--missing", "--empty-missing"}, report).exitCode, 1);
+}
+
+namespace {
+
+// A list of `lines` paths in folders that come and go at random, from the seed.
+std::string randomList(unsigned seed, int lines, int folders) {
+  std::mt19937 random(seed);
+  std::string list;
+  for (int line = 0; line < lines; ++line) {
+    const auto folder = random() % static_cast<unsigned>(folders);
+    list += "/r/d" + std::to_string(folder) + (folder % 3 == 0 ? "/sub/" : "/") + "f" +
+            std::to_string(random() % 60) + ".exr\n";
+  }
+  return list;
+}
+
+bool isEmptyFolder(const fs::path& folder) { return fs::is_empty(folder); }
+
+}  // namespace
+
+// With a budget of a few KiB the list goes to a temporary file in many runs and comes back
+// folder by folder: the bytes of every output are those of the run in memory, and the
+// temporary folder is left empty.
+TEST(ListBinary, GivesTheSameBytesWithinAnyMemory) {
+  TempFolder temporary;
+  const std::string list = randomList(7, 20000, 300);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                  {"-r"},
+                                                  {"--json"},
+                                                  {"--missing", "--expect", "1-60"},
+                                                  {"-a", "--check"},
+                                                  {"-r", "--check"},
+                                                  {"--html-page"}}) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--from", "-"});
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const BinaryRun inMemory = runWithList(arguments, list);
+    arguments.insert(arguments.end(), {"--memory", "8K"});
+    BinarySetup bounded;
+    bounded.input = Stream::pipe;
+    bounded.inputText = list;
+    bounded.environment = {"TMPDIR=" + temporary.path().string()};
+    const BinaryRun spilled = runBinary(arguments, bounded);
+    EXPECT_EQ(spilled.output, inMemory.output);
+    EXPECT_EQ(spilled.errors, inMemory.errors);
+    EXPECT_EQ(spilled.exitCode, inMemory.exitCode);
+    EXPECT_TRUE(isEmptyFolder(temporary.path()));
+  }
+}
+
+// The temporary file is gone however the run ends: a key, a signal, an output that fails. A
+// temporary folder that can't take it ends the run before any report.
+TEST(ListBinary, LeavesNoTemporaryFileBehind) {
+  TempFolder temporary;
+  const std::string listFile = (temporary.path() / "list.txt").string();
+  {
+    std::ofstream out(listFile);
+    out << randomList(3, 1'500'000, 2000);
+  }
+  const fs::path spills = temporary.path() / "spills";
+  fs::create_directory(spills);
+  const std::string tmpdir = "TMPDIR=" + spills.string();
+  const std::vector<std::string> arguments = {"--from", listFile, "--memory", "64K"};
+
+  TerminalSetup key;
+  key.environment = {tmpdir};
+  key.pauseMilliseconds = 300;
+  key.keysAfterPause = "x";
+  const TerminalRun stopped = runOnTerminal(arguments, key);
+  EXPECT_NE(stopped.screen.find("^C"), std::string::npos) << stopped.screen.substr(0, 200);
+  EXPECT_TRUE(isEmptyFolder(spills));
+
+  TerminalSetup signal;
+  signal.environment = {tmpdir};
+  signal.pauseMilliseconds = 300;
+  signal.signalAfterPause = SIGTERM;
+  EXPECT_EQ(runOnTerminal(arguments, signal).signal, SIGTERM);
+  EXPECT_TRUE(isEmptyFolder(spills));
+
+  BinarySetup full;
+  full.output = Stream::devFull;
+  full.environment = {tmpdir};
+  const BinaryRun failed = runBinary(arguments, full);
+  EXPECT_EQ(failed.exitCode, 4);
+  EXPECT_NE(failed.errors.find("can't write the report"), std::string::npos) << failed.errors;
+  EXPECT_TRUE(isEmptyFolder(spills));
+
+  BinarySetup nowhere;
+  nowhere.environment = {"TMPDIR=" + (spills / "missing").string()};
+  const BinaryRun refused = runBinary(arguments, nowhere);
+  EXPECT_EQ(refused.exitCode, 4);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.errors, "gapwarden: Error: can't write a temporary file in \"" +
+                                (spills / "missing").string() + "\": No such file or directory\n");
 }

@@ -167,3 +167,41 @@ TEST(WindowsList, ReadsFormatsAndNamesBadLines) {
   EXPECT_EQ(withPath.errors,
             "Gapwarden: --from checks the paths of the list: no path goes with it\r\n");
 }
+
+// A list beyond --memory goes to a temporary file deleted on close, and comes back with the
+// bytes of the run in memory; the shards of a list together are the whole; an S3 Inventory
+// report's keys are decoded.
+TEST(WindowsList, GivesTheSameBytesWithinMemoryAndInShards) {
+  std::string list;
+  for (int n = 0; n < 3000; ++n) {
+    list += "C:\\r\\d" + std::to_string(n * 7 % 40) + "\\f" + std::to_string(n % 61) + ".exr\r\n";
+  }
+  const std::wstring fromInput = commandLineWith(L"--missing --from -");
+  const ExeRun inMemory = runWithInput(fromInput, list);
+  ASSERT_EQ(inMemory.exitCode, 0u) << inMemory.errors;
+  expectSameRun(runWithInput(fromInput + L" --memory 2K", list), inMemory);
+  std::string together;
+  for (int index = 0; index < 3; ++index) {
+    const ExeRun shard =
+        runWithInput(fromInput + L" --shard " + std::to_wstring(index) + L"/3", list);
+    EXPECT_EQ(shard.exitCode, 0u);
+    together += shard.output;
+  }
+  std::vector<std::string> expectedLines;
+  std::vector<std::string> gotLines;
+  for (auto [text, lines] : {std::pair{&inMemory.output, &expectedLines}, {&together, &gotLines}}) {
+    for (std::size_t at = 0; at < text->size();) {
+      const std::size_t end = text->find("\r\n", at);
+      lines->push_back(text->substr(at, end - at));
+      at = end + 2;
+    }
+    std::sort(lines->begin(), lines->end());
+  }
+  EXPECT_EQ(gotLines, expectedLines);
+
+  const ExeRun inventory =
+      runWithInput(commandLineWith(L"--missing --from-format s3inventory --from -"),
+                   "\"b\",\"my+shots%2Fx1.exr\",\"5\"\r\n\"b\",\"my+shots%2Fx3.exr\",\"5\"\r\n");
+  EXPECT_EQ(inventory.output, "s3://b/my shots/x2.exr\r\n");
+  EXPECT_EQ(inventory.exitCode, 0u);
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,87 @@ TEST(PathList, ReadsTheLinesOfEachFormat) {
   }
 }
 
+TEST(PathList, ReadsTheLinesOfAnS3InventoryReport) {
+  using R = InventoryLine::Reading;
+  struct Case {
+    const char* line;
+    R reading;
+    const char* path;
+    int size;  // -1: none given
+  };
+  const Case cases[] = {
+      {R"("studio","renders/sq010/frame_0001.exr","1048576","2024-06-01T12:34:56.000Z")", R::read,
+       "s3://studio/renders/sq010/frame_0001.exr", 1048576},
+      // The key URL-encoded: "%2F" a separator, "+" a space, "%2B" a plus, UTF-8 bytes.
+      {R"("studio","renders%2Fmy+shot%2Bv2%2Fframe_2.exr","0")", R::read,
+       "s3://studio/renders/my shot+v2/frame_2.exr", 0},
+      {R"("studio","r%C3%A9sum%C3%A9%2Fp%c3%a93.jpg")", R::read,
+       "s3://studio/r\xc3\xa9sum\xc3\xa9/p\xc3\xa9"
+       "3.jpg",
+       -1},
+      // Quotes and commas inside a quoted field; bare fields.
+      {R"("studio","a%2C""b""%2Fx,y_4.exr","12")", R::read, "s3://studio/a,\"b\"/x,y_4.exr", 12},
+      {R"(studio,a/b_5.exr,7)", R::read, "s3://studio/a/b_5.exr", 7},
+      // A third field that is no size: a version's id, or empty.
+      {R"("studio","a/b_6.exr","3HL4kqtJlcpXroDTDmJ.rmSpXd3dIbrHY","true")", R::read,
+       "s3://studio/a/b_6.exr", -1},
+      {R"("studio","a/b_7.exr","")", R::read, "s3://studio/a/b_7.exr", -1},
+      // Not a line of the report.
+      {R"("studio")", R::notInFormat, "", -1},
+      {R"("studio","")", R::notInFormat, "", -1},
+      {R"("","a/b_8.exr")", R::notInFormat, "", -1},
+      {R"("studio","a/b_9.exr)", R::notInFormat, "", -1},
+      {R"("studio","a/b_10.exr"x,"1")", R::notInFormat, "", -1},
+      {R"("studio","a%2/b_11.exr")", R::notInFormat, "", -1},
+      {R"("studio","a%G0b_12.exr")", R::notInFormat, "", -1},
+      {R"("studio","a%")", R::notInFormat, "", -1},
+      {R"("studio","a%00b_13.exr")", R::holdsNul, "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string path;
+    const InventoryLine read = readInventoryLine(c.line, path);
+    EXPECT_EQ(read.reading, c.reading);
+    if (c.reading != R::read) continue;
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(read.hasSize, c.size >= 0);
+    if (c.size >= 0) {
+      EXPECT_EQ(read.size, static_cast<std::uint64_t>(c.size));
+    }
+  }
+}
+
+// The report's lines into folders: a bad line named and skipped, the names of zero bytes noted
+// where asked.
+TEST(PathList, GroupsAnS3InventoryReportByFolder) {
+  const std::string list =
+      "\"b\",\"shots%2Fa1.exr\",\"10\"\n"
+      "\"b\",\"shots%2Fa2.exr\",\"0\"\r\n"
+      "not a line\n"
+      "\"b\",\"shots%2F\",\"0\"\n"  // a folder's own key: no file
+      "\"b\",\"shots/a3.exr\",\"0\"\n"
+      "\"b\",\"top4.exr\"\n";
+  PathListSetup setup = plainSetup();
+  setup.format = ListFormat::s3inventory;
+  setup.notesEmptyFiles = true;
+  PathListReader reader(setup);
+  const std::span<char> room = reader.room();
+  std::memcpy(room.data(), list.data(), list.size());
+  reader.add(list.size());
+  reader.finish();
+  const std::vector<BadLine> bad = reader.takeBadLines();
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(bad[0].number, 3u);
+  EXPECT_EQ(bad[0].problem, LineProblem::notInFormat);
+  const std::vector<PathListFolder*> folders = reader.foldersInPathOrder(PrefixFolding::utf8);
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(folders[0]->path, "s3://b/");
+  EXPECT_EQ(folders[1]->path, "s3://b/shots/");
+  EXPECT_EQ(folders[1]->names.size(), 3u);
+  EXPECT_EQ(folders[1]->emptyNames, (std::vector<std::size_t>{1, 2}));
+  EXPECT_TRUE(folders[0]->emptyNames.empty());
+}
+
 TEST(PathList, ReadsTheSampleListsOfTheUsualCommands) {
   struct Case {
     const char* command;
@@ -316,4 +398,76 @@ TEST(PathList, ConvertsEachPathIntoTheToolsText) {
     return buffer;
   };
   EXPECT_EQ(readList("a\\b\\c1\n", setup).folders, (Folders{{"a/b/", {"c1"}}}));
+}
+
+namespace {
+
+struct MergedFolder {
+  std::string path;
+  std::vector<std::string> names;
+  std::vector<std::size_t> emptyNames;
+  bool operator==(const MergedFolder&) const = default;
+};
+
+// The folders as nextFolder hands them out, the list fed `chunk` bytes at a time.
+std::vector<MergedFolder> readFolders(const std::string& list, PathListSetup setup,
+                                      std::size_t chunk, std::size_t* runs = nullptr) {
+  PathListReader reader(std::move(setup));
+  for (std::size_t at = 0; at < list.size();) {
+    const std::span<char> room = reader.room();
+    const std::size_t count = std::min({chunk, room.size(), list.size() - at});
+    std::memcpy(room.data(), list.data() + at, count);
+    reader.add(count);
+    at += count;
+  }
+  reader.finish();
+  EXPECT_FALSE(reader.failed()) << reader.failure();
+  if (runs != nullptr) *runs = reader.runCount();
+  std::vector<MergedFolder> folders;
+  PathListFolder folder;
+  while (reader.nextFolder(folder) == PathListReader::Next::folder) {
+    MergedFolder& merged = folders.emplace_back();
+    merged.path = folder.path;
+    for (std::size_t n = 0; n < folder.names.size(); ++n)
+      merged.names.emplace_back(folder.names[n]);
+    merged.emptyNames = folder.emptyNames;
+  }
+  EXPECT_FALSE(reader.failed()) << reader.failure();
+  return folders;
+}
+
+}  // namespace
+
+// Random lists whose folders come and go in any order, with names that differ in case and
+// repeat: with a budget of a few bytes (a run for every name or two) or a few folders, the
+// folders merged from the runs are the folders held in memory, each name in its place.
+TEST(PathList, MergesRunsIntoTheFoldersHeldInMemory) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::string list;
+    const int folders = 1 + static_cast<int>(random() % 40);
+    const int lines = static_cast<int>(random() % 600);
+    for (int line = 0; line < lines; ++line) {
+      const int folder = static_cast<int>(random() % static_cast<unsigned>(folders));
+      const char* const cases[] = {"d", "D", "d_"};
+      list += "\"b\",\"r/" + std::string(cases[folder % 3]) + std::to_string(folder / 3) +
+              (random() % 2 ? "%2Fsub" : "") + "%2Ff" + std::to_string(random() % 50) +
+              ".exr\",\"" + std::to_string(random() % 3) + "\"\n";
+    }
+    PathListSetup setup = plainSetup();
+    setup.format = ListFormat::s3inventory;
+    setup.notesEmptyFiles = true;
+    const std::vector<MergedFolder> inMemory = readFolders(list, setup, 1 << 20);
+    for (const std::size_t budget : {std::size_t{1}, std::size_t{300}, std::size_t{4000}}) {
+      SCOPED_TRACE(budget);
+      PathListSetup bounded = setup;
+      bounded.memoryBudget = budget;
+      std::size_t runs = 0;
+      EXPECT_EQ(readFolders(list, bounded, 1 + random() % 5000, &runs), inMemory);
+      if (budget == 1 && lines > 0) {
+        EXPECT_GE(runs, static_cast<std::size_t>(lines) / 2);
+      }
+    }
+  }
 }

@@ -41,6 +41,10 @@ class NameList {
   }
 
   std::size_t byteCount() const { return bytes_.size(); }
+  // The memory the list has taken for its names and end positions, used or not.
+  std::size_t reservedBytes() const {
+    return bytes_.capacity() + ends_.capacity() * sizeof(ends_[0]);
+  }
   // The memory the names and their end positions take.
   std::size_t heldBytes() const { return bytes_.size() + ends_.size() * sizeof(ends_[0]); }
 

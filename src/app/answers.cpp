@@ -1,7 +1,9 @@
 #include "app/answers.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "analysis/analysis.h"
 #include "analysis/series.h"
 #include "app/run_tool.h"
 #include "console/console.h"
@@ -127,4 +129,17 @@ std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t
   const FolderCounts counts = countSeries(set, run.answers);
   if (counts.incomplete > 0) run.foundGap = true;
   return nothingToAnswer(set, counts, run.answers);
+}
+
+bool givesSomething(std::string_view name, const Answers& answers) {
+  if (answers.form == Answers::Form::report) {
+    return std::any_of(name.begin(), name.end(), isAsciiDigit);
+  }
+  const RunPosition run = frameRun(name);
+  if (!run.found()) return false;
+  // A series with no file between the expected frames' first and last is left out.
+  const FrameList& frames = answers.expect.frames;
+  if (frames.empty()) return true;
+  const Number number = Number::fromDigits(name.substr(run.begin, run.end - run.begin));
+  return !(number < frames.front().first) && !(frames.back().last < number);
 }

@@ -109,7 +109,7 @@ std::string unknownOption(std::string_view option) {
 void checkListOptions(const Request& request, OptionReader& reader, std::string_view separators) {
   if (reader.refused()) return;
   if (!request.list.given) {
-    for (const std::string_view option : {"null", "from-format", "match"}) {
+    for (const std::string_view option : {"null", "from-format", "match", "memory"}) {
       if (reader.given(option)) {
         reader.refuse("--" + std::string(option) + " needs --from");
         return;

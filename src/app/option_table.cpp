@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -56,8 +57,11 @@ std::string setListFormat(Request& request, std::string_view value) {
     request.list.format = ListFormat::s3ls;
   } else if (value == "url") {
     request.list.format = ListFormat::url;
+  } else if (value == "s3inventory") {
+    request.list.format = ListFormat::s3inventory;
   } else {
-    return "--from-format takes plain, s3ls or url, not \"" + std::string(value) + "\"";
+    return "--from-format takes plain, s3ls, url or s3inventory, not \"" + std::string(value) +
+           "\"";
   }
   return {};
 }
@@ -79,6 +83,44 @@ bool readWholeNumber(std::string_view text, int least, int most, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value >= least &&
          value <= most;
+}
+
+// "K/N": shard K (from 0) of N.
+std::string setShard(Request& request, std::string_view value) {
+  const std::size_t slash = value.find('/');
+  int index = 0;
+  int count = 0;
+  if (slash == std::string_view::npos ||
+      !readWholeNumber(value.substr(slash + 1), 1, std::numeric_limits<int>::max(), count) ||
+      !readWholeNumber(value.substr(0, slash), 0, count - 1, index)) {
+    return "--shard takes K/N, shard K (from 0 to N-1) of N, such as 0/8, not \"" +
+           std::string(value) + "\"";
+  }
+  request.shard = {static_cast<std::uint64_t>(index), static_cast<std::uint64_t>(count)};
+  return {};
+}
+
+// "512M": a number of bytes, or of KiB, MiB, GiB or TiB with K, M, G or T after it.
+std::string setMemory(Request& request, std::string_view value) {
+  std::uint64_t unit = 1;
+  std::string_view digits = value;
+  if (!digits.empty()) {
+    const std::string_view units = "KMGT";
+    const std::size_t power = units.find(static_cast<char>(digits.back() & ~0x20));
+    if (power != std::string_view::npos) {
+      unit = std::uint64_t{1} << (10 * (power + 1));
+      digits.remove_suffix(1);
+    }
+  }
+  std::uint64_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (!isDigits(digits) || error != std::errc() || end != digits.data() + digits.size() ||
+      count == 0 || count > (std::uint64_t{1} << 62) / unit) {
+    return "--memory takes a size such as 512M or 4G (bytes, or K, M, G, T), not \"" +
+           std::string(value) + "\"";
+  }
+  request.list.memory = count * unit;
+  return {};
 }
 
 std::string setRecursive(Request& request, std::string_view) {
@@ -228,6 +270,7 @@ constexpr OptionDefinition options[] = {
     {'L', "follow", "", "with -r: walk into links to folders as well", setFollow},
     {'\0', "max-depth", "N", "with -r: at most N levels below each folder", setMaxDepth},
     {'j', "jobs", "N", "with -r: read folders on N threads", setJobs},
+    {'\0', "shard", "K/N", "answer only the folders of shard K (0 to N-1) of N", setShard},
     {'\0', "missing", "", "write the names of the missing files, one per line", setMissingNames},
     {'\0', "json", "", "write the series and their gaps as JSON Lines", setJson},
     {'\0', "frames", "", "write each series' pattern and its missing frames", setFrames},
@@ -240,9 +283,10 @@ constexpr OptionDefinition options[] = {
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
     {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
-    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls (aws s3 ls) or url",
+    {'\0', "from-format", "FORMAT", "plain (a path a line), s3ls, url or s3inventory",
      setListFormat},
     {'\0', "match", "PATTERN", "only the names of the list that match PATTERN", setMatch},
+    {'\0', "memory", "SIZE", "the memory a list's names may take (512M, 4G)", setMemory},
     {'q', "quiet", "", "no progress line while folders are read", setQuiet},
     {'\0', "help", "", "show this help and exit", askForHelp},
     {'V', "version", "", "show the version and exit", askForVersion},
@@ -266,8 +310,9 @@ std::string conflictOf(const Request& request) {
   if (expects && answers.stepGiven) {
     return "--step goes without --expect: give the step in the frame list (1001-1100x2)";
   }
-  // A list names files that may not be there to ask.
-  if (request.list.given && answers.emptyMissing) {
+  // A list names files that may not be there to ask; an S3 Inventory report gives their sizes.
+  if (request.list.given && answers.emptyMissing &&
+      request.list.format != ListFormat::s3inventory) {
     return "--empty-missing asks the files for their sizes: a list (--from) has none to ask";
   }
   const bool steps = answers.stepGiven;
@@ -284,6 +329,9 @@ std::string conflictOf(const Request& request) {
     const char* walking = tree.followLinks ? "--follow" : tree.maxDepth >= 0 ? "--max-depth" : "--jobs";
     return std::string(walking) + " walks the file system: a list (--from) gives its folders, "
                                   "none is walked";
+  }
+  if (!request.shard.isWhole() && !tree.recursive && !request.list.given) {
+    return "--shard shares out the folders of a tree (-r) or a list (--from)";
   }
   if (!tree.recursive) {
     if (tree.followLinks) return "--follow works only with --recursive";

@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
 #include "app/request.h"
+#include "listing/shard.h"
 #include "report/options.h"
 #include "report/page_summary.h"
 
@@ -35,6 +36,7 @@ struct Run {
   // and -h was given. (They always do on POSIX and with an answer.)
   bool messagesOnStandardError = false;
   bool severalPaths = false;  // the command line or the list names more than one folder
+  Shard shard{};  // the folders the run answers: with --shard, its shard's alone
 };
 
 struct FolderOutcome {

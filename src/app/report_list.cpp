@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "app/answers.h"
 #include "app/report_tree.h"
 #include "app/request.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/list_input.h"
 #include "listing/listing.h"
+#include "listing/machine_memory.h"
 
 namespace {
 
@@ -34,7 +36,16 @@ std::string problemText(LineProblem problem, ListFormat format) {
     case LineProblem::notInFormat:
       break;
   }
-  return format == ListFormat::url ? "not a URL" : "not a line of aws s3 ls";
+  switch (format) {
+    case ListFormat::url:
+      return "not a URL";
+    case ListFormat::s3inventory:
+      return "not a line of an S3 Inventory report";
+    case ListFormat::s3ls:
+    case ListFormat::plain:
+      break;
+  }
+  return "not a line of aws s3 ls";
 }
 
 class BadLineMessages {
@@ -68,10 +79,10 @@ class BadLineMessages {
 
 // The folder that holds every folder of the list, as the root of a tree run would: the longest
 // start their paths share that ends with a separator; empty where they share none.
-std::string commonFolder(const std::vector<PathListFolder*>& folders, std::string_view separators) {
-  std::string_view common = folders.front()->path;
-  for (const PathListFolder* folder : folders) {
-    const std::string_view path = folder->path;
+std::string commonFolder(const std::vector<std::string>& folders, std::string_view separators) {
+  std::string_view common = folders.front();
+  for (const std::string& folder : folders) {
+    const std::string_view path = folder;
     std::size_t shared = 0;
     while (shared < common.size() && shared < path.size() && common[shared] == path[shared]) {
       ++shared;
@@ -80,6 +91,14 @@ std::string commonFolder(const std::vector<PathListFolder*>& folders, std::strin
   }
   const std::size_t end = common.find_last_of(separators);
   return end == std::string_view::npos ? std::string() : std::string(common.substr(0, end + 1));
+}
+
+// What the list's names may take in memory: as asked, else a quarter of the machine's memory
+// (or of its container's), and at least 64 MiB.
+std::size_t memoryBudget(const ListRequest& list) {
+  if (list.memory != 0) return static_cast<std::size_t>(list.memory);
+  constexpr std::uint64_t least = std::uint64_t{64} << 20;
+  return static_cast<std::size_t>(std::max(usableMemory() / 4, least));
 }
 
 }  // namespace
@@ -112,7 +131,17 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   setup.pattern = list.pattern;
   // The answers name files as they are; the report masks control bytes where the host does.
   setup.masksControlBytes = run.host.masksControlBytes && run.answers.form == Answers::Form::report;
+  setup.notesEmptyFiles = run.answers.emptyMissing;
   setup.conversion = input.conversion();
+  setup.shard = run.shard;
+  setup.memoryBudget = memoryBudget(list);
+  setup.folding = run.host.folding;
+  setup.keepsFolderPaths = run.options.htmlPage;
+  if (asTree) {
+    setup.givesSomething = [&answers = run.answers](std::string_view name) {
+      return givesSomething(name, answers);
+    };
+  }
   PathListReader reader(std::move(setup));
   BadLineMessages badLines(run, list, title);
   for (;;) {
@@ -126,6 +155,11 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
     if (read.kind == ListInput::Read::Kind::bytes) reader.add(read.count);
     if (read.kind == ListInput::Read::Kind::end) reader.finish();
     badLines.write(reader.takeBadLines());
+    if (reader.failed()) {
+      writeFailure(run.host, "Error: can't write a temporary file in ",
+                   quoted(shownPath(run.host, reader.temporaryFolder())), ": " + reader.failure());
+      return {EXIT_FAILED, false};
+    }
     if (read.kind == ListInput::Read::Kind::end) break;
     if (pollKey()) return outcomeOfKey(run);
   }
@@ -142,35 +176,51 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
     writeMessage(run, "No files found in ", title, "");
     return {std::max(listCode, EXIT_NOTHING_TO_REPORT), false};
   }
-  const std::vector<PathListFolder*> folders = reader.foldersInPathOrder(run.host.folding);
+  // Only the page names its folders.
+  const std::vector<std::string> folderPaths =
+      run.options.htmlPage ? reader.folderPaths() : std::vector<std::string>();
+  PathListFolder folder;
+  // The next folder, or false at the end and where a temporary file can't be read.
+  const auto nextListFolder = [&] {
+    const PathListReader::Next next = reader.nextFolder(folder);
+    if (next == PathListReader::Next::failed) {
+      writeFailure(run.host, "Error: can't read a temporary file in ",
+                   quoted(shownPath(run.host, reader.temporaryFolder())), ": " + reader.failure());
+    }
+    return next == PathListReader::Next::folder;
+  };
   if (asTree) {
     // The page is named as a tree run's page is named after its root.
-    const std::string root = commonFolder(folders, run.host.lists.separators);
+    const std::string root =
+        folderPaths.empty() ? std::string() : commonFolder(folderPaths, run.host.lists.separators);
     run.pageSubject = root.empty() ? title : shownPath(run.host, root);
-    std::size_t next = 0;
-    const auto nextFolder = [&folders, &next](WalkedFolder& walked) {
-      if (next == folders.size()) return false;
-      PathListFolder& folder = *folders[next++];
-      walked.path = folder.path;
+    const auto nextFolder = [&](WalkedFolder& walked) {
+      if (!nextListFolder()) return false;
+      walked.path = std::move(folder.path);
       walked.listed.names = std::move(folder.names);
+      walked.listed.emptyNames = std::move(folder.emptyNames);
       return true;
     };
-    const FolderOutcome outcome = reportFoldersAsTree(run, nextFolder, title);
+    // The list held files: in other shards' folders where none came to this one.
+    const FoundElsewhere elsewhere{!run.shard.isWhole(), reader.otherShardsGaveSomething()};
+    const FolderOutcome outcome = reportFoldersAsTree(run, nextFolder, title, elsewhere);
     int exitCode = std::max(listCode, outcome.exitCode);
+    if (reader.failed()) exitCode = EXIT_FAILED;
     if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     return {exitCode, outcome.stopsRun};
   }
-  std::vector<std::string_view> paths;
-  for (const PathListFolder* folder : folders) paths.push_back(folder->path);
+  const std::vector<std::string_view> paths(folderPaths.begin(), folderPaths.end());
   run.pageSubject = pageSubjectOf(run.host, paths);
-  run.severalPaths = folders.size() > 1;
+  run.severalPaths = reader.severalFolders();
   int exitCode = listCode;
-  for (PathListFolder* folder : folders) {
-    const FolderOutcome outcome = reportNames(run, folder->names, folder->path);
-    folder->names = NameList();  // its memory is not needed any more
+  while (nextListFolder()) {
+    const FolderOutcome outcome = reportNames(run, folder.names, folder.path, folder.emptyNames);
+    folder.names = NameList();  // its memory is not needed any more
+    folder.emptyNames = {};
     exitCode = std::max(exitCode, outcome.exitCode);
     if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return {exitCode, true};
   }
+  if (reader.failed()) return {EXIT_FAILED, true};
   return {exitCode, false};
 }

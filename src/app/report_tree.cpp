@@ -27,6 +27,10 @@ constexpr std::size_t heldAhead = std::size_t{32} << 20;
 // either way, and for names left as they were listed, for the answers to read.
 constexpr int noFiles = -2;
 constexpr int namesAsListed = -3;
+// What the threads note for a folder of another shard, whose names they let go: whether it
+// held a matching file, and one that gives something to report or answer.
+constexpr int otherShardsFiles = -4;
+constexpr int otherShardsSomething = -5;
 // On a local disk, listing is the file system's CPU work, which more threads than this don't
 // make faster; where the reads wait on the storage, the walk starts more, up to
 // mostPacedThreads.
@@ -94,6 +98,12 @@ class TreeReport {
   FolderOutcome report(WalkedFolder& folder) {
     // The walk caught it on its thread; the run ends as a single folder's would.
     if (folder.outOfMemory) throw std::bad_alloc();
+    // Another shard answers it, names it when it can't be read and counts it; what this one
+    // notes of it is only what the roots' messages need, which every shard gives alike.
+    if (!run_.shard.holds(folder.path)) {
+      if (folder.listed.status.complete) noteElsewhere(folder.root, folder.level, folder.prepared);
+      return {};
+    }
     const std::string shownFolder = shownPath(run_.host, folder.path);
     if (folder.isLoop) {
       writeFailure(run_.host, "", quoted(shownFolder),
@@ -116,6 +126,14 @@ class TreeReport {
     if (folder.prepared == 0) return {};
     found.sequences = true;
     return reportNameSet(run_, folder.listed.names, folder.prepared, folder.path);
+  }
+
+  // What a folder that another shard answers adds to the findings of its root.
+  void noteElsewhere(std::size_t root, int level, int prepared) {
+    RootFindings& found = findings_[root];
+    if (level == 0) found.read = true;
+    if (prepared == otherShardsFiles || prepared == otherShardsSomething) found.files = true;
+    if (prepared == otherShardsSomething) found.sequences = true;
   }
 
   // The messages of roots read, below which nothing was found, and the summary, which an
@@ -197,12 +215,29 @@ ReadingCounts countsOf(const TreeWalk& walk, const ListingWatch& watch) {
   return counts;
 }
 
+// Notes whether the names of a folder that another shard answers give something, and lets
+// them go.
+int noteOtherShardsNames(NameList& names, const Answers& answers) {
+  int prepared = otherShardsFiles;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    if (givesSomething(names[n], answers)) {
+      prepared = otherShardsSomething;
+      break;
+    }
+  }
+  names = NameList();
+  return prepared;
+}
+
 // What the writer needs of a folder's names, made ready on any thread: the name set built,
 // or for the answers (and the check) the names left as they were listed.
-void prepareFolder(WalkedFolder& folder, const HostStyle& host, bool asListed) {
+void prepareFolder(WalkedFolder& folder, const HostStyle& host, bool asListed, const Shard& shard,
+                   const Answers& answers) {
   NameList& names = folder.listed.names;
   if (names.empty()) {
     folder.prepared = noFiles;
+  } else if (!shard.holds(folder.path)) {
+    folder.prepared = noteOtherShardsNames(names, answers);
   } else {
     folder.prepared = asListed ? namesAsListed : prepareNameSet(names, host);
   }
@@ -244,8 +279,9 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   const HostStyle& host = run.host;
   // The threads build the name sets, so that the writer only scans and writes.
   const bool asListed = run.answers.readsSeries();
-  setup.prepare = [&host, asListed](WalkedFolder& folder) {
-    prepareFolder(folder, host, asListed);
+  setup.prepare = [&host, asListed, shard = run.shard,
+                   answers = run.answers](WalkedFolder& folder) {
+    prepareFolder(folder, host, asListed, shard, answers);
   };
   setup.threads = tree.threads != 0 ? tree.threads : defaultTreeThreads();
   setup.mostThreads = tree.threads != 0 ? 0 : mostPacedThreads;
@@ -288,9 +324,12 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
 }
 
 FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
-                                  const std::string& shownOrigin) {
+                                  const std::string& shownOrigin, FoundElsewhere elsewhere) {
   run.options.linesOnly = true;
   TreeReport report(run, 1);
+  if (elsewhere.files) {
+    report.noteElsewhere(0, 0, elsewhere.something ? otherShardsSomething : otherShardsFiles);
+  }
   startLines(run);
   int exitCode = EXIT_DONE;
   const bool asListed = run.answers.readsSeries();
@@ -300,7 +339,7 @@ FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolde
     // Every folder comes as its own root: none was walked into from another.
     folder.level = 0;
     folder.root = 0;
-    prepareFolder(folder, run.host, asListed);
+    prepareFolder(folder, run.host, asListed, run.shard, run.answers);
     const FolderOutcome outcome = report.report(folder);
     exitCode = std::max(exitCode, outcome.exitCode);
     if (outcome.stopsRun) return {exitCode, true};

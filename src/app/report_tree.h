@@ -24,12 +24,18 @@
 // a single folder would (EXIT_NOTHING_TO_REPORT). The jobs name folders, not files.
 FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const TreeRequest& tree);
 
+// What the folders that other shards answer held, for the message of a run that found nothing.
+struct FoundElsewhere {
+  bool files = false;      // a matching file
+  bool something = false;  // a name that gives something to report or answer
+};
+
 // Reports folders that come from elsewhere than a walk (the folders of a list, --from -r) as a
 // tree run does, in the order they come: `nextFolder` fills in the next one's path and names
 // and answers false at the end. `shownOrigin` names where they came from in the message of a
-// run that found no sequence among them.
+// run that found no sequence among them (nor `elsewhere`).
 FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
-                                  const std::string& shownOrigin);
+                                  const std::string& shownOrigin, FoundElsewhere elsewhere = {});
 
 // The readers a tree walk starts with when the command line doesn't say: one per CPU the process
 // may use, capped; the walk adds more while its reads wait on the storage.

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "listing/path_list.h"
 #include "report/frame_lines.h"
+#include "listing/shard.h"
 #include "report/options.h"
 
 // A list of paths to check in place of listing folders: --from and the options for it.
@@ -18,6 +19,7 @@ struct ListRequest {
   bool nullSeparated = false;  // --null: each path ends with a NUL, not a line end
   ListFormat format = ListFormat::plain;
   std::string pattern;  // --match: the names must match it; empty: every name
+  std::uint64_t memory = 0;  // --memory: the bytes the list's names may take; 0: the default
 };
 
 // How a run walks the folder trees below its paths.
@@ -75,4 +77,5 @@ struct Request {
   // An option other than the Windows command tail's "-a " and "-h " was given (any option on
   // POSIX): on Windows, its messages then go to standard error with the program's name.
   bool otherOptions = false;
+  Shard shard;  // --shard K/N: only the folders of shard K of N
 };

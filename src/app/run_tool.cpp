@@ -58,6 +58,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet};
   run.messagesOnStandardError = request.otherOptions;
+  run.shard = request.shard;
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   // A complete page declares UTF-8 and is written so wherever it goes; -h's HTML text alone
   // keeps the bytes of the ANSI code page, with character references for what it lacks.

@@ -97,6 +97,62 @@ bool pathOfUrlLine(std::string_view line, std::string_view& path) {
 // The lines of a plain list looked at for the shape of another format: enough to tell, few
 // enough to cost nothing on a list of millions.
 constexpr std::uint64_t formatSampleLines = 1000;
+// The next field of a CSV line, from `at`, unquoted into `field`; false when a quoted field
+// doesn't end with its quote at the end of the line or before a comma. `at` moves past the
+// comma after the field, or to npos after the last one.
+bool nextCsvField(std::string_view line, std::size_t& at, std::string& field) {
+  field.clear();
+  if (at < line.size() && line[at] == '"') {
+    ++at;
+    for (;;) {
+      const std::size_t quote = line.find('"', at);
+      if (quote == std::string_view::npos) return false;
+      field.append(line.substr(at, quote - at));
+      at = quote + 1;
+      if (at == line.size() || line[at] != '"') break;
+      field += '"';
+      ++at;
+    }
+    if (at == line.size()) {
+      at = std::string_view::npos;
+      return true;
+    }
+    if (line[at] != ',') return false;
+    ++at;
+    return true;
+  }
+  const std::size_t comma = line.find(',', at);
+  field.append(line.substr(at, comma == std::string_view::npos ? comma : comma - at));
+  at = comma == std::string_view::npos ? comma : comma + 1;
+  return true;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Appends the URL-encoded text decoded: "%XX" is the byte XX, "+" a space.
+InventoryLine::Reading appendDecoded(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c != '%') {
+      out += c;
+    } else {
+      const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+      const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+      if (high < 0 || low < 0) return InventoryLine::Reading::notInFormat;
+      if (high == 0 && low == 0) return InventoryLine::Reading::holdsNul;
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    }
+  }
+  return InventoryLine::Reading::read;
+}
 
 constexpr std::uint64_t everyByte = 0x0101010101010101;
 constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7F;
@@ -137,10 +193,37 @@ bool pathOfLine(std::string_view line, ListFormat format, std::string_view& path
     case ListFormat::url:
       return pathOfUrlLine(line, path);
     case ListFormat::plain:
+    case ListFormat::s3inventory:  // decoded into a path of its own: readInventoryLine
       break;
   }
   path = line;
   return true;
+}
+
+InventoryLine readInventoryLine(std::string_view line, std::string& path) {
+  InventoryLine read;
+  std::string field;
+  std::size_t at = 0;
+  if (!nextCsvField(line, at, field) || field.empty() || at == std::string_view::npos) {
+    read.reading = InventoryLine::Reading::notInFormat;
+    return read;
+  }
+  path = "s3://" + field + "/";
+  if (!nextCsvField(line, at, field) || field.empty()) {
+    read.reading = InventoryLine::Reading::notInFormat;
+    return read;
+  }
+  read.reading = appendDecoded(field, path);
+  if (read.reading != InventoryLine::Reading::read || at == std::string_view::npos) return read;
+  if (!nextCsvField(line, at, field)) {
+    read.reading = InventoryLine::Reading::notInFormat;
+    return read;
+  }
+  if (isDigits(field) && field.size() <= 19) {
+    read.hasSize = true;
+    for (const char c : field) read.size = read.size * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return read;
 }
 
 bool pathOrderLess(std::string_view a, std::string_view b, std::string_view separators,
@@ -170,6 +253,7 @@ std::span<char> PathListReader::room() {
 }
 
 void PathListReader::add(std::size_t count) {
+  if (failed()) return;
   char* const begin = buffer_.get();
   const char* const end = begin + carried_ + count;
   const char* line = begin;
@@ -180,7 +264,7 @@ void PathListReader::add(std::size_t count) {
   for (;;) {
     const void* found =
         std::memchr(searchFrom, setup_.lineEnd, static_cast<std::size_t>(end - searchFrom));
-    if (found == nullptr) break;
+    if (found == nullptr || failed()) break;
     const char* lineEnd = static_cast<const char*>(found);
     if (droppingLongLine_) {
       droppingLongLine_ = false;
@@ -192,7 +276,7 @@ void PathListReader::add(std::size_t count) {
   }
   const auto unfinished = static_cast<std::size_t>(end - line);
   carried_ = 0;
-  if (droppingLongLine_) return;
+  if (droppingLongLine_ || failed()) return;
   // One byte more than the longest line: the "\r" of a line end may be among them.
   if (unfinished > longestListLine + 1) {
     // A list of paths that end with NUL, read without -0, is one long line of them.
@@ -206,6 +290,7 @@ void PathListReader::add(std::size_t count) {
 }
 
 void PathListReader::finish() {
+  if (failed()) return;
   bytesHoldNul_ = setup_.lineEnd != '\0' && std::memchr(buffer_.get(), '\0', carried_) != nullptr;
   if (!droppingLongLine_ && carried_ > 0) readLine(std::string_view(buffer_.get(), carried_));
   carried_ = 0;
@@ -214,6 +299,54 @@ void PathListReader::finish() {
   buffer_.reset();
   byPath_ = {};
   lastFolder_ = nullptr;
+  if (runs_ && !failed()) {
+    runs_->startMerge(foldersInPathOrder(setup_.folding), setup_.memoryBudget);
+  }
+}
+
+void PathListReader::spill() {
+  if (!runs_) runs_ = std::make_unique<FolderRuns>(setup_.rules.separators, setup_.folding);
+  const std::vector<PathListFolder*> ordered = foldersInPathOrder(setup_.folding);
+  std::string reason;
+  if (!runs_->write(ordered, reason)) {
+    failure_ = reason.empty() ? "failed" : reason;
+    return;
+  }
+  if (setup_.keepsFolderPaths) {
+    for (const PathListFolder* folder : ordered) spilledPaths_.insert(folder->path);
+  }
+  byPath_.clear();
+  lastFolder_ = nullptr;
+  folders_.clear();
+  held_ = 0;
+}
+
+PathListReader::Next PathListReader::nextFolder(PathListFolder& folder) {
+  if (failed()) return Next::failed;
+  if (runs_) {
+    const Next next = runs_->next(folder, failure_);
+    if (next == Next::failed && failure_.empty()) failure_ = "failed";
+    return next;
+  }
+  if (nextOrdered_ == 0) ordered_ = foldersInPathOrder(setup_.folding);
+  if (nextOrdered_ == ordered_.size()) return Next::end;
+  PathListFolder& held = *ordered_[nextOrdered_++];
+  folder.path = std::move(held.path);
+  folder.names = NameList();
+  folder.names.swap(held.names);
+  folder.emptyNames = std::move(held.emptyNames);
+  return Next::folder;
+}
+
+std::vector<std::string> PathListReader::folderPaths() {
+  std::vector<std::string> paths(spilledPaths_.begin(), spilledPaths_.end());
+  for (const PathListFolder& folder : folders_) {
+    if (!spilledPaths_.contains(folder.path)) paths.push_back(folder.path);
+  }
+  std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+    return pathOrderLess(a, b, setup_.rules.separators, setup_.folding);
+  });
+  return paths;
 }
 
 std::vector<BadLine> PathListReader::takeBadLines() {
@@ -236,6 +369,7 @@ void PathListReader::readLine(std::string_view line) {
     std::string_view key;
     if (pathOfS3Line(line, key)) ++s3Lines_;
   }
+  if (setup_.format == ListFormat::s3inventory) return readInventoryLine(line);
   std::string_view path;
   if (!pathOfLine(line, setup_.format, path)) return skip(LineProblem::notInFormat);
   if (path.empty()) return;
@@ -243,7 +377,23 @@ void PathListReader::readLine(std::string_view line) {
   addPath(path);
 }
 
-void PathListReader::addPath(std::string_view path) {
+void PathListReader::readInventoryLine(std::string_view line) {
+  // The report's text is ASCII, its key's bytes UTF-8 once decoded: the text is taken into the
+  // tool's before it is decoded.
+  if (setup_.conversion) line = setup_.conversion(line, converted_);
+  const InventoryLine read = ::readInventoryLine(line, decoded_);
+  switch (read.reading) {
+    case InventoryLine::Reading::notInFormat:
+      return skip(LineProblem::notInFormat);
+    case InventoryLine::Reading::holdsNul:
+      return skip(LineProblem::holdsNul);
+    case InventoryLine::Reading::read:
+      break;
+  }
+  addPath(decoded_, read.hasSize && read.size == 0);
+}
+
+void PathListReader::addPath(std::string_view path, bool isEmpty) {
   const PathRules& rules = setup_.rules;
   const std::size_t separator = lastSeparator(path, rules.separators);
   const std::string_view name =
@@ -252,22 +402,56 @@ void PathListReader::addPath(std::string_view path) {
   if (name.empty() || name == "." || name == "..") return;
   if (rules.dotNamesHidden && name.front() == '.') return;
   if (!setup_.pattern.empty() && !matchesWildcard(name, setup_.pattern, rules.wildcards)) return;
-  PathListFolder& folder = folderFor(
-      separator == std::string_view::npos ? rules.currentFolder : path.substr(0, separator + 1));
+  const std::string_view folderPath =
+      separator == std::string_view::npos ? rules.currentFolder : path.substr(0, separator + 1);
+  anyName_ = true;
+  if (!holdsFolder(folderPath)) {
+    if (!otherShardsGaveSomething_ && setup_.givesSomething) {
+      otherShardsGaveSomething_ = setup_.givesSomething(name);
+    }
+    return;
+  }
+  PathListFolder& folder = folderFor(folderPath);
+  const std::size_t reserved = folder.names.reservedBytes();
+  if (isEmpty && setup_.notesEmptyFiles) {
+    folder.emptyNames.push_back(folder.names.size());
+    held_ += sizeof(std::size_t);
+  }
   if (setup_.masksControlBytes && hasControlBytes(name)) {
     folder.names.add(maskControlBytes(name));
   } else {
     folder.names.add(name);
   }
+  held_ += folder.names.reservedBytes() - reserved;
+  if (setup_.memoryBudget != 0 && held_ > setup_.memoryBudget) spill();
+}
+
+bool PathListReader::holdsFolder(std::string_view path) {
+  if (setup_.shard.isWhole()) return true;
+  // Most lines of a shard's list belong to other shards: their folder is looked at first.
+  if (path == lastOtherFolder_) return false;
+  if (lastFolder_ != nullptr && lastFolder_->path == path) return true;
+  if (setup_.shard.holds(path)) return true;
+  lastOtherFolder_ = path;
+  return false;
 }
 
 PathListFolder& PathListReader::folderFor(std::string_view path) {
   if (lastFolder_ != nullptr && lastFolder_->path == path) return *lastFolder_;
   const auto found = byPath_.find(path);
   if (found != byPath_.end()) return *(lastFolder_ = found->second);
+  // A folder made again after a spill is no new one.
+  if (firstFolderPath_.empty()) {
+    firstFolderPath_ = path;
+  } else if (path != firstFolderPath_) {
+    severalFolders_ = true;
+  }
   PathListFolder& folder = folders_.emplace_back();
   folder.path = path;
   byPath_.emplace(folder.path, &folder);
+  // The folder, its path and its entry in the index.
+  constexpr std::size_t folderBytes = sizeof(PathListFolder) + 64;
+  held_ += folderBytes + folder.path.capacity();
   return *(lastFolder_ = &folder);
 }
 

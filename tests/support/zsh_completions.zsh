@@ -8,7 +8,9 @@ completions=$1
 shift
 zpty shell 'zsh -f -i'
 zpty -w shell "PROMPT='> '; fpath=($completions \$fpath); autoload -U compinit; compinit -u -D"
-zpty -w shell "LISTMAX=0; unsetopt beep; print READY\$((1))"
+# A screen taller than any list: one that doesn't fit makes zsh ask first, and the keys
+# typed next would answer it.
+zpty -w shell "LINES=100; LISTMAX=0; unsetopt beep; print READY\$((1))"
 zpty -r shell screen '*READY1*'
 step=1
 for typed in "$@"; do
