@@ -259,6 +259,37 @@ TEST(Answers, CheckGivesExitCodeThreeForAGap) {
   }
 }
 
+// `gapwarden --check --missing renders/ > list && deploy` must not deploy after a reader that
+// went away or a key: a cut answer exits 3 where it saw a gap, else 130.
+TEST(Answers, NeverEndAsCompleteWhenTheirReaderGoesAway) {
+  TempFolder folder;
+  // About 3 MB of missing names: more than the pipe and the tool's buffer hold.
+  folder.addFiles({"gap/f1.exr", "gap/f200000.exr", "full/g1.exr", "full/g2.exr"});
+  const std::string gap = (folder.path() / "gap").string();
+  const std::string full = (folder.path() / "full").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"--check", "--missing", gap}, 3},
+      {{"--missing", gap}, 130},
+      {{"-r", "--missing", folder.path().string()}, 130},
+      {{"-r", "--check", "--missing", folder.path().string()}, 3},
+      // The reader went away before the second folder, but the first has a gap.
+      {{"--check", "--missing", gap, full}, 3},
+  };
+  BinarySetup closedPipe;
+  closedPipe.readLimit = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    const BinaryRun run = runBinary(c.arguments, closedPipe);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 TEST(Answers, CarryEveryNameExactly) {
   TempFolder folder;
   const std::vector<std::string> stems = {"quote\"_",

@@ -30,16 +30,17 @@ FolderCounts countSeries(const SeriesSet& set, const Answers& answers) {
   return counts;
 }
 
-// Hands every series of the set to the writer, counting them.
+// Hands every series of the set to the writer, counting them. A gap is noted in the run as
+// soon as it is handed over, so that an answer stopped inside it still tells --check of it.
 template <class Writer>
-Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
-                  FolderCounts& counts) {
-  SeriesReader reader(set, answers.expect);
+Going writeSeries(Run& run, const SeriesSet& set, Writer& writer, FolderCounts& counts) {
+  SeriesReader reader(set, run.answers.expect);
   SeriesHead head;
   NumberSpan span;
   while (reader.nextSeries(head)) {
     writer.begin(head);
     while (reader.nextSpan(span)) {
+      if (!span.present) run.foundGap = true;
       const Going going = writer.add(span);
       if (going != Going::on) return going;
     }
@@ -60,7 +61,7 @@ std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
          numberText(answers.expect->last);
 }
 
-FolderOutcome stoppedBy(const Run& run, Going going) {
+FolderOutcome stoppedBy(Run& run, Going going) {
   return going == Going::stoppedByOutput ? outcomeOfStop(run) : outcomeOfKey(run);
 }
 
@@ -77,15 +78,16 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
     // The folder's object comes first, with the counts of all its series.
     counts = countSeries(set, run.answers);
     counts.files = listed;
+    if (counts.incomplete > 0) run.foundGap = true;
     if (counts.series > 0) {
       writeJsonFolder(folderPart, counts, run.answers.expect, run.answers.emptyMissing);
       JsonSeriesWriter writer(folderPart);
       FolderCounts written;
-      going = writeSeries(set, run.answers, writer, written);
+      going = writeSeries(run, set, writer, written);
     }
   } else {
     MissingNameWriter writer(folderPart);
-    going = writeSeries(set, run.answers, writer, counts);
+    going = writeSeries(run, set, writer, counts);
   }
   if (counts.incomplete > 0) run.foundGap = true;
   if (going != Going::on) return stoppedBy(run, going);

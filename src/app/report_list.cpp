@@ -150,9 +150,7 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
       return true;
     };
     const FolderOutcome outcome = reportFoldersAsTree(run, nextFolder, title);
-    int exitCode = std::max(listCode, outcome.exitCode);
-    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
-    return {exitCode, outcome.stopsRun};
+    return {std::max(listCode, outcome.exitCode), outcome.stopsRun};
   }
   std::vector<std::string_view> paths;
   for (const PathListFolder* folder : folders) paths.push_back(folder->path);
@@ -162,7 +160,6 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
     const FolderOutcome outcome = reportNames(run, folder->names, folder->path);
     folder->names = NameList();  // its memory is not needed any more
     exitCode = std::max(exitCode, outcome.exitCode);
-    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return {exitCode, true};
   }
   return {exitCode, false};
