@@ -344,7 +344,7 @@ TEST(Answers, AnswerEachPathOfTheCommandLine) {
   const BinaryRun missing = runBinary({"--missing", a, folder.withSeparator() + "c", b + "*.tif"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_EQ(missing.output, a + "x2.png\n" + b + "y_02.tif\n" + b + "y_03.tif\n");
-  EXPECT_EQ(missing.errors, "gapwarden: Files do not belong to any series\n");
+  EXPECT_EQ(missing.errors, "gapwarden: Files do not belong to any sequence\n");
 
   const std::vector<json> objects = jsonLines(runBinary({"--json", a, b}).output);
   ASSERT_EQ(objects.size(), 4u);

@@ -132,9 +132,10 @@ TEST(Tree, AnswersForEveryFolderInPathOrder) {
       {{"--check", "--missing", r + "ok"}, 0, "", ""},
       {{"--check", "--missing", "--empty-missing", r + "ok"}, 3, r + "ok/k1\n", ""},
       {{"--missing", "--expect", "1-3", r + "ok"}, 0, r + "ok/k3\n", ""},
-      // Folders without a series say nothing; the root says it once.
+      // Folders without a series say nothing; the root says it once, as the report does where
+      // no name holds a digit.
       {{"--json", r + "notes"}, 2, "",
-       "gapwarden: Files do not belong to any series in \"" + r + "notes/\"\n"},
+       "gapwarden: Files do not belong to any sequence in \"" + r + "notes/\"\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"-r"};
@@ -143,6 +144,43 @@ TEST(Tree, AnswersForEveryFolderInPathOrder) {
     const BinaryRun run = runBinary(arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
+// Digits only in an extension make sequences of the report but no series: --check and the
+// answers say so, of the tree as of a single folder; names without a digit get the report's
+// message.
+TEST(Tree, SaysOnceForItsRootThatNoFolderHoldsASeries) {
+  TempFolder tree;
+  tree.addFiles({"clips/clip.mp3", "clips/clip.mp4", "words/readme.txt"});
+  const std::string r = tree.withSeparator();
+  const std::string noSeries = "Files do not belong to any series";
+  const std::string noSequence = "Files do not belong to any sequence";
+  const std::string summary = "3 FOLDERS READ, 1 SEQUENCE, 0 MISSING NUMBERS\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-r", r}, 0, summary, ""},
+      {{"-r", "--check", r}, 2, summary, "gapwarden: " + noSeries + " in \"" + r + "\"\n"},
+      {{"-r", "--json", r}, 2, "", "gapwarden: " + noSeries + " in \"" + r + "\"\n"},
+      {{"-r", "--check", r + "words"}, 2, "1 FOLDER READ, 0 SEQUENCES, 0 MISSING NUMBERS\n",
+       "gapwarden: " + noSequence + " in \"" + r + "words/\"\n"},
+      {{"-r", "--missing", r + "words"}, 2, "",
+       "gapwarden: " + noSequence + " in \"" + r + "words/\"\n"},
+      {{"--check", r + "clips"}, 2, "", "gapwarden: " + noSeries + "\n"},
+      {{"--missing", r + "words"}, 2, "", "gapwarden: " + noSequence + "\n"},
+      {{"--json", r + "clips"}, 2, "", "gapwarden: " + noSeries + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1] + " " + c.arguments.back());
+    const BinaryRun run = runBinary(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.arguments.front() == "-r") EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.errors, c.errors);
   }
 }

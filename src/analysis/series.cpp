@@ -130,6 +130,13 @@ RunPosition frameRun(std::string_view name) {
   return {begin, end};
 }
 
+bool anyNameHoldsADigit(const NameList& names) {
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    if (nextRun(names[n], 0).found()) return true;
+  }
+  return false;
+}
+
 SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t>& emptyNames,
                      PrefixFolding folding)
     : folding_(folding) {
@@ -141,7 +148,11 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
     const RunPosition run = frameRun(name);
-    if (!run.found()) continue;
+    if (!run.found()) {
+      digitsSeen_ = digitsSeen_ || nextRun(name, 0).found();
+      continue;
+    }
+    digitsSeen_ = true;
     const std::string_view afterText = name.substr(run.end);
     const std::size_t significant = run.end - significantStart(name, run);
     longestNumber = std::max(longestNumber, significant);

@@ -82,6 +82,8 @@ class SeriesSet {
 
   // The names that belong to a series.
   std::size_t fileCount() const { return keys_.size(); }
+  // Whether any name read holds a digit, in a series or not (`clip.mp4` is in none).
+  bool digitsSeen() const { return digitsSeen_; }
 
  private:
   friend class SeriesReader;
@@ -98,7 +100,11 @@ class SeriesSet {
   std::size_t rankDigits_ = 1;
   std::size_t lengthDigits_ = 1;
   PrefixFolding folding_;
+  bool digitsSeen_ = false;
 };
+
+// Whether any of the names holds a digit.
+bool anyNameHoldsADigit(const NameList& names);
 
 // Reads the series of a set in order, each as its head, its spans and its totals. A series
 // spans the numbers from its first file's to its last file's, or with an expected range that

@@ -55,7 +55,11 @@ Going writeSeries(Run& run, const SeriesSet& set, Writer& writer, FolderCounts& 
 // The message for names that make no series to answer, or the empty text.
 std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
                             const Answers& answers) {
-  if (set.fileCount() == 0) return "Files do not belong to any series";
+  // Names without a digit get the report's message: they make no sequence either.
+  if (set.fileCount() == 0) {
+    return set.digitsSeen() ? "Files do not belong to any series"
+                            : "Files do not belong to any sequence";
+  }
   if (counts.series > 0 || !answers.expect) return {};
   return "No series has a number in " + numberText(answers.expect->first) + "-" +
          numberText(answers.expect->last);
