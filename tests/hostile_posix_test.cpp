@@ -286,6 +286,34 @@ TEST(Hostile, TellsFoldersItMayNotReadFromEmptyOnes) {
   }
 }
 
+// Links the user may not follow are files it can't see: the folder is not reported as if
+// they were missing.
+TEST(Hostile, FailsAFolderOfLinksItMayNotFollow) {
+  TempFolder folder;
+  const std::string base = folder.withSeparator();
+  folder.addFiles({"shoot/p7.jpg", "shoot/p9.jpg"});
+  for (int i = 1; i <= 6; ++i) {
+    std::string name = "p";  // not "p" + ...: GCC 12 warns wrongly of overlapping copies
+    name += std::to_string(i) + ".jpg";
+    folder.addFile("locked/" + name);
+    fs::create_symlink(folder.path() / "locked" / name, folder.path() / "shoot" / name);
+  }
+  fs::create_symlink(folder.path() / "gone.jpg", folder.path() / "shoot" / "p8.jpg");
+  fs::permissions(folder.path() / "locked", fs::perms::owner_all);
+  const std::string cantRead = "gapwarden: Error: can't read folder \"" + base + "shoot/\": ";
+  for (const char* answer : {"-a", "--missing"}) {
+    SCOPED_TRACE(answer);
+    const BinaryRun run = runBinary({answer, base + "shoot"}, true);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, cantRead + "\"p1.jpg\": Permission denied\n");
+  }
+  // Its owner follows them; the link to nothing (p8) is no file.
+  const BinaryRun owner = runBinary({"--missing", base + "shoot"});
+  EXPECT_EQ(owner.exitCode, 0);
+  EXPECT_EQ(owner.output, base + "shoot/p8.jpg\n");
+}
+
 TEST(Hostile, GoesOnWhateverItsStandardStreamsAre) {
   TempFolder folder;
   // About a megabyte of report: more than the pipe and the tool's own buffer hold, so that

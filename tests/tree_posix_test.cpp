@@ -124,7 +124,8 @@ TEST(Tree, AnswersForEveryFolderInPathOrder) {
   };
   const Case cases[] = {
       // --check beside the report, and beside an answer: 3 for a gap anywhere in the tree.
-      {{"--check", r}, 3,
+      {{"--check", r},
+       3,
        r + "s1..2[3]4.jpg  (1/4 missing)\n" + r + "A/t1[2]3.png  (1/3 missing)\n" + r +
            "A/deep/v1_1[2]3.tif  (1/3 missing)\n" + r + "b/c/x10[11]12.dpx  (1/3 missing)\n" +
            "8 FOLDERS READ, 8 SEQUENCES, 4 MISSING NUMBERS\n",
@@ -134,7 +135,9 @@ TEST(Tree, AnswersForEveryFolderInPathOrder) {
       {{"--missing", "--expect", "1-3", r + "ok"}, 0, r + "ok/k3\n", ""},
       // Folders without a series say nothing; the root says it once, as the report does where
       // no name holds a digit.
-      {{"--json", r + "notes"}, 2, "",
+      {{"--json", r + "notes"},
+       2,
+       "",
        "gapwarden: Files do not belong to any sequence in \"" + r + "notes/\"\n"},
   };
   for (const Case& c : cases) {
@@ -168,9 +171,13 @@ TEST(Tree, SaysOnceForItsRootThatNoFolderHoldsASeries) {
       {{"-r", r}, 0, summary, ""},
       {{"-r", "--check", r}, 2, summary, "gapwarden: " + noSeries + " in \"" + r + "\"\n"},
       {{"-r", "--json", r}, 2, "", "gapwarden: " + noSeries + " in \"" + r + "\"\n"},
-      {{"-r", "--check", r + "words"}, 2, "1 FOLDER READ, 0 SEQUENCES, 0 MISSING NUMBERS\n",
+      {{"-r", "--check", r + "words"},
+       2,
+       "1 FOLDER READ, 0 SEQUENCES, 0 MISSING NUMBERS\n",
        "gapwarden: " + noSequence + " in \"" + r + "words/\"\n"},
-      {{"-r", "--missing", r + "words"}, 2, "",
+      {{"-r", "--missing", r + "words"},
+       2,
+       "",
        "gapwarden: " + noSequence + " in \"" + r + "words/\"\n"},
       {{"--check", r + "clips"}, 2, "", "gapwarden: " + noSeries + "\n"},
       {{"--missing", r + "words"}, 2, "", "gapwarden: " + noSequence + "\n"},
@@ -180,7 +187,9 @@ TEST(Tree, SaysOnceForItsRootThatNoFolderHoldsASeries) {
     SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1] + " " + c.arguments.back());
     const BinaryRun run = runBinary(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);
-    if (c.arguments.front() == "-r") EXPECT_EQ(run.output, c.output);
+    if (c.arguments.front() == "-r") {
+      EXPECT_EQ(run.output, c.output);
+    }
     EXPECT_EQ(run.errors, c.errors);
   }
 }

@@ -27,7 +27,12 @@ FolderEntries::~FolderEntries() {
 bool FolderEntries::next(FolderEntry& entry) {
   Reader& reader = *reader_;
   if (reader.at == reader.end) {
-    const ssize_t got = getdents64(fd_, reader.buffer.get(), Reader::bufferBytes);
+    ssize_t got = 0;
+    // A signal that interrupts the read (one the tool handles, such as a resize) is no
+    // failure of the folder: the read is made again.
+    do {
+      got = getdents64(fd_, reader.buffer.get(), Reader::bufferBytes);
+    } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       error_ = got < 0 ? errno : 0;
       return false;
