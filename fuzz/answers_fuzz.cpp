@@ -298,7 +298,8 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   std::string totalMissing = "0";
   std::size_t incomplete = 0;
   std::vector<bool> matched(model.size(), false);
-  std::string previousIdentity;
+  std::string previousBefore;
+  std::string previousAfter;
   std::string expectedMissing;  // --missing's output, from the JSON, while it is small
   const bool fewMissing = decimal::compare(folder["missing"].get<std::string>(), "500") <= 0;
   for (std::size_t i = 1; i < objects.size(); ++i) {
@@ -308,9 +309,15 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
     const std::string before = nameField(object, "before");
     const std::string after = nameField(object, "after");
     const std::string identity = identityOf(before, after);
-    // Series in order, each once.
-    require(i == 1 || compareFolded(previousIdentity, identity, folding) < 0);
-    previousIdentity = identity;
+    // Series in order, each once: the text before the number in the report order (runs of
+    // digits by value), then the text after it.
+    if (i > 1) {
+      const int beforeOrder = compareInReportOrder(previousBefore, before, folding);
+      require(beforeOrder < 0 ||
+              (beforeOrder == 0 && compareFolded(previousAfter, after, folding) < 0));
+    }
+    previousBefore = before;
+    previousAfter = after;
     const auto found = std::find_if(model.begin(), model.end(), [&](const ModelSeries& series) {
       return prefixesEqual(series.group->identity, identity, folding);
     });

@@ -134,11 +134,12 @@ TEST(Answers, NameAMissingFileAtItsSeriesWidth) {
   const std::string base = folder.withSeparator();
   const BinaryRun missing = runBinary({"--missing", folder.path().string()});
   EXPECT_EQ(missing.exitCode, 0);
-  // An unpadded series gives its missing numbers without zeros.
+  // An unpadded series gives its missing numbers without zeros. Series come in the report's
+  // name order: seq199 before seq00200.
   std::string expected;
   for (const char* name : {"img3.png", "img4.png", "img5.png", "img6.png", "img7.png", "img8.png",
-                           "img9.png", "img11.png", "seq00200_frame_0002.dpx",
-                           "seq199_frame_00008.dpx", "shot_010_v002.1002.exr"}) {
+                           "img9.png", "img11.png", "seq199_frame_00008.dpx",
+                           "seq00200_frame_0002.dpx", "shot_010_v002.1002.exr"}) {
     expected += base + name + "\n";
   }
   EXPECT_EQ(missing.output, expected);

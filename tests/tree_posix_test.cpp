@@ -194,6 +194,44 @@ TEST(Tree, SaysOnceForItsRootThatNoFolderHoldsASeries) {
   }
 }
 
+// Folders whose names hold numbers come as the report orders names: s9, s10, s100 (not
+// s10, s100, s9), in a tree and in a list of its paths, in the report and the answers.
+TEST(Tree, OrdersFoldersByTheValueOfTheirNumbers) {
+  TempFolder tree;
+  tree.addFiles({"s10/f1", "s10/f3", "s100/f1", "s100/f3", "s9/f1", "s9/f3", "S9a/f1", "S9a/f3"});
+  const std::string r = tree.withSeparator();
+  const std::string list = r + "s10/f1\n" + r + "s100/f1\n" + r + "s100/f3\n" + r + "s10/f3\n" +
+                           r + "s9/f1\n" + r + "s9/f3\n" + r + "S9a/f1\n" + r + "S9a/f3\n";
+  const std::vector<std::string> order = {"s9/", "S9a/", "s10/", "s100/"};
+  std::string report;
+  std::string missing;
+  for (const std::string& folder : order) {
+    report += r + folder + "f1[2]3  (1/3 missing)\n";
+    missing += r + folder + "f2\n";
+  }
+  BinarySetup fromList;
+  fromList.input = Stream::pipe;
+  fromList.inputText = list;
+  struct Case {
+    std::vector<std::string> arguments;
+    const BinarySetup* setup;
+    std::string output;
+  };
+  const BinarySetup plain;
+  const Case cases[] = {
+      {{"-r", r}, &plain, report + "5 FOLDERS READ, 4 SEQUENCES, 4 MISSING NUMBERS\n"},
+      {{"-r", "--missing", r}, &plain, missing},
+      {{"--from", "-", "-r"}, &fromList, report + "4 FOLDERS READ, 4 SEQUENCES, 4 MISSING NUMBERS\n"},
+      {{"--from", "-", "--missing"}, &fromList, missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    const BinaryRun run = runBinary(c.arguments, *c.setup);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
 TEST(Tree, StopsAtTheDepthAskedAndAppliesAPatternInEveryFolder) {
   TempFolder tree;
   makeSmallTree(tree);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "analysis/analysis.h"
+#include "analysis/report_order.h"
 
 // A folder of the walk. Its place in path order is the list of child indices from the top:
 // the children of every folder are made in name order, so comparing those lists compares
@@ -216,7 +217,7 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
       subfolders = std::move(folder.listed.subfolders);
       std::sort(subfolders.begin(), subfolders.end(),
                 [this](const std::string& a, const std::string& b) {
-                  return nameOrderLess(a, b, setup_.folding);
+                  return reportOrderLess(a, b, setup_.folding);
                 });
     }
     folder.listed.subfolders.clear();
