@@ -260,8 +260,13 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   const Answer json = answer(listed, empty, setup, Answers::Form::json);
   if (model.empty()) {
     require(json.exitCode == 2 && json.output.empty() && !json.foundGap);
+    // Names without a digit get the report's message.
+    const bool digits = std::any_of(listed.begin(), listed.end(), [](std::string_view name) {
+      return std::any_of(name.begin(), name.end(), isDigit);
+    });
     const std::string message = groups.empty()
-                                    ? "Files do not belong to any series"
+                                    ? (digits ? "Files do not belong to any series"
+                                              : "Files do not belong to any sequence")
                                     : "No series has a number in " +
                                           decimal::withoutLeadingZeros(setup.expectFirst) + "-" +
                                           setup.expectLast;
