@@ -264,12 +264,11 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
     const bool digits = std::any_of(listed.begin(), listed.end(), [](std::string_view name) {
       return std::any_of(name.begin(), name.end(), isDigit);
     });
-    const std::string message = groups.empty()
-                                    ? (digits ? "Files do not belong to any series"
-                                              : "Files do not belong to any sequence")
-                                    : "No series has a number in " +
-                                          decimal::withoutLeadingZeros(setup.expectFirst) + "-" +
-                                          setup.expectLast;
+    const std::string message =
+        groups.empty()
+            ? (digits ? "Files do not belong to any series" : "Files do not belong to any sequence")
+            : "No series has a number in " + decimal::withoutLeadingZeros(setup.expectFirst) + "-" +
+                  setup.expectLast;
     require(json.messages == std::string(setup.host->programName) + ": " + message + "\r\n");
     const Answer missing = answer(listed, empty, setup, Answers::Form::missingNames);
     require(missing.exitCode == 2 && missing.output.empty() && missing.messages == json.messages);

@@ -33,8 +33,8 @@ TEST(ReportOrder, ComparesRunsOfDigitsByTheirValue) {
       {"s00", "s1", -1},
       {"s9", "S9", 0},  // letters without regard to case
       {"s9a", "S9A", 0},
-      {"s9", "s9a", -1},    // the shorter first
-      {"s9", "s_", -1},     // a digit against another byte, as in the name order
+      {"s9", "s9a", -1},  // the shorter first
+      {"s9", "s_", -1},   // a digit against another byte, as in the name order
       {"s100", "s_", -1},
       {"a1b2", "a1b10", -1},
       {"a2b1", "a10b0", -1},

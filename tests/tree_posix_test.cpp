@@ -200,8 +200,8 @@ TEST(Tree, OrdersFoldersByTheValueOfTheirNumbers) {
   TempFolder tree;
   tree.addFiles({"s10/f1", "s10/f3", "s100/f1", "s100/f3", "s9/f1", "s9/f3", "S9a/f1", "S9a/f3"});
   const std::string r = tree.withSeparator();
-  const std::string list = r + "s10/f1\n" + r + "s100/f1\n" + r + "s100/f3\n" + r + "s10/f3\n" +
-                           r + "s9/f1\n" + r + "s9/f3\n" + r + "S9a/f1\n" + r + "S9a/f3\n";
+  const std::string list = r + "s10/f1\n" + r + "s100/f1\n" + r + "s100/f3\n" + r + "s10/f3\n" + r +
+                           "s9/f1\n" + r + "s9/f3\n" + r + "S9a/f1\n" + r + "S9a/f3\n";
   const std::vector<std::string> order = {"s9/", "S9a/", "s10/", "s100/"};
   std::string report;
   std::string missing;
@@ -221,7 +221,9 @@ TEST(Tree, OrdersFoldersByTheValueOfTheirNumbers) {
   const Case cases[] = {
       {{"-r", r}, &plain, report + "5 FOLDERS READ, 4 SEQUENCES, 4 MISSING NUMBERS\n"},
       {{"-r", "--missing", r}, &plain, missing},
-      {{"--from", "-", "-r"}, &fromList, report + "4 FOLDERS READ, 4 SEQUENCES, 4 MISSING NUMBERS\n"},
+      {{"--from", "-", "-r"},
+       &fromList,
+       report + "4 FOLDERS READ, 4 SEQUENCES, 4 MISSING NUMBERS\n"},
       {{"--from", "-", "--missing"}, &fromList, missing},
   };
   for (const Case& c : cases) {

@@ -48,7 +48,7 @@ class AfterTexts {
   // The names whose text is the usual one, all classes together.
   std::size_t usualNames() const { return usualNames_; }
   std::size_t usualBytes() const { return usualBytes_; }  // and their texts' bytes
-  void rankClasses();                                      // once every text has been seen
+  void rankClasses();                                     // once every text has been seen
   std::size_t rankOf(std::uint32_t textClass) const { return ranks_[textClass]; }
   std::size_t rankDigits() const { return rankDigits_; }
   // The usual text of the class, as it was written.
@@ -101,11 +101,11 @@ class SeriesSet {
 
   // Each name becomes a key that sorts in series order under the name order: the text before
   // the number, its runs of digits written by `beforeCoding_` (so that they sort by value, as
-  // the report orders names), a zero byte, the rank of the text after it (in `rankDigits_` decimal digits),
-  // the count of the number's significant digits (in `lengthDigits_`), those digits, the
+  // the report orders names), a zero byte, the rank of the text after it (in `rankDigits_` decimal
+  // digits), the count of the number's significant digits (in `lengthDigits_`), those digits, the
   // length of the run as written, "e" for a file of zero bytes, and where the text after the
-  // number is not the usual one of its class (`usualAfters_`), a zero byte and that text. The first sixteen bytes, which the sort takes in one pass, hold the number of most
-  // names.
+  // number is not the usual one of its class (`usualAfters_`), a zero byte and that text. The first
+  // sixteen bytes, which the sort takes in one pass, hold the number of most names.
   NameList keys_;
   std::vector<std::string> usualAfters_;  // by rank
   std::size_t rankDigits_ = 1;

@@ -3,6 +3,7 @@
 #include "analysis/series.h"
 #include "app/run_tool.h"
 #include "console/console.h"
+#include "listing/listing.h"
 #include "report/json_lines.h"
 #include "report/missing_names.h"
 
@@ -90,7 +91,9 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
       going = writeSeries(run, set, writer, written);
     }
   } else {
-    MissingNameWriter writer(folderPart);
+    // On a terminal a name's control characters could send it commands: they are shown as
+    // in the report. Into a pipe or a file the names keep their bytes.
+    MissingNameWriter writer(folderPart, reportOnTerminal() ? maskControlBytes : nullptr);
     going = writeSeries(run, set, writer, counts);
   }
   if (counts.incomplete > 0) run.foundGap = true;

@@ -49,12 +49,13 @@ void writeMessage(const Run& run, std::string_view before, std::string_view fold
 
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after) {
+  // A message echoes names and arguments: their control characters never reach a terminal.
   useStream(OutputStream::messages);
   writeText(host.programName);
   writeText(": ");
-  writeText(before);
-  writeText(folder);
-  writeText(after);
+  writeText(maskControlBytes(before));
+  writeText(maskControlBytes(folder));
+  writeText(maskControlBytes(after));
   writeLineEnd();
   useStream(OutputStream::report);
 }

@@ -26,7 +26,7 @@ int refuse(const HostStyle& host, std::string_view error) {
   useStream(OutputStream::messages);
   writeText(host.programName);
   writeText(": ");
-  writeText(error);
+  writeText(maskControlBytes(error));  // it may echo an argument
   writeLineEnd();
   useStream(OutputStream::report);
   return EXIT_USAGE;
