@@ -314,11 +314,11 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
     const std::string after = nameField(object, "after");
     const std::string identity = identityOf(before, after);
     // Series in order, each once: the text before the number in the report order (runs of
-    // digits by value), then the text after it.
+    // digits by value), then the text after it, in the same order.
     if (i > 1) {
       const int beforeOrder = compareInReportOrder(previousBefore, before, folding);
       require(beforeOrder < 0 ||
-              (beforeOrder == 0 && compareFolded(previousAfter, after, folding) < 0));
+              (beforeOrder == 0 && compareInReportOrder(previousAfter, after, folding) < 0));
     }
     previousBefore = before;
     previousAfter = after;

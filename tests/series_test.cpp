@@ -119,6 +119,10 @@ TEST(Series, ComeInTheReportsNameOrderWhateverTheOrderOfTheNames) {
        "s10_|.exr|1: 1 (0/1)\n"
        "s100_|.exr|1: 1 (0/1)\n"
        "s_|.exr|1: 1 (0/1)\n"},
+      // And so do the texts after it.
+      {{"clip1.mp10", "clip2.mp9", "clip1.mp9"},
+       "clip|.mp9|1: 1..2 (0/2)\n"
+       "clip|.mp10|1: 1 (0/1)\n"},
       // Where the files of a series differ in case, the text is that of its lowest number,
       // of the least bytes among the files of that number: the same in any order.
       {{"A_2.JPG", "a_2.jpg", "a_3.jpg"}, "A_|.JPG|1: 2..3 (0/2)\n"},

@@ -120,9 +120,11 @@ void AfterTexts::note(std::uint32_t textClass, std::string_view text) {
 void AfterTexts::rankClasses() {
   std::vector<std::uint32_t> order(foldedTexts_.size());
   for (std::uint32_t c = 0; c < order.size(); ++c) order[c] = c;
-  // Folded texts in byte order are the texts in the folded order of the name sort.
-  std::sort(order.begin(), order.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return foldedTexts_[a] < foldedTexts_[b]; });
+  // The report's order, as for the text before the number: ".mp9" before ".mp10". Texts of two
+  // classes never compare as equal in it.
+  std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return compareInReportOrder(usualTexts_[a], usualTexts_[b], folding_) < 0;
+  });
   ranks_.assign(order.size(), 0);
   for (std::size_t r = 0; r < order.size(); ++r) ranks_[order[r]] = r;
   for (const std::uint32_t textClass : order) byRank_.push_back(usualTexts_[textClass]);
