@@ -8,10 +8,10 @@ namespace {
 
 // A run of digits: where it ends, and how many leading zeros it has.
 struct DigitRun {
+  std::size_t zerosEnd = 0;  // where its significant digits start
   std::size_t end = 0;
   std::size_t zeros = 0;
   std::size_t significant() const { return end - zerosEnd; }
-  std::size_t zerosEnd = 0;  // where its significant digits start
 };
 
 DigitRun runAt(std::string_view text, std::size_t begin) {

@@ -1,5 +1,6 @@
 // Telling UTF-8 text from other bytes: the one test of the tool, for the masking of control
-// characters, the wildcards' "?", the JSON answers' texts and the text conversions.
+// characters, the wildcards' "?", the JSON answers' texts and the conversion to UTF-16 (which
+// takes the three-byte form of a lone surrogate half too, on purpose: wide_text.h).
 // Platform-free, header only.
 #pragma once
 
