@@ -24,6 +24,7 @@ void setTextColour(int) {}
 bool outputStopped() { return false; }
 OutputFault outputFault() { return {}; }
 bool coloursShown() { return false; }
+bool reportOnTerminal() { return false; }
 bool pollKey() { return false; }
 bool pollKeyNow() { return false; }
 std::size_t progressLineColumns() { return 0; }

@@ -261,11 +261,15 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   const Answer json = answer(listed, empty, setup, Answers::Form::json);
   if (model.empty()) {
     require(json.exitCode == 2 && json.output.empty() && !json.foundGap);
-    const std::string message = groups.empty()
-                                    ? "Files do not belong to any series"
-                                    : "No series has a number in " +
-                                          decimal::withoutLeadingZeros(setup.expectFirst) + "-" +
-                                          setup.expectLast;
+    // Names without a digit get the report's message.
+    const bool digits = std::any_of(listed.begin(), listed.end(), [](std::string_view name) {
+      return std::any_of(name.begin(), name.end(), isDigit);
+    });
+    const std::string message =
+        groups.empty()
+            ? (digits ? "Files do not belong to any series" : "Files do not belong to any sequence")
+            : "No series has a number in " + decimal::withoutLeadingZeros(setup.expectFirst) + "-" +
+                  setup.expectLast;
     require(json.messages == std::string(setup.host->programName) + ": " + message + "\r\n");
     const Answer missing = answer(listed, empty, setup, Answers::Form::missingNames);
     require(missing.exitCode == 2 && missing.output.empty() && missing.messages == json.messages);
@@ -299,7 +303,8 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   std::string totalMissing = "0";
   std::size_t incomplete = 0;
   std::vector<bool> matched(model.size(), false);
-  std::string previousIdentity;
+  std::string previousBefore;
+  std::string previousAfter;
   std::string expectedMissing;  // --missing's output, from the JSON, while it is small
   std::string expectedFrames;   // --frames' output, from the JSON
   const bool fewMissing = decimal::compare(folder["missing"].get<std::string>(), "500") <= 0;
@@ -310,9 +315,15 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
     const std::string before = nameField(object, "before");
     const std::string after = nameField(object, "after");
     const std::string identity = identityOf(before, after);
-    // Series in order, each once.
-    require(i == 1 || compareFolded(previousIdentity, identity, folding) < 0);
-    previousIdentity = identity;
+    // Series in order, each once: the text before the number in the report order (runs of
+    // digits by value), then the text after it, in the same order.
+    if (i > 1) {
+      const int beforeOrder = compareInReportOrder(previousBefore, before, folding);
+      require(beforeOrder < 0 ||
+              (beforeOrder == 0 && compareInReportOrder(previousAfter, after, folding) < 0));
+    }
+    previousBefore = before;
+    previousAfter = after;
     const auto found = std::find_if(model.begin(), model.end(), [&](const ModelSeries& series) {
       return prefixesEqual(series.group->identity, identity, folding);
     });

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "listing/utf8_text.h"
 #include "listing/wildcard.h"
 #include "console/wide_text.h"
 
@@ -132,7 +131,12 @@ void checkArguments(std::string_view argumentText, const HostStyle& host) {
 // separator or a wildcard.
 void checkUtf8Tail(std::u16string_view tail, std::string_view utf8) {
   require(utf16FromUtf8(utf8) == tail);
-  require(isWellFormedUtf8(utf8));
+  // Well-formed UTF-8 but for the three-byte form of a lone surrogate half.
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Character character = utf8CharacterAt(utf8, i);
+    require(character.length > 1 || static_cast<unsigned char>(utf8[i]) < 0x80);
+    i += character.length;
+  }
   require(utf8.size() <= 3 * tail.size());
   std::string units;
   for (const char16_t unit : tail) {

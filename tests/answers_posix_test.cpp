@@ -138,11 +138,12 @@ TEST(Answers, NameAMissingFileAtItsSeriesWidth) {
   const std::string base = folder.withSeparator();
   const BinaryRun missing = runBinary({"--missing", folder.path().string()});
   EXPECT_EQ(missing.exitCode, 0);
-  // An unpadded series gives its missing numbers without zeros.
+  // An unpadded series gives its missing numbers without zeros. Series come in the report's
+  // name order: seq199 before seq00200.
   std::string expected;
   for (const char* name : {"img3.png", "img4.png", "img5.png", "img6.png", "img7.png", "img8.png",
-                           "img9.png", "img11.png", "seq00200_frame_0002.dpx",
-                           "seq199_frame_00008.dpx", "shot_010_v002.1002.exr"}) {
+                           "img9.png", "img11.png", "seq199_frame_00008.dpx",
+                           "seq00200_frame_0002.dpx", "shot_010_v002.1002.exr"}) {
     expected += base + name + "\n";
   }
   EXPECT_EQ(missing.output, expected);
@@ -263,6 +264,37 @@ TEST(Answers, CheckGivesExitCodeThreeForAGap) {
   }
 }
 
+// `gapwarden --check --missing renders/ > list && deploy` must not deploy after a reader that
+// went away or a key: a cut answer exits 3 where it saw a gap, else 130.
+TEST(Answers, NeverEndAsCompleteWhenTheirReaderGoesAway) {
+  TempFolder folder;
+  // About 3 MB of missing names: more than the pipe and the tool's buffer hold.
+  folder.addFiles({"gap/f1.exr", "gap/f200000.exr", "full/g1.exr", "full/g2.exr"});
+  const std::string gap = (folder.path() / "gap").string();
+  const std::string full = (folder.path() / "full").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"--check", "--missing", gap}, 3},
+      {{"--missing", gap}, 130},
+      {{"-r", "--missing", folder.path().string()}, 130},
+      {{"-r", "--check", "--missing", folder.path().string()}, 3},
+      // The reader went away before the second folder, but the first has a gap.
+      {{"--check", "--missing", gap, full}, 3},
+  };
+  BinarySetup closedPipe;
+  closedPipe.readLimit = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    const BinaryRun run = runBinary(c.arguments, closedPipe);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 TEST(Answers, CarryEveryNameExactly) {
   TempFolder folder;
   const std::vector<std::string> stems = {"quote\"_",
@@ -317,7 +349,7 @@ TEST(Answers, AnswerEachPathOfTheCommandLine) {
   const BinaryRun missing = runBinary({"--missing", a, folder.withSeparator() + "c", b + "*.tif"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_EQ(missing.output, a + "x2.png\n" + b + "y_02.tif\n" + b + "y_03.tif\n");
-  EXPECT_EQ(missing.errors, "gapwarden: Files do not belong to any series in \"" +
+  EXPECT_EQ(missing.errors, "gapwarden: Files do not belong to any sequence in \"" +
                                 folder.withSeparator() + "c/\"\n");
 
   const std::vector<json> objects = jsonLines(runBinary({"--json", a, b}).output);

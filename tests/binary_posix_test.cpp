@@ -122,8 +122,9 @@ TEST(Binary, NamesTheFolderOfEachMessageWhenSeveralAreChecked) {
                                "scans/nosuch.jpg: No such file or directory\n");
   const BinaryRun answers = runBinary({"--missing", base + "notes", base + "scans"});
   EXPECT_EQ(answers.exitCode, 2);
+  // No name holds a digit: the report's message, also for the answers.
   EXPECT_EQ(answers.errors,
-            "gapwarden: Files do not belong to any series in \"" + base + "notes/\"\n");
+            "gapwarden: Files do not belong to any sequence in \"" + base + "notes/\"\n");
   // Files of one folder named together are one folder: the message stays as it is.
   const BinaryRun named = runBinary({base + "scans/notes.txt", base + "notes/readme.txt"});
   EXPECT_EQ(named.errors, "gapwarden: Files do not belong to any sequence in \"" + base +

@@ -243,3 +243,82 @@ TEST(Faults, StopATreeAtAKeyWhileItsFoldersAreRead) {
   EXPECT_EQ(run.screen.find("59/n"), std::string::npos) << lastBytes(run.screen);
   EXPECT_EQ(run.screen.find("FOLDERS READ"), std::string::npos);
 }
+
+TEST(Faults, FailTheFolderWhereAStatFailsAndNeverLeaveOutItsEntry) {
+  // p1 to p9 without p8; p2 a link to a file, p5 a link to nothing.
+  TempFolder folder;
+  folder.addFiles({"p1.jpg", "p3.jpg", "p4.jpg", "p6.jpg", "p7.jpg", "p9.jpg", "target"});
+  fs::create_symlink(folder.path() / "target", folder.path() / "p2.jpg");
+  fs::create_symlink(folder.path() / "nowhere", folder.path() / "p5.jpg");
+  const std::string target = folder.path().string();
+  const std::string shown = folder.withSeparator();
+  const std::string report =
+      "7 FILES BELONGING TO ONE OR MORE SEQUENCES\n"
+      "- 1 sequence:   [red]=missing\n" +
+      shown + "p1..4[5]6..7[8]9.jpg  (2/9 missing)\n\n";
+  const std::string cantRead = "gapwarden: Error: can't read folder \"" + shown + "\": ";
+  const std::string unknown = "GAPWARDEN_FAULT_TYPES_UNKNOWN=1";
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"a link it may not follow",
+       {"GAPWARDEN_FAULT_STAT_NAME=p2.jpg", "GAPWARDEN_FAULT_STAT_ERROR=EACCES"},
+       {},
+       4,
+       "",
+       cantRead + "\"p2.jpg\": Permission denied\n"},
+      {"an entry of unknown type",
+       {unknown, "GAPWARDEN_FAULT_STAT_NAME=p3.jpg"},
+       {},
+       4,
+       "",
+       cantRead + "\"p3.jpg\": Input/output error\n"},
+      {"an entry of unknown type in a tree",
+       {unknown, "GAPWARDEN_FAULT_STAT_NAME=p3.jpg"},
+       {"-r"},
+       4,
+       "0 FOLDERS READ, 1 UNREADABLE, 0 SEQUENCES, 0 MISSING NUMBERS\n",
+       cantRead + "\"p3.jpg\": Input/output error\n"},
+      {"the size of a file",
+       {"GAPWARDEN_FAULT_STAT_NAME=p4.jpg"},
+       {"--empty-missing", "--missing"},
+       4,
+       "",
+       cantRead + "\"p4.jpg\": Input/output error\n"},
+      // Entries that lead nowhere are no files: one that vanished since it was read, and the
+      // link to nothing.
+      {"an entry that vanished",
+       {unknown, "GAPWARDEN_FAULT_STAT_NAME=p3.jpg", "GAPWARDEN_FAULT_STAT_ERROR=ENOENT"},
+       {},
+       0,
+       "6 FILES BELONGING TO ONE OR MORE SEQUENCES\n- 1 sequence:   [red]=missing\n" + shown +
+           "p1..2[3]4[5]6..7[8]9.jpg  (3/9 missing)\n\n",
+       ""},
+      {"entries of unknown type", {unknown}, {}, 0, report, ""},
+      // A signal that interrupts a directory read: the read is made again.
+      {"EINTR",
+       {"GAPWARDEN_FAULT_READ_AFTER=3", "GAPWARDEN_FAULT_READ_ERROR=EINTR",
+        "GAPWARDEN_FAULT_READ_ONCE=1"},
+       {},
+       0,
+       report,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BinarySetup setup;
+    setup.environment = faultEnvironment(c.faults);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(target);
+    const BinaryRun run = runBinary(arguments, setup);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+}

@@ -163,5 +163,22 @@ TEST(FrameStrip, WritesARectangleWithTheNumbersOfEachSegment) {
   const std::string huge =
       strip({{}, first, last, last - first - 1},
             {{first, first, true}, {first + 1, last - 1, false}, {last, last, true}}, 30);
-  EXPECT_EQ(huge.find("<rect x=\"0\" width=\"719\">"), 0u) << huge;
+  EXPECT_EQ(huge,
+            "<rect x=\"0\" width=\"719\"><title>100000000000000000000000000001-"
+            "898888888888889999999999999999</title></rect><rect x=\"719\" width=\"1\" "
+            "class=\"p7\"><title>898888888888890000000000000000-899999999999999999999999999999"
+            "</title></rect>");
+  // Drawn in units, the titles still name the numbers exactly: not the first number of a unit,
+  // nor the count of whole units.
+  const Number end = first + Number::fromDigits("1152921504606846976");  // 2^60 on
+  const std::string exact = strip({{}, first, end, 4},
+                                  {{first, first + 4, true},
+                                   {first + 5, first + 5, false},
+                                   {first + 6, first + 6, true},
+                                   {first + 7, first + 9, false},
+                                   {first + 10, end, true}},
+                                  30);
+  EXPECT_EQ(exact,
+            "<rect x=\"0\" width=\"1\" class=\"p1\"><title>100000000000000000000000000005-"
+            "100000000000000000000000000009: 4 missing</title></rect>");
 }

@@ -286,6 +286,77 @@ TEST(Hostile, TellsFoldersItMayNotReadFromEmptyOnes) {
   }
 }
 
+// Links the user may not follow are files it can't see: the folder is not reported as if
+// they were missing.
+TEST(Hostile, FailsAFolderOfLinksItMayNotFollow) {
+  TempFolder folder;
+  const std::string base = folder.withSeparator();
+  folder.addFiles({"shoot/p7.jpg", "shoot/p9.jpg"});
+  for (int i = 1; i <= 6; ++i) {
+    std::string name = "p";  // not "p" + ...: GCC 12 warns wrongly of overlapping copies
+    name += std::to_string(i) + ".jpg";
+    folder.addFile("locked/" + name);
+    fs::create_symlink(folder.path() / "locked" / name, folder.path() / "shoot" / name);
+  }
+  fs::create_symlink(folder.path() / "gone.jpg", folder.path() / "shoot" / "p8.jpg");
+  fs::permissions(folder.path() / "locked", fs::perms::owner_all);
+  const std::string cantRead = "gapwarden: Error: can't read folder \"" + base + "shoot/\": ";
+  for (const char* answer : {"-a", "--missing"}) {
+    SCOPED_TRACE(answer);
+    const BinaryRun run = runBinary({answer, base + "shoot"}, true);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, cantRead + "\"p1.jpg\": Permission denied\n");
+  }
+  // Its owner follows them; the link to nothing (p8) is no file.
+  const BinaryRun owner = runBinary({"--missing", base + "shoot"});
+  EXPECT_EQ(owner.exitCode, 0);
+  EXPECT_EQ(owner.output, base + "shoot/p8.jpg\n");
+}
+
+// A name or an argument can hold a terminal's commands (ESC ] 2 ; ... BEL retitles an xterm,
+// a C1 CSI starts a sequence on an 8-bit one): on a terminal --missing shows them as the report
+// does, into a pipe it keeps the names' bytes, and messages never carry them.
+TEST(Hostile, KeepsTheCommandsOfNamesAndArgumentsFromATerminal) {
+  TempFolder folder;
+  const std::string title = "\x1b]2;TITLE\x07";
+  const std::string csi = "\xc2\x9b";
+  folder.addFiles({title + "1.jpg", title + "3.jpg", csi + "1.png", csi + "3.png"});
+  const std::string base = folder.withSeparator();
+  const std::string target = folder.path().string();
+
+  const TerminalRun missing = runOnTerminal({"--missing", target}, TerminalSetup{});
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_EQ(missing.screen, base + "?]2;TITLE?2.jpg\r\n" + base + "?2.png\r\n");
+  const BinaryRun piped = runBinary({"--missing", target});
+  EXPECT_EQ(piped.output, base + title + "2.jpg\n" + base + csi + "2.png\n");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // after "gapwarden: "
+  };
+  const Case cases[] = {
+      {{"--color=" + title, target}, "--color takes auto, always or never, not \"?]2;TITLE?\""},
+      {{"--missing", "--expect", title, target},
+       "--expect takes FIRST-LAST, two numbers such as 1001-1100, not \"?]2;TITLE?\""},
+      {{"--color=never", "--color=" + csi, target}, ""},
+      {{base + title + "x/"}, "Error: folder \"" + base + "?]2;TITLE?x/\" doesn't exist"},
+      {{"--missing", base + title + "x/"},
+       "Error: folder \"" + base + "?]2;TITLE?x/\" doesn't exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TerminalRun run = runOnTerminal(c.arguments, TerminalSetup{});
+    // The report's own colours are escape sequences too: only the names' must not be there.
+    EXPECT_EQ(run.screen.find("\x1b]"), std::string::npos) << run.screen;
+    EXPECT_EQ(run.screen.find(csi), std::string::npos) << run.screen;
+    if (!c.message.empty()) {
+      EXPECT_NE(run.screen.find("gapwarden: " + c.message + "\r\n"), std::string::npos)
+          << run.screen;
+    }
+  }
+}
+
 TEST(Hostile, GoesOnWhateverItsStandardStreamsAre) {
   TempFolder folder;
   // About a megabyte of report: more than the pipe and the tool's own buffer hold, so that

@@ -129,8 +129,9 @@ TEST_F(SlowFolder, StopsAtAKeyWhileAReadHasNotReturned) {
   setup.outputFile = (output.path() / "report.txt").string();
   EXPECT_EQ(runOnTerminal({target()}, setup).exitCode, 0);
   EXPECT_EQ(contentsOf(setup.outputFile), "^C\n");
+  // The answer is not complete, and its exit code says so.
   const TerminalRun answer = runOnTerminal({"--missing", target()}, setup);
-  EXPECT_EQ(answer.exitCode, 0);
+  EXPECT_EQ(answer.exitCode, 130);
   EXPECT_EQ(contentsOf(setup.outputFile), "");
   EXPECT_TRUE(answer.screen.ends_with("^C\r\n")) << answer.screen;
 }

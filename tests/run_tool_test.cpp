@@ -206,9 +206,47 @@ TEST(RunTool, AnswersOnStandardOutputAloneOnBothHosts) {
                                nativeHost().separator + "\" doesn't exist\r\n");
 
   // A key stops the answer after the name it was pressed at (the first poll follows the cap
-  // series, the second the first name); its "^C" goes to standard error.
+  // series, the second the first name); its "^C" goes to standard error. The answer is not
+  // complete: the exit code says so, or with --check that a gap was seen.
   const ToolRun stopped = runOn("--missing " + path, 2);
-  EXPECT_EQ(stopped.exitCode, EXIT_DONE);
+  EXPECT_EQ(stopped.exitCode, EXIT_STOPPED);
   EXPECT_EQ(stopped.written, base + "img2.jpg\r\n");
   EXPECT_EQ(stopped.messages, "^C\r\n");
+  EXPECT_EQ(runOn("--check --missing " + path, 2).exitCode, EXIT_GAPS);
+  EXPECT_EQ(runOn("--check --missing " + path, 1).exitCode, EXIT_STOPPED);
+}
+
+TEST(RunTool, NeverEndsAnAnswerOrACheckCutShortAsComplete) {
+  TempFolder folder;
+  folder.addFiles({"gap/img1.jpg", "gap/img3.jpg", "full/x1.png", "full/x2.png"});
+  const std::string gap = (folder.path() / "gap").string();
+  const std::string full = (folder.path() / "full").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  // The reader goes away after the first byte.
+  const Case cases[] = {
+      // The plain report was written as far as it was wanted.
+      {{gap}, EXIT_DONE},
+      {{"-a", full}, EXIT_DONE},
+      {{"--missing", gap}, EXIT_STOPPED},
+      {{"--json", full}, EXIT_STOPPED},
+      {{"--check", "--missing", gap}, EXIT_GAPS},
+      {{"--check", gap}, EXIT_GAPS},
+      {{"--check", full}, EXIT_STOPPED},
+      // The second folder, which misses a number, was never read.
+      {{"--check", "--json", full, gap}, EXIT_STOPPED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    resetRecording();
+    recording().faultAfterBytes = 1;
+    recording().fault = {OutputFault::Kind::closed, ""};
+    std::vector<std::string> arguments = c.arguments;
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    EXPECT_EQ(runTool(std::span<char* const>(pointers), nativeHost()), c.exitCode);
+    EXPECT_EQ(recording().messages.bytes, "");
+  }
 }

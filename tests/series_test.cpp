@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,46 @@ TEST(Series, GroupsNamesByTheTextAroundTheFrameNumber) {
   // A wider series elsewhere in the folder doesn't widen this one's numbers.
   EXPECT_EQ(seriesOf({"seq199_frame_00008.dpx", "seq199_frame_00010.dpx", "seq00200_frame_0001.dpx",
                       "seq00200_frame_0003.dpx"}),
-            "seq00200_frame_|.dpx|4: 0001 [0002] 0003 (1/3)\n"
-            "seq199_frame_|.dpx|5: 00008 [00009] 00010 (1/3)\n");
+            "seq199_frame_|.dpx|5: 00008 [00009] 00010 (1/3)\n"
+            "seq00200_frame_|.dpx|4: 0001 [0002] 0003 (1/3)\n");
+}
+
+TEST(Series, ComeInTheReportsNameOrderWhateverTheOrderOfTheNames) {
+  struct Case {
+    std::vector<std::string> names;
+    const char* series;
+  };
+  const Case cases[] = {
+      // Runs of digits in the text before the frame number count by their value.
+      {{"take_10_2.jpg", "take_5_2.jpg", "take_5_1.jpg", "take_10_1.jpg", "take_9_1.jpg"},
+       "take_5_|.jpg|1: 1..2 (0/2)\n"
+       "take_9_|.jpg|1: 1 (0/1)\n"
+       "take_10_|.jpg|1: 1..2 (0/2)\n"},
+      {{"s100_1.exr", "s10_1.exr", "s9_1.exr", "s009_1.exr", "s_1.exr", "s0_1.exr"},
+       "s0_|.exr|1: 1 (0/1)\n"
+       "s9_|.exr|1: 1 (0/1)\n"
+       "s009_|.exr|1: 1 (0/1)\n"
+       "s10_|.exr|1: 1 (0/1)\n"
+       "s100_|.exr|1: 1 (0/1)\n"
+       "s_|.exr|1: 1 (0/1)\n"},
+      // And so do the texts after it.
+      {{"clip1.mp10", "clip2.mp9", "clip1.mp9"},
+       "clip|.mp9|1: 1..2 (0/2)\n"
+       "clip|.mp10|1: 1 (0/1)\n"},
+      // Where the files of a series differ in case, the text is that of its lowest number,
+      // of the least bytes among the files of that number: the same in any order.
+      {{"A_2.JPG", "a_2.jpg", "a_3.jpg"}, "A_|.JPG|1: 2..3 (0/2)\n"},
+      {{"a_1.jpg", "A_1.JPG", "a_2.JPG"}, "A_|.JPG|1: 1..2 (0/2)\n"},
+      {{"x_1.Tif", "x_2.TIF", "x_3.tif"}, "x_|.Tif|1: 1..3 (0/3)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    std::vector<std::string> names = c.names;
+    std::sort(names.begin(), names.end());
+    do {
+      EXPECT_EQ(seriesOf(names), c.series);
+    } while (std::next_permutation(names.begin(), names.end()));
+  }
 }
 
 TEST(Series, TakesTheShortestNumberAsTheWidthWhenTheFilesDisagree) {

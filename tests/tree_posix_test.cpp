@@ -125,7 +125,8 @@ TEST(Tree, AnswersForEveryFolderInPathOrder) {
   };
   const Case cases[] = {
       // --check beside the report, and beside an answer: 3 for a gap anywhere in the tree.
-      {{"--check", r}, 3,
+      {{"--check", r},
+       3,
        r + "s1..2[3]4.jpg  (1/4 missing)\n" + r + "A/t1[2]3.png  (1/3 missing)\n" + r +
            "A/deep/v1_1[2]3.tif  (1/3 missing)\n" + r + "b/c/x10[11]12.dpx  (1/3 missing)\n" +
            "8 FOLDERS READ, 8 SEQUENCES, 4 MISSING NUMBERS\n",
@@ -133,9 +134,12 @@ TEST(Tree, AnswersForEveryFolderInPathOrder) {
       {{"--check", "--missing", r + "ok"}, 0, "", ""},
       {{"--check", "--missing", "--empty-missing", r + "ok"}, 3, r + "ok/k1\n", ""},
       {{"--missing", "--expect", "1-3", r + "ok"}, 0, r + "ok/k3\n", ""},
-      // Folders without a series say nothing; the root says it once.
-      {{"--json", r + "notes"}, 2, "",
-       "gapwarden: Files do not belong to any series in \"" + r + "notes/\"\n"},
+      // Folders without a series say nothing; the root says it once, as the report does where
+      // no name holds a digit.
+      {{"--json", r + "notes"},
+       2,
+       "",
+       "gapwarden: Files do not belong to any sequence in \"" + r + "notes/\"\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"-r"};
@@ -145,6 +149,89 @@ TEST(Tree, AnswersForEveryFolderInPathOrder) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
+// Digits only in an extension make sequences of the report but no series: --check and the
+// answers say so, of the tree as of a single folder; names without a digit get the report's
+// message.
+TEST(Tree, SaysOnceForItsRootThatNoFolderHoldsASeries) {
+  TempFolder tree;
+  tree.addFiles({"clips/clip.mp3", "clips/clip.mp4", "words/readme.txt"});
+  const std::string r = tree.withSeparator();
+  const std::string noSeries = "Files do not belong to any series";
+  const std::string noSequence = "Files do not belong to any sequence";
+  const std::string summary = "3 FOLDERS READ, 1 SEQUENCE, 0 MISSING NUMBERS\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-r", r}, 0, summary, ""},
+      {{"-r", "--check", r}, 2, summary, "gapwarden: " + noSeries + " in \"" + r + "\"\n"},
+      {{"-r", "--json", r}, 2, "", "gapwarden: " + noSeries + " in \"" + r + "\"\n"},
+      {{"-r", "--check", r + "words"},
+       2,
+       "1 FOLDER READ, 0 SEQUENCES, 0 MISSING NUMBERS\n",
+       "gapwarden: " + noSequence + " in \"" + r + "words/\"\n"},
+      {{"-r", "--missing", r + "words"},
+       2,
+       "",
+       "gapwarden: " + noSequence + " in \"" + r + "words/\"\n"},
+      {{"--check", r + "clips"}, 2, "", "gapwarden: " + noSeries + "\n"},
+      {{"--missing", r + "words"}, 2, "", "gapwarden: " + noSequence + "\n"},
+      {{"--json", r + "clips"}, 2, "", "gapwarden: " + noSeries + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1] + " " + c.arguments.back());
+    const BinaryRun run = runBinary(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.arguments.front() == "-r") {
+      EXPECT_EQ(run.output, c.output);
+    }
+    EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
+// Folders whose names hold numbers come as the report orders names: s9, s10, s100 (not
+// s10, s100, s9), in a tree and in a list of its paths, in the report and the answers.
+TEST(Tree, OrdersFoldersByTheValueOfTheirNumbers) {
+  TempFolder tree;
+  tree.addFiles({"s10/f1", "s10/f3", "s100/f1", "s100/f3", "s9/f1", "s9/f3", "S9a/f1", "S9a/f3"});
+  const std::string r = tree.withSeparator();
+  const std::string list = r + "s10/f1\n" + r + "s100/f1\n" + r + "s100/f3\n" + r + "s10/f3\n" + r +
+                           "s9/f1\n" + r + "s9/f3\n" + r + "S9a/f1\n" + r + "S9a/f3\n";
+  const std::vector<std::string> order = {"s9/", "S9a/", "s10/", "s100/"};
+  std::string report;
+  std::string missing;
+  for (const std::string& folder : order) {
+    report += r + folder + "f1[2]3  (1/3 missing)\n";
+    missing += r + folder + "f2\n";
+  }
+  BinarySetup fromList;
+  fromList.input = Stream::pipe;
+  fromList.inputText = list;
+  struct Case {
+    std::vector<std::string> arguments;
+    const BinarySetup* setup;
+    std::string output;
+  };
+  const BinarySetup plain;
+  const Case cases[] = {
+      {{"-r", r}, &plain, report + "5 FOLDERS READ, 4 SEQUENCES, 4 MISSING NUMBERS\n"},
+      {{"-r", "--missing", r}, &plain, missing},
+      {{"--from", "-", "-r"},
+       &fromList,
+       report + "4 FOLDERS READ, 4 SEQUENCES, 4 MISSING NUMBERS\n"},
+      {{"--from", "-", "--missing"}, &fromList, missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    const BinaryRun run = runBinary(c.arguments, *c.setup);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, c.output);
   }
 }
 

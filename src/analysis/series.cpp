@@ -47,7 +47,7 @@ struct KeyNumber {
   std::string_view after;  // the text after the number, as the name has it
 };
 
-// `usualAfter` is the text after the number that the key leaves out: its class's first text.
+// `usualAfter` is the text after the number that the key leaves out: its class's usual text.
 KeyNumber readNumber(std::string_view key, std::size_t numberStart, std::size_t lengthDigits,
                      std::string_view usualAfter) {
   KeyNumber number;
@@ -88,7 +88,8 @@ std::uint32_t AfterTexts::classOf(std::string_view text) {
       classes_.emplace(std::move(folded), static_cast<std::uint32_t>(foldedTexts_.size()));
   if (added) {
     foldedTexts_.push_back(found->first);
-    firstTexts_.emplace_back(text);
+    usualTexts_.emplace_back(text);
+    usualCounts_.push_back(0);
   }
   Recent& replaced = recent_[nextRecent_];
   nextRecent_ = (nextRecent_ + 1) % recent_.size();
@@ -96,15 +97,37 @@ std::uint32_t AfterTexts::classOf(std::string_view text) {
   return found->second;
 }
 
+void AfterTexts::note(std::uint32_t textClass, std::string_view text) {
+  std::string& usual = usualTexts_[textClass];
+  std::size_t& count = usualCounts_[textClass];
+  if (count > 0 && text > usual) return;
+  if (count > 0 && text == usual) {
+    ++count;
+    ++usualNames_;
+    usualBytes_ += text.size();
+    return;
+  }
+  // A text less than every one before: the names of the usual text so far are no longer
+  // counted, and none of the new one came before it.
+  usualNames_ -= count;
+  usualBytes_ -= count * usual.size();
+  usual.assign(text);
+  count = 1;
+  ++usualNames_;
+  usualBytes_ += text.size();
+}
+
 void AfterTexts::rankClasses() {
   std::vector<std::uint32_t> order(foldedTexts_.size());
   for (std::uint32_t c = 0; c < order.size(); ++c) order[c] = c;
-  // Folded texts in byte order are the texts in the folded order of the name sort.
-  std::sort(order.begin(), order.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return foldedTexts_[a] < foldedTexts_[b]; });
+  // The report's order, as for the text before the number: ".mp9" before ".mp10". Texts of two
+  // classes never compare as equal in it.
+  std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return compareInReportOrder(usualTexts_[a], usualTexts_[b], folding_) < 0;
+  });
   ranks_.assign(order.size(), 0);
   for (std::size_t r = 0; r < order.size(); ++r) ranks_[order[r]] = r;
-  for (const std::uint32_t textClass : order) byRank_.push_back(firstTexts_[textClass]);
+  for (const std::uint32_t textClass : order) byRank_.push_back(usualTexts_[textClass]);
   rankDigits_ = decimalLength(order.empty() ? 0 : order.size() - 1);
 }
 
@@ -130,6 +153,13 @@ RunPosition frameRun(std::string_view name) {
   return {begin, end};
 }
 
+bool anyNameHoldsADigit(const NameList& names) {
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    if (nextRun(names[n], 0).found()) return true;
+  }
+  return false;
+}
+
 SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t>& emptyNames,
                      PrefixFolding folding)
     : folding_(folding) {
@@ -138,25 +168,34 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
   std::size_t count = 0;
   std::size_t bytes = 0;
   std::size_t longestNumber = 1;
+  RunCoding::Size beforeParts;
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string_view name = names[n];
     const RunPosition run = frameRun(name);
-    if (!run.found()) continue;
+    if (!run.found()) {
+      digitsSeen_ = digitsSeen_ || nextRun(name, 0).found();
+      continue;
+    }
+    digitsSeen_ = true;
     const std::string_view afterText = name.substr(run.end);
     const std::size_t significant = run.end - significantStart(name, run);
     longestNumber = std::max(longestNumber, significant);
     ++count;
-    // The text before the number, a zero byte, the digits, the run's length, the empty mark,
-    // and the text after the number where the key keeps it; the rank and the count of digits
-    // are added below.
-    bytes += run.begin + 1 + significant + decimalLength(run.end - run.begin) + 1;
-    if (afterText != afterTexts.firstText(afterTexts.classOf(afterText))) {
-      bytes += 1 + afterText.size();
-    }
+    // The text before the number (its size as coded is known once every name is fitted), a
+    // zero byte, the digits, the run's length, the empty mark, and the text after the number
+    // (left out below where it is the usual one); the rank and the count of digits are added
+    // below.
+    const RunCoding::Size before = beforeCoding_.fit(name.substr(0, run.begin));
+    beforeParts.bytes += before.bytes;
+    beforeParts.runs += before.runs;
+    bytes += 1 + significant + decimalLength(run.end - run.begin) + 1 + 1 + afterText.size();
+    afterTexts.note(afterTexts.classOf(afterText), afterText);
   }
   afterTexts.rankClasses();
   rankDigits_ = afterTexts.rankDigits();
   lengthDigits_ = decimalLength(longestNumber);
+  bytes += beforeCoding_.sizeOf(beforeParts);
+  bytes -= afterTexts.usualNames() + afterTexts.usualBytes();
   keys_.reserve(count, bytes + count * (lengthDigits_ + rankDigits_));
 
   std::string key;
@@ -168,7 +207,8 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
     if (!run.found()) continue;
     const std::size_t digits = significantStart(name, run);
     const std::string_view afterText = name.substr(run.end);
-    key.assign(name.substr(0, run.begin));
+    key.clear();
+    beforeCoding_.appendCoded(key, name.substr(0, run.begin));
     key.push_back('\0');
     const std::uint32_t afterClass = afterTexts.classOf(afterText);
     appendDecimal(key, afterTexts.rankOf(afterClass), rankDigits_);
@@ -176,8 +216,8 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
     key.append(name.substr(digits, run.end - digits));
     appendDecimal(key, run.end - run.begin, 1);
     if (empty != emptyNames.end() && *empty == n) key.push_back(emptyMark);
-    // Most names have their class's first text after the number: the key leaves it out.
-    if (afterText != afterTexts.firstText(afterClass)) {
+    // Most names have their class's usual text after the number: the key leaves it out.
+    if (afterText != afterTexts.usualText(afterClass)) {
       key.push_back('\0');
       key.append(afterText);
     }
@@ -247,7 +287,9 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
       totals_.expected = frameCount(ownRange_);
       head.step = expect_.step;
     }
-    head.before = firstKey.substr(0, beforeLength);
+    before_.clear();
+    set_.beforeCoding_.appendDecoded(before_, firstKey.substr(0, beforeLength));
+    head.before = before_;
     head.after = first.after;
     head.width = width;
     index_ = start;

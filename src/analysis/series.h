@@ -20,6 +20,7 @@
 #include "analysis/frame_list.h"
 #include "analysis/name_list.h"
 #include "analysis/prefix_fold.h"
+#include "analysis/report_order.h"
 
 // What every series should hold: the numbers of a frame list (--expect), or without one, every
 // step-th number from the series' first file to its last (--step; 1 without it).
@@ -45,21 +46,30 @@ class AfterTexts {
  public:
   explicit AfterTexts(PrefixFolding folding);
   std::uint32_t classOf(std::string_view text);  // a new class for a text not seen before
-  void rankClasses();                            // once every text has been seen
+  // Notes a name's text of its class; once every name's is noted, a class's usual text is the
+  // least of them by its bytes, whatever the order of the names.
+  void note(std::uint32_t textClass, std::string_view text);
+  // The names whose text is the usual one, all classes together.
+  std::size_t usualNames() const { return usualNames_; }
+  std::size_t usualBytes() const { return usualBytes_; }  // and their texts' bytes
+  void rankClasses();                                     // once every text has been seen
   std::size_t rankOf(std::uint32_t textClass) const { return ranks_[textClass]; }
   std::size_t rankDigits() const { return rankDigits_; }
-  // The first text seen of the class, as it was written.
-  const std::string& firstText(std::uint32_t textClass) const { return firstTexts_[textClass]; }
-  // The first texts by rank, once the keys are made.
+  // The usual text of the class, as it was written.
+  const std::string& usualText(std::uint32_t textClass) const { return usualTexts_[textClass]; }
+  // The usual texts by rank, once the keys are made.
   std::vector<std::string> takeTextsByRank() { return std::move(byRank_); }
 
  private:
   PrefixFolding folding_;
   std::unordered_map<std::string, std::uint32_t> classes_;  // by folded text
   std::vector<std::string> foldedTexts_;                    // by class
-  std::vector<std::string> firstTexts_;                     // by class
+  std::vector<std::string> usualTexts_;                     // by class
+  std::vector<std::size_t> usualCounts_;                    // by class: names noted with it
+  std::size_t usualNames_ = 0;
+  std::size_t usualBytes_ = 0;
   std::vector<std::size_t> ranks_;                          // by class
-  std::vector<std::string> byRank_;                         // the first texts
+  std::vector<std::string> byRank_;                         // the usual texts
   std::size_t rankDigits_ = 1;
   // The texts looked up last: a folder's names share few of them, and folding costs more.
   struct Recent {
@@ -71,8 +81,9 @@ class AfterTexts {
   std::size_t nextRecent_ = 0;
 };
 
-// The names of one folder as series, sorted by the text around the frame number, then by the
-// number. A name without a frame number is in no series.
+// The names of one folder as series, sorted by the text around the frame number (the text
+// before it in the report order, report_order.h), then by the number. A name without a frame
+// number is in no series.
 class SeriesSet {
  public:
   // What becomes of the names read: kept, or freed before the series are sorted, so that a
@@ -86,23 +97,30 @@ class SeriesSet {
 
   // The names that belong to a series.
   std::size_t fileCount() const { return keys_.size(); }
+  // Whether any name read holds a digit, in a series or not (`clip.mp4` is in none).
+  bool digitsSeen() const { return digitsSeen_; }
 
  private:
   friend class SeriesReader;
 
   // Each name becomes a key that sorts in series order under the name order: the text before
-  // the number, a zero byte, the rank of the text after it (in `rankDigits_` decimal digits),
-  // the count of the number's significant digits (in `lengthDigits_`), those digits, the
+  // the number, its runs of digits written by `beforeCoding_` (so that they sort by value, as
+  // the report orders names), a zero byte, the rank of the text after it (in `rankDigits_` decimal
+  // digits), the count of the number's significant digits (in `lengthDigits_`), those digits, the
   // length of the run as written, "e" for a file of zero bytes, and where the text after the
-  // number is not the first of its class that was seen (`usualAfters_`), a zero byte and that
-  // text. The first sixteen bytes, which the sort takes in one pass, hold the number of most
-  // names.
+  // number is not the usual one of its class (`usualAfters_`), a zero byte and that text. The first
+  // sixteen bytes, which the sort takes in one pass, hold the number of most names.
   NameList keys_;
   std::vector<std::string> usualAfters_;  // by rank
   std::size_t rankDigits_ = 1;
   std::size_t lengthDigits_ = 1;
+  RunCoding beforeCoding_;
   PrefixFolding folding_;
+  bool digitsSeen_ = false;
 };
+
+// Whether any of the names holds a digit.
+bool anyNameHoldsADigit(const NameList& names);
 
 // Reads the series of a set in order, each as its head, its spans and its totals. A series
 // spans the numbers from its first file's to its last file's, or with a frame list expected
@@ -146,6 +164,7 @@ class SeriesReader {
   std::size_t seriesEnd_ = 0;    // the key after the series being read
   std::size_t numberStart_ = 0;  // where the number starts in the series' keys
   std::string_view usualAfter_;  // the text after the number that its keys leave out
+  std::string before_;           // the series' text before the number
 
   // The series being read: the ranges it expects, the frame list's or its own one (a reader
   // copied at the start of a series reads it again).

@@ -7,6 +7,7 @@
 #include "analysis/series.h"
 #include "app/run_tool.h"
 #include "console/console.h"
+#include "listing/listing.h"
 #include "report/frame_lines.h"
 #include "report/json_lines.h"
 #include "report/missing_names.h"
@@ -36,11 +37,11 @@ FolderCounts countSeries(const SeriesSet& set, const Answers& answers) {
 }
 
 // Hands every series of the set to the writer, counting them. A writer that may read a series'
-// spans twice gets them again after its end where it asks.
+// spans twice gets them again after its end where it asks. A gap is noted in the run as soon
+// as it is handed over, so that an answer stopped inside it still tells --check of it.
 template <class Writer>
-Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
-                  FolderCounts& counts) {
-  SeriesReader reader(set, answers.expect);
+Going writeSeries(Run& run, const SeriesSet& set, Writer& writer, FolderCounts& counts) {
+  SeriesReader reader(set, run.answers.expect);
   SeriesHead head;
   NumberSpan span;
   while (reader.nextSeries(head)) {
@@ -49,6 +50,7 @@ Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
     std::optional<SeriesReader> again;
     if constexpr (readsTwice) again.emplace(reader);
     while (reader.nextSpan(span)) {
+      if (!span.present) run.foundGap = true;
       const Going going = writer.add(span);
       if (going != Going::on) return going;
     }
@@ -72,7 +74,11 @@ Going writeSeries(const SeriesSet& set, const Answers& answers, Writer& writer,
 // The message for names that make no series to answer, or the empty text.
 std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
                             const Answers& answers) {
-  if (set.fileCount() == 0) return "Files do not belong to any series";
+  // Names without a digit get the report's message: they make no sequence either.
+  if (set.fileCount() == 0) {
+    return set.digitsSeen() ? "Files do not belong to any series"
+                            : "Files do not belong to any sequence";
+  }
   const FrameList& frames = answers.expect.frames;
   if (counts.series > 0 || frames.empty()) return {};
   if (frames.size() == 1 && frames.front().step == 1) {
@@ -86,7 +92,7 @@ std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
   return "No series has a number in " + list;
 }
 
-FolderOutcome stoppedBy(const Run& run, Going going) {
+FolderOutcome stoppedBy(Run& run, Going going) {
   return going == Going::stoppedByOutput ? outcomeOfStop(run) : outcomeOfKey(run);
 }
 
@@ -103,19 +109,22 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
     // The folder's object comes first, with the counts of all its series.
     counts = countSeries(set, run.answers);
     counts.files = listed;
+    if (counts.incomplete > 0) run.foundGap = true;
     if (counts.series > 0) {
       writeJsonFolder(folderPart, counts, run.answers.expect.frames, run.answers.emptyMissing);
       JsonSeriesWriter writer(folderPart);
       FolderCounts written;
-      going = writeSeries(set, run.answers, writer, written);
+      going = writeSeries(run, set, writer, written);
     }
   } else if (run.answers.form == Answers::Form::frames) {
     FrameLineWriter writer(folderPart, run.answers.patternStyle.value_or(PatternStyle::hash),
                            run.options.listAll);
-    going = writeSeries(set, run.answers, writer, counts);
+    going = writeSeries(run, set, writer, counts);
   } else {
-    MissingNameWriter writer(folderPart);
-    going = writeSeries(set, run.answers, writer, counts);
+    // On a terminal a name's control characters could send it commands: they are shown as
+    // in the report. Into a pipe or a file the names keep their bytes.
+    MissingNameWriter writer(folderPart, reportOnTerminal() ? maskControlBytes : nullptr);
+    going = writeSeries(run, set, writer, counts);
   }
   if (counts.incomplete > 0) run.foundGap = true;
   if (going != Going::on) return stoppedBy(run, going);

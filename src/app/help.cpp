@@ -144,7 +144,9 @@ constexpr std::string_view exitCodes =
     "     expected range)\n"
     "  3  with --check: a series misses a file\n"
     "  4  the run failed: a folder or the list could not be read, a line of the list\n"
-    "     was bad, the report could not be written, or memory ran out\n";
+    "     was bad, the report could not be written, or memory ran out\n"
+    "  130  an answer or --check stopped before its end (a key, a reader that went\n"
+    "       away) with no gap seen; with --check and a gap seen, 3\n";
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "app/report_folder.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "analysis/analysis.h"
@@ -49,12 +50,13 @@ void writeMessage(const Run& run, std::string_view before, std::string_view fold
 
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,
                   std::string_view after) {
+  // A message echoes names and arguments: their control characters never reach a terminal.
   useStream(OutputStream::messages);
   writeText(host.programName);
   writeText(": ");
-  writeText(before);
-  writeText(folder);
-  writeText(after);
+  writeText(maskControlBytes(before));
+  writeText(maskControlBytes(folder));
+  writeText(maskControlBytes(after));
   writeLineEnd();
   useStream(OutputStream::report);
 }
@@ -74,16 +76,18 @@ std::string pageSubjectOf(const HostStyle& host, const std::vector<std::string_v
 
 // The end of a run that output can't go on with: quiet when its reader went away, a message
 // and a failure when the system refused the bytes.
-FolderOutcome outcomeOfStop(const Run& run) {
+FolderOutcome outcomeOfStop(Run& run) {
   const OutputFault fault = outputFault();
   if (fault.kind == OutputFault::Kind::failed) {
     writeFailure(run.host, "Error: can't write the report: ", fault.reason, "");
     return {EXIT_FAILED, true};
   }
+  run.stopped = true;
   return {EXIT_DONE, true};
 }
 
-FolderOutcome outcomeOfKey(const Run& run) {
+FolderOutcome outcomeOfKey(Run& run) {
+  run.stopped = true;
   const bool answers = run.answers.form != Answers::Form::report;
   if (answers) {
     useStream(OutputStream::messages);
@@ -94,6 +98,13 @@ FolderOutcome outcomeOfKey(const Run& run) {
   writeLineEnd();
   useStream(OutputStream::report);
   return {EXIT_DONE, true};
+}
+
+int exitOfRun(const Run& run, int exitCode) {
+  if (run.answers.check && run.foundGap) return std::max(exitCode, EXIT_GAPS);
+  const bool answered = run.answers.form != Answers::Form::report || run.answers.check;
+  if (run.stopped && answered && exitCode < EXIT_GAPS) return EXIT_STOPPED;
+  return exitCode;
 }
 
 FolderOutcome nothingToReport(const Run& run, std::string_view message,

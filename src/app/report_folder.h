@@ -31,6 +31,7 @@ struct Run {
   bool foundGap = false;  // in the sense of the answers' options; --check answers it
   SequenceTally tally;
   bool quiet = false;  // --quiet: no progress line while a folder is read
+  bool stopped = false;  // a key or a reader that went away ended the run before its end
   PageSummary summary{};
   // Messages go to standard error with the program's name on Windows too: an option beyond -a
   // and -h was given. (They always do on POSIX and with an answer.)
@@ -88,11 +89,16 @@ void writeMessage(const Run& run, std::string_view before, std::string_view fold
 
 // The end of a run that output can't go on with: quiet when its reader went away, a message
 // and a failure when the system refused the bytes.
-FolderOutcome outcomeOfStop(const Run& run);
+FolderOutcome outcomeOfStop(Run& run);
 
 // The end of a run that a key stopped: "^C" where the report goes, or on standard error beside
 // an answer, whose standard output holds nothing but the answer.
-FolderOutcome outcomeOfKey(const Run& run);
+FolderOutcome outcomeOfKey(Run& run);
+
+// The exit code of a run that ended with `exitCode`: EXIT_GAPS where --check saw a gap, and
+// EXIT_STOPPED for an answer or a check that was stopped before it was complete and saw no
+// gap (a plain report stopped by a key or its reader was written as far as it was wanted).
+int exitOfRun(const Run& run, int exitCode);
 
 // A failure of the system, on standard error on every platform, after the program's name.
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,

@@ -206,7 +206,6 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
     const FolderOutcome outcome = reportFoldersAsTree(run, nextFolder, title, elsewhere);
     int exitCode = std::max(listCode, outcome.exitCode);
     if (reader.failed()) exitCode = EXIT_FAILED;
-    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     return {exitCode, outcome.stopsRun};
   }
   const std::vector<std::string_view> paths(folderPaths.begin(), folderPaths.end());
@@ -218,7 +217,6 @@ FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
     folder.names = NameList();  // its memory is not needed any more
     folder.emptyNames = {};
     exitCode = std::max(exitCode, outcome.exitCode);
-    if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
     if (outcome.stopsRun) return {exitCode, true};
   }
   if (reader.failed()) return {EXIT_FAILED, true};

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/series.h"
 #include "analysis/usable_cpus.h"
 #include "app/answers.h"
 #include "app/progress_line.h"
@@ -39,9 +40,10 @@ constexpr unsigned mostPacedThreads = 256;
 
 // What the run found below one root.
 struct RootFindings {
-  bool read = false;       // the root itself was read
-  bool files = false;      // a folder held a matching file
-  bool sequences = false;  // a folder held a name with a digit (for the answers: a series)
+  bool read = false;    // the root itself was read
+  bool files = false;   // a folder held a matching file
+  bool digits = false;  // a folder held a name with a digit
+  bool series = false;  // for the answers and --check: a folder held a series
 };
 
 // What the summary counts.
@@ -124,7 +126,7 @@ class TreeReport {
     found.files = true;
     if (folder.prepared == namesAsListed) return reportAsListed(folder, found);
     if (folder.prepared == 0) return {};
-    found.sequences = true;
+    found.digits = true;
     return reportNameSet(run_, folder.listed.names, folder.prepared, folder.path);
   }
 
@@ -133,7 +135,11 @@ class TreeReport {
     RootFindings& found = findings_[root];
     if (level == 0) found.read = true;
     if (prepared == otherShardsFiles || prepared == otherShardsSomething) found.files = true;
-    if (prepared == otherShardsSomething) found.sequences = true;
+    if (prepared == otherShardsSomething) {
+      // Something is a name with a digit for the report, a series for the answers.
+      found.digits = true;
+      if (run_.answers.form != Answers::Form::report) found.series = true;
+    }
   }
 
   // The messages of roots read, below which nothing was found, and the summary, which an
@@ -147,14 +153,15 @@ class TreeReport {
     int exitCode = EXIT_DONE;
     for (std::size_t i = 0; i < shownRoots.size(); ++i) {
       const std::string& shownRoot = shownRoots[i];
-      if (!findings_[i].read) {
+      const RootFindings& found = findings_[i];
+      if (!found.read) {
         continue;  // named already
-      } else if (!findings_[i].files) {
+      } else if (!found.files) {
         writeMessage(run_, "No files found in ", shownRoot, "");
-      } else if (!findings_[i].sequences) {
-        writeMessage(run_, answers ? "Files do not belong to any series in "
-                                   : "Files do not belong to any sequence in ",
-                     shownRoot, "");
+      } else if (!found.digits) {
+        writeMessage(run_, "Files do not belong to any sequence in ", shownRoot, "");
+      } else if ((answers || run_.answers.check) && !found.series) {
+        writeMessage(run_, "Files do not belong to any series in ", shownRoot, "");
       } else {
         continue;
       }
@@ -171,19 +178,21 @@ class TreeReport {
   FolderOutcome reportAsListed(WalkedFolder& folder, RootFindings& found) {
     NameList& names = folder.listed.names;
     const std::vector<std::size_t>& emptyNames = folder.listed.emptyNames;
+    // The answers free the names: whether they hold a digit is asked first, until a folder of
+    // the root has one (its first name, mostly).
+    if (!found.digits) found.digits = anyNameHoldsADigit(names);
     if (run_.answers.form != Answers::Form::report) {
       const FolderOutcome outcome = reportNames(run_, names, folder.path, emptyNames);
       if (outcome.exitCode == EXIT_NOTHING_TO_REPORT) return {};  // no series here
-      found.sequences = true;
+      found.series = true;
       return outcome;
     }
     if (names.size() > mostNames) return reportNameSet(run_, names, -1, folder.path);
     // The series are read before the name set pads the numbers; a folder without a series
     // to check says nothing, as one without a sequence.
-    checkSeries(run_, names, emptyNames);
+    if (checkSeries(run_, names, emptyNames).empty()) found.series = true;
     const int maxDepth = prepareNameSet(names, run_.host);
     if (maxDepth == 0) return {};
-    found.sequences = true;
     return reportNameSet(run_, names, maxDepth, folder.path);
   }
 

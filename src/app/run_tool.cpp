@@ -26,7 +26,7 @@ int refuse(const HostStyle& host, std::string_view error) {
   useStream(OutputStream::messages);
   writeText(host.programName);
   writeText(": ");
-  writeText(error);
+  writeText(maskControlBytes(error));  // it may echo an argument
   writeLineEnd();
   useStream(OutputStream::report);
   return EXIT_USAGE;
@@ -69,7 +69,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   if (request.list.given) {
     const FolderOutcome outcome = reportList(run, request.list, walksTrees);
     exitCode = outcome.exitCode;
-    if (outcome.stopsRun) return exitCode;
+    if (outcome.stopsRun) return exitOfRun(run, exitCode);
   } else {
     const std::vector<FolderJob> jobs = planFolders(request.paths, host);
     run.pageSubject = pageSubjectFor(host, jobs);
@@ -77,14 +77,12 @@ int reportPaths(const Request& request, const HostStyle& host) {
     if (walksTrees) {
       const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
       exitCode = outcome.exitCode;
-      if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
-      if (outcome.stopsRun) return exitCode;
+      if (outcome.stopsRun) return exitOfRun(run, exitCode);
     } else {
       for (const FolderJob& job : jobs) {
         const FolderOutcome outcome = reportFolder(run, job);
         exitCode = std::max(exitCode, outcome.exitCode);
-        if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
-        if (outcome.stopsRun) return exitCode;
+        if (outcome.stopsRun) return exitOfRun(run, exitCode);
       }
     }
   }
@@ -93,7 +91,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
   useStream(OutputStream::messages);
   useStream(OutputStream::report);
   if (outputStopped()) exitCode = std::max(exitCode, outcomeOfStop(run).exitCode);
-  return exitCode;
+  return exitOfRun(run, exitCode);
 }
 
 int runRequest(const Request& request, const HostStyle& host) {

@@ -13,6 +13,9 @@ inline constexpr int EXIT_USAGE = 1;              // a bad command line, or noth
 inline constexpr int EXIT_NOTHING_TO_REPORT = 2;  // no folder, no file, or no sequence
 inline constexpr int EXIT_GAPS = 3;               // --check: a series misses a number
 inline constexpr int EXIT_FAILED = 4;             // a read, a write or memory failed
+// An answer or --check stopped (a key, a reader that went away) before a gap was seen: the
+// shell's code of an interrupt.
+inline constexpr int EXIT_STOPPED = 130;
 
 // Runs what the request asks and returns the exit code: with several paths, the highest code
 // any of them gave. Writes only through the console channel. A run that runs out of memory

@@ -67,6 +67,10 @@ void writeLineEnd();
 // writes colour into a stream that doesn't show them.
 void setTextColour(int foreground);
 
+// Whether standard output is a terminal (a console), known from initConsole on: an answer
+// that writes names there shows their control characters as the report does.
+bool reportOnTerminal();
+
 // Whether setTextColour can change anything on the current stream now: a writer that knows it
 // can't leaves the calls out and writes its text in larger pieces.
 bool coloursShown();

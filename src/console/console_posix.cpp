@@ -377,6 +377,8 @@ void setTextColour(int foreground) {
 
 bool coloursShown() { return state.current->coloured; }
 
+bool reportOnTerminal() { return state.report.terminal; }
+
 bool pollKey() {
   if (interruptPending || state.keySeenWhileWriting) {
     // The report goes on from here: the "^C" that follows is written.

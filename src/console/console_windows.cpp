@@ -369,6 +369,8 @@ void setTextColour(int foreground) {
 
 bool coloursShown() { return usable(state.colourConsole) && state.coloursShown; }
 
+bool reportOnTerminal() { return state.report.isConsole; }
+
 bool pollKey() {
   if (state.keySeenWhileWriting) {
     // The report goes on from here: the "^C" that follows is written.

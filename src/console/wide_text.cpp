@@ -1,5 +1,7 @@
 #include "console/wide_text.h"
 
+#include "console/utf8_text.h"
+
 namespace {
 
 void appendUtf8(char32_t code, std::string& out) {
@@ -43,35 +45,29 @@ std::string utf8FromUtf16(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// The three bytes UTF-8 would give a surrogate half: the form of a lone half of a Windows
+// name, which is not well-formed UTF-8.
+bool isEncodedSurrogate(std::string_view text, std::size_t at) {
+  return text.size() - at >= 3 && static_cast<unsigned char>(text[at]) == 0xED &&
+         static_cast<unsigned char>(text[at + 1]) >= 0xA0 &&
+         isUtf8Continuation(static_cast<unsigned char>(text[at + 1])) &&
+         isUtf8Continuation(static_cast<unsigned char>(text[at + 2]));
+}
+
+}  // namespace
+
 Utf8Character utf8CharacterAt(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
   if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t code;
-  char32_t smallest;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-    smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-    smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-    smallest = 0x10000;
-  } else {
-    return {REPLACEMENT_CHARACTER, 1};
-  }
-  if (text.size() - at < length) return {REPLACEMENT_CHARACTER, 1};
+  std::size_t length = utf8SequenceLength(text, at);
+  if (length == 0 && isEncodedSurrogate(text, at)) length = 3;
+  if (length == 0) return {REPLACEMENT_CHARACTER, 1};
+  char32_t code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
   for (std::size_t k = 1; k < length; ++k) {
-    const auto byte = static_cast<unsigned char>(text[at + k]);
-    if (!isUtf8Continuation(byte)) return {REPLACEMENT_CHARACTER, 1};
-    code = (code << 6) | (byte & 0x3F);
+    code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
   }
-  // Overlong forms and codes past U+10FFFF are not characters.
-  if (code < smallest || code > 0x10FFFF) return {REPLACEMENT_CHARACTER, 1};
   return {code, length};
 }
 

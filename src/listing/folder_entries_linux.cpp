@@ -40,7 +40,12 @@ bool FolderEntries::next(FolderEntry& entry) {
       reader.buffer.reset(new char[Reader::largeBytes]);
       reader.bytes = Reader::largeBytes;
     }
-    const ssize_t got = getdents64(fd_, reader.buffer.get(), reader.bytes);
+    ssize_t got = 0;
+    // A signal that interrupts the read (one the tool handles, such as a resize) is no
+    // failure of the folder: the read is made again.
+    do {
+      got = getdents64(fd_, reader.buffer.get(), reader.bytes);
+    } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       error_ = got < 0 ? errno : 0;
       return false;

@@ -25,9 +25,13 @@ FolderEntries::~FolderEntries() {
 bool FolderEntries::nextReads() const { return true; }
 
 bool FolderEntries::next(FolderEntry& entry) {
-  // readdir tells the end of the folder from a failed read only by errno.
-  errno = 0;
-  const dirent* record = readdir(reader_->directory);
+  // readdir tells the end of the folder from a failed read only by errno. A read that a
+  // signal interrupted is made again.
+  const dirent* record = nullptr;
+  do {
+    errno = 0;
+    record = readdir(reader_->directory);
+  } while (record == nullptr && errno == EINTR);
   if (record == nullptr) {
     error_ = errno;
     return false;

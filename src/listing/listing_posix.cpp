@@ -23,8 +23,21 @@
 
 namespace {
 
-// What a folder's entry is to a listing.
-enum class Entry { skipped, file, folder };
+// What a folder's entry is to a listing; `failed` where the system couldn't tell.
+enum class Entry { skipped, file, folder, failed };
+
+// Whether a stat's failure means that the entry leads nowhere: it vanished since it was read,
+// or it is a link to nothing (its target missing, or a loop of links). Any other failure
+// (a link the user may not follow, an I/O error) leaves the entry unknown, and a listing that
+// left it out would report a file that is there as missing.
+bool leadsNowhere(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
+// The entry's kind after a failed stat: skipped, or failed with the error in `error`.
+Entry afterFailedStat(int& error) {
+  if (leadsNowhere(errno)) return Entry::skipped;
+  error = errno;
+  return Entry::failed;
+}
 
 // What the reading of a folder keeps besides the files that match.
 struct FolderRule {
@@ -35,9 +48,10 @@ struct FolderRule {
 // Only ordinary files are listed: directories, devices, sockets, fifos and broken links are
 // not; a link to a file is a file. The entry type the directory reports decides; only links
 // and entries of unknown type cost a stat, only when they could be kept, and it also tells a
-// file's `size`.
+// file's `size`. A stat that fails for another reason than leadsNowhere's is `failed`, with
+// its `error`.
 Entry entryKind(int folderFd, const FolderEntry& entry, bool matches, const FolderRule& rule,
-                off_t& size) {
+                off_t& size, int& error) {
   // The common cases first, before a stat structure is made (and cleared): clearing it
   // for every entry took a fiftieth of a million-file listing.
   if (entry.type == DT_REG) return matches ? Entry::file : Entry::skipped;
@@ -51,7 +65,9 @@ Entry entryKind(int folderFd, const FolderEntry& entry, bool matches, const Fold
     case DT_UNKNOWN:
       if (rule.subfolders && !rule.followLinks) {
         // A link to a folder is not walked into: tell links apart first.
-        if (fstatat(folderFd, entry.name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Entry::skipped;
+        if (fstatat(folderFd, entry.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+          return afterFailedStat(error);
+        }
         if (S_ISDIR(info.st_mode)) return Entry::folder;
         if (!S_ISLNK(info.st_mode)) {
           if (!matches || !S_ISREG(info.st_mode)) return Entry::skipped;
@@ -65,7 +81,7 @@ Entry entryKind(int folderFd, const FolderEntry& entry, bool matches, const Fold
       return Entry::skipped;
   }
   if (!matches && !mayBeFolder) return Entry::skipped;
-  if (fstatat(folderFd, entry.name, &info, 0) != 0) return Entry::skipped;
+  if (fstatat(folderFd, entry.name, &info, 0) != 0) return afterFailedStat(error);
   if (S_ISREG(info.st_mode) && matches) {
     size = info.st_size;
     return Entry::file;
@@ -73,10 +89,39 @@ Entry entryKind(int folderFd, const FolderEntry& entry, bool matches, const Fold
   return mayBeFolder && S_ISDIR(info.st_mode) ? Entry::folder : Entry::skipped;
 }
 
-// Whether the file is of zero bytes; a file that vanished since it was listed isn't.
-bool isEmptyAt(int folderFd, const char* name) {
+enum class FileSize { empty, notEmpty, failed };
+
+// The entry a failed listing names: of the entries that failed, the least by its bytes.
+struct Failure {
+  std::string name;
+  int error = 0;  // 0: none
+};
+
+void noteFailure(Failure& failure, std::string_view name, int error) {
+  if (failure.error != 0 && failure.name <= name) return;
+  failure.name = name;
+  failure.error = error;
+}
+
+// Whether the listed file is of zero bytes; a file that vanished since it was listed isn't.
+// `failed` where the stat failed for another reason, with the error in `error`.
+FileSize sizeAt(int folderFd, const char* name, int& error) {
   struct stat info {};
-  return fstatat(folderFd, name, &info, 0) == 0 && info.st_size == 0;
+  if (fstatat(folderFd, name, &info, 0) == 0) {
+    return info.st_size == 0 ? FileSize::empty : FileSize::notEmpty;
+  }
+  if (leadsNowhere(errno)) return FileSize::notEmpty;
+  error = errno;
+  return FileSize::failed;
+}
+
+// A listing that failed at one of its entries: the message names it.
+ListingStatus failedAt(std::string_view name, int error) {
+  std::string reason(1, '"');
+  reason += maskControlBytes(name);
+  reason += "\": ";
+  reason += std::strerror(error);
+  return {false, reason};
 }
 
 // Finds the files of zero bytes among the listed ones, on helper threads while the listing
@@ -97,13 +142,17 @@ class EmptyFileFinder {
     if (filling_.indices.size() == batchSize) handOver();
   }
 
-  // Waits for every answer and adds the indices of the files of zero bytes, rising.
-  void finish(std::vector<std::size_t>& emptyNames) {
+  // Waits for every answer and adds the indices of the files of zero bytes, rising. A file
+  // that couldn't be asked fails the listing, named (the least name of them by its bytes, so
+  // that the message doesn't depend on the order of the entries or the threads).
+  ListingStatus finish(std::vector<std::size_t>& emptyNames) {
     askBatch(filling_);
     stopHelpers();
     for (Batch& batch : queue_) askBatch(batch);  // what no helper took
+    if (failure_.error != 0) return failedAt(failure_.name, failure_.error);
     emptyNames.insert(emptyNames.end(), found_.begin(), found_.end());
     std::sort(emptyNames.begin(), emptyNames.end());
+    return {};
   }
 
  private:
@@ -159,13 +208,18 @@ class EmptyFileFinder {
 
   void askBatch(const Batch& batch) {
     std::vector<std::size_t> empty;
+    Failure failure;
     const char* name = batch.names.data();
     for (const std::size_t index : batch.indices) {
-      if (isEmptyAt(folderFd_, name)) empty.push_back(index);
+      int error = 0;
+      const FileSize size = sizeAt(folderFd_, name, error);
+      if (size == FileSize::empty) empty.push_back(index);
+      if (size == FileSize::failed) noteFailure(failure, name, error);
       name += std::strlen(name) + 1;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     found_.insert(found_.end(), empty.begin(), empty.end());
+    if (failure.error != 0) noteFailure(failure_, failure.name, failure.error);
   }
 
   const int folderFd_;
@@ -175,6 +229,7 @@ class EmptyFileFinder {
   std::deque<Batch> queue_;
   bool stopping_ = false;
   std::vector<std::size_t> found_;
+  Failure failure_;
   std::vector<std::thread> helpers_;
 };
 
@@ -229,6 +284,7 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
   WatchedReading reading(detail != nullptr ? detail->watch : nullptr);
   EmptyFileFinder emptyFiles(folderFd);  // for the ordinary files, which the entry doesn't tell
   FolderEntry entry{};
+  Failure failed;  // an entry whose stat failed
   for (;;) {
     if (reading.stopAsked()) return {false, {}};
     if (entries.nextReads()) reading.beforeDirectoryRead();
@@ -237,7 +293,11 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
     const std::string_view name = entry.name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
     off_t size = -1;
-    const Entry kind = entryKind(folderFd, entry, matchesWildcard(name, pattern), rule, size);
+    int statError = 0;
+    const Entry kind =
+        entryKind(folderFd, entry, matchesWildcard(name, pattern), rule, size, statError);
+    // The listing goes on, so that the entry named is the same whatever the folder's order.
+    if (kind == Entry::failed) noteFailure(failed, name, statError);
     if (kind == Entry::folder) subfolders->emplace_back(name);
     if (kind != Entry::file) continue;
     const bool masked = !exactNames && hasControlBytes(name);
@@ -248,14 +308,19 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
     }
     if (!sizes) continue;
     // A masked name is asked now, by the name the folder has.
-    if (size < 0 && masked) size = isEmptyAt(folderFd, entry.name) ? 0 : 1;
+    if (size < 0 && masked) {
+      const FileSize known = sizeAt(folderFd, entry.name, statError);
+      if (known == FileSize::failed) noteFailure(failed, name, statError);
+      size = known == FileSize::empty ? 0 : 1;
+    }
     if (size == 0) detail->emptyNames.push_back(names.size() - 1);
     if (size < 0) emptyFiles.ask(names.size() - 1, name);
   }
   int error = entries.error();
   if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
-  if (error == 0 && sizes) emptyFiles.finish(detail->emptyNames);
-  return error == 0 ? ListingStatus{} : failedWith(error);
+  if (error != 0) return failedWith(error);
+  if (failed.error != 0) return failedAt(failed.name, failed.error);
+  return sizes ? emptyFiles.finish(detail->emptyNames) : ListingStatus{};
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/utf8_text.h"
 #include "listing/listing.h"
-#include "listing/utf8_text.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "analysis/report_order.h"
 #include "listing/listing.h"
 
 namespace {
@@ -239,7 +240,7 @@ bool pathOrderLess(std::string_view a, std::string_view b, std::string_view sepa
     const std::size_t bEnd = std::min(b.find_first_of(separators, j), b.size());
     const std::string_view aPart = a.substr(i, aEnd - i);
     const std::string_view bPart = b.substr(j, bEnd - j);
-    if (aPart != bPart) return nameOrderLess(aPart, bPart, folding);
+    if (aPart != bPart) return reportOrderLess(aPart, bPart, folding);
     i = aEnd + 1;
     j = bEnd + 1;
   }

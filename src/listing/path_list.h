@@ -182,6 +182,6 @@ struct InventoryLine {
 InventoryLine readInventoryLine(std::string_view line, std::string& path);
 
 // The order of folder paths: component by component (the texts between separators), each by
-// nameOrderLess, a folder before the folders in it.
+// reportOrderLess (runs of digits by value), a folder before the folders in it.
 bool pathOrderLess(std::string_view a, std::string_view b, std::string_view separators,
                    PrefixFolding folding);

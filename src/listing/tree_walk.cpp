@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "analysis/analysis.h"
+#include "analysis/report_order.h"
 #include "analysis/thread_time.h"
 #include "listing/reader_pacing.h"
 
@@ -259,7 +260,7 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
       subfolders = std::move(folder.listed.subfolders);
       std::sort(subfolders.begin(), subfolders.end(),
                 [this](const std::string& a, const std::string& b) {
-                  return nameOrderLess(a, b, setup_.folding);
+                  return reportOrderLess(a, b, setup_.folding);
                 });
     }
     folder.listed.subfolders.clear();

@@ -1,10 +1,10 @@
 // Walks trees of folders on several threads and hands the folders to one consumer in path
-// order: a folder before the folders in it, the folders in one folder in name order, the trees
-// in the order of their roots. Listing runs ahead of the consumer only as far as a budget of
-// held memory allows (the names listed and not yet handed over, and the folders known and not
-// yet walked past), so that a tree of any size needs the memory of what is held at once, not of
-// the tree; the folder the consumer waits for is always listed, whatever the budget.
-// Platform-free: the platform's listing is passed in.
+// order: a folder before the folders in it, the folders in one folder in the report order
+// (report_order.h: runs of digits by value), the trees in the order of their roots. Listing runs
+// ahead of the consumer only as far as a budget of held memory allows (the names listed and not yet
+// handed over, and the folders known and not yet walked past), so that a tree of any size needs the
+// memory of what is held at once, not of the tree; the folder the consumer waits for is always
+// listed, whatever the budget. Platform-free: the platform's listing is passed in.
 #pragma once
 
 #include <chrono>

@@ -1,17 +1,13 @@
 #include "listing/wildcard.h"
 
-#include "listing/utf8_text.h"
+#include "console/utf8_text.h"
 
 namespace {
 
-// The length of the character that starts at `position`: a lead byte and its continuation
-// bytes, or one byte where the bytes are not UTF-8.
+// The length of the character that starts at `position`: its UTF-8 sequence, or one byte where
+// the text is not UTF-8.
 std::size_t characterLength(std::string_view text, std::size_t position, bool utf8) {
-  std::size_t end = position + 1;
-  if (utf8 && static_cast<unsigned char>(text[position]) >= 0xC0) {
-    while (end < text.size() && end - position < 4 && isContinuationByte(text[end])) ++end;
-  }
-  return end - position;
+  return utf8 ? utf8SequenceLength(text, position) : 1;
 }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

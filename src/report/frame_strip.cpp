@@ -145,6 +145,33 @@ void StripWriter::begin(const SeriesHead& head, const SeriesTotals& whole, std::
     dropped_ = scratch_.size() - keptDigits;
   }
   geometry_.reset(offsetOf(whole.last) + 1);
+  exact_.assign(dropped_ > 0 ? STRIP_WIDTH : 0, ExactColumn{});
+}
+
+int StripWriter::exactColumnOf(const Number& offset) const {
+  return geometry_.columnOf(offsetOf(first_ + offset));
+}
+
+Number StripWriter::firstOfExactColumn(int column) const {
+  std::string digits;
+  appendDecimal(digits, geometry_.firstOfColumn(column));
+  digits.append(dropped_, '0');
+  return Number::fromDigits(digits);
+}
+
+// A column holds the numbers of its units: the gap's part in each column it touches is noted
+// there, exactly.
+void StripWriter::addExactGap(const Number& first, const Number& last) {
+  const int firstColumn = exactColumnOf(first);
+  const int lastColumn = exactColumnOf(last);
+  for (int column = firstColumn; column <= lastColumn; ++column) {
+    const Number from = column == firstColumn ? first : firstOfExactColumn(column);
+    const Number to = column == lastColumn ? last : firstOfExactColumn(column + 1) - 1;
+    ExactColumn& exact = exact_[static_cast<std::size_t>(column)];
+    if (exact.missing == 0) exact.firstMissing = from;
+    exact.lastMissing = to;
+    exact.missing += to - from + 1;
+  }
 }
 
 std::uint64_t StripWriter::offsetOf(const Number& number) const {
@@ -159,14 +186,38 @@ std::uint64_t StripWriter::offsetOf(const Number& number) const {
 }
 
 void StripWriter::add(const NumberSpan& span) {
-  if (!span.present) geometry_.addGap(offsetOf(span.first), offsetOf(span.last));
+  if (span.present) return;
+  geometry_.addGap(offsetOf(span.first), offsetOf(span.last));
+  if (dropped_ > 0) addExactGap(span.first - first_, span.last - first_);
+}
+
+void StripWriter::appendExactTitle(const StripSegment& segment) {
+  const ExactColumn* first = nullptr;
+  const ExactColumn* last = nullptr;
+  Number missing;
+  for (int column = segment.left; column < segment.right; ++column) {
+    const ExactColumn& exact = exact_[static_cast<std::size_t>(column)];
+    if (exact.missing == 0) continue;
+    if (first == nullptr) first = &exact;
+    last = &exact;
+    missing += exact.missing;
+  }
+  if (first == nullptr) return;
+  std::string& out = *out_;
+  (first_ + first->firstMissing).appendDigits(out, width_);
+  if (last->lastMissing != first->firstMissing) {
+    out += '-';
+    (first_ + last->lastMissing).appendDigits(out, width_);
+  }
+  if (missing != last->lastMissing - first->firstMissing + 1) {
+    out += ": ";
+    missing.appendDigits(out);
+    out += " missing";
+  }
 }
 
 void StripWriter::appendNumberAt(std::uint64_t offset) {
-  scratch_.clear();
-  appendDecimal(scratch_, offset);
-  scratch_.append(dropped_, '0');
-  const Number value = first_ + Number::fromDigits(scratch_);
+  const Number value = first_ + Number(static_cast<std::int64_t>(offset));
   value.appendDigits(*out_, width_);
 }
 
@@ -185,6 +236,11 @@ void StripWriter::end() {
       out += '"';
     }
     out += "><title>";
+    if (dropped_ > 0) {
+      appendExactTitle(segment);
+      out += "</title></rect>";
+      continue;
+    }
     appendNumberAt(segment.firstMissing);
     if (segment.lastMissing != segment.firstMissing) {
       out += '-';
@@ -193,7 +249,6 @@ void StripWriter::end() {
     if (segment.missing != segment.lastMissing - segment.firstMissing + 1) {
       out += ": ";
       appendDecimal(out, segment.missing);
-      out.append(dropped_, '0');
       out += " missing";
     }
     out += "</title></rect>";

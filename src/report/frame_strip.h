@@ -50,9 +50,11 @@ class StripGeometry {
   // Complete after finish().
   const std::vector<StripSegment>& segments() const { return segments_; }
 
- private:
+  // The column of a number, and the first number of a column, where numbers are binned.
   int columnOf(std::uint64_t number) const;
   std::uint64_t firstOfColumn(int column) const;
+
+ private:
   void openColumn(int column);
   void noteInColumn(std::uint64_t first, std::uint64_t last);
   void closeColumn();
@@ -70,8 +72,8 @@ class StripGeometry {
 };
 
 // Writes a sequence's strip as SVG rectangles, one for each segment, each with a title that
-// names its missing numbers as the line writes them. The strip spans the sequence from its
-// first to its last number.
+// names its missing numbers as the line writes them, exactly also where the strip is drawn in
+// units of many numbers. The strip spans the sequence from its first to its last number.
 class StripWriter {
  public:
   // `whole`: the totals of the sequence, read ahead of its spans. The rectangles go to the end
@@ -81,14 +83,27 @@ class StripWriter {
   void end();
 
  private:
+  // The missing numbers of one column of a strip drawn in units, exactly, as offsets from the
+  // sequence's first number.
+  struct ExactColumn {
+    Number firstMissing;
+    Number lastMissing;
+    Number missing;  // 0: none
+  };
+
   std::uint64_t offsetOf(const Number& number) const;
   void appendNumberAt(std::uint64_t offset);
+  int exactColumnOf(const Number& offset) const;
+  Number firstOfExactColumn(int column) const;
+  void addExactGap(const Number& first, const Number& last);
+  void appendExactTitle(const StripSegment& segment);
 
   std::string* out_ = nullptr;
   Number first_;
   std::size_t width_ = 1;
   // Sequences that span more than 2^53 numbers are drawn in units of 10^dropped numbers.
   std::size_t dropped_ = 0;
+  std::vector<ExactColumn> exact_;  // by column, where dropped_ > 0
   StripGeometry geometry_;
   std::string scratch_;
 };

@@ -14,7 +14,7 @@ Going MissingNameWriter::add(const NumberSpan& span) {
     line_.resize(prefixLength_);
     number.appendDigits(line_, width_);
     line_.append(after_);
-    writeText(line_);
+    writeText(mask_ != nullptr ? mask_(line_) : line_);
     writeLineEnd();
     const Going going = goingOn();
     if (going != Going::on) return going;

@@ -9,6 +9,12 @@
 //                                     count) fails, and so does every read after it, ...
 //   GAPWARDEN_FAULT_READ_ERROR=NAME   ... with this error (EIO unless set: EIO, EACCES, ...),
 //   GAPWARDEN_FAULT_READ_RUN=COMMAND  ... or, instead, runs this shell command once and goes on
+//   GAPWARDEN_FAULT_READ_ONCE=1       the read at the fault fails, and the reads after it go on
+//                                     (as after a signal that interrupted it)
+//   GAPWARDEN_FAULT_TYPES_UNKNOWN=1   directory reads tell every entry's type as unknown, as
+//                                     some file systems do, so that each entry costs a stat
+//   GAPWARDEN_FAULT_STAT_NAME=NAME    fstatat of an entry of this name fails ...
+//   GAPWARDEN_FAULT_STAT_ERROR=NAME   ... with this error (EIO unless set)
 //   GAPWARDEN_FAULT_READ_DELAY_MS=M   each directory read waits M ms first, and hands out a
 //                                     single entry (readdir does anyway)
 //   GAPWARDEN_FAULT_WRITE_AFTER=N     once N bytes went to standard output, writes to it fail
@@ -16,7 +22,7 @@
 //                                     SIGPIPE, as the system does)
 //
 // readdir, readdir64 and getdents64 are all caught, so that the faults stay whichever of them
-// the listing uses.
+// the listing uses; so are fstatat and fstatat64.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -44,14 +50,18 @@ struct Settings {
   ino_t folderInode = 0;
   Fault read;
   const char* readCommand = nullptr;
+  bool readFailsOnce = false;
+  bool typesUnknown = false;
   long readDelayMilliseconds = 0;
+  const char* statName = nullptr;
+  int statError = 0;
   Fault write;
 };
 
 Settings settings;
 std::atomic<long> entriesRead{0};
 std::atomic<long> bytesWritten{0};
-std::atomic<bool> commandRun{false};
+std::atomic<bool> faultPassed{false};  // its command has run, or it failed once
 
 int errorNamed(const char* name, int fallback) {
   if (name == nullptr || *name == '\0') return fallback;
@@ -61,7 +71,8 @@ int errorNamed(const char* name, int fallback) {
   };
   static const Named known[] = {{"EIO", EIO},       {"EACCES", EACCES}, {"ENOENT", ENOENT},
                                 {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE},   {"EBADF", EBADF},
-                                {"EDQUOT", EDQUOT}, {"ENOMEM", ENOMEM}, {"ESTALE", ESTALE}};
+                                {"EDQUOT", EDQUOT}, {"ENOMEM", ENOMEM}, {"ESTALE", ESTALE},
+                                {"EINTR", EINTR},   {"ELOOP", ELOOP},   {"ENOTDIR", ENOTDIR}};
   for (const Named& entry : known) {
     if (std::strcmp(entry.name, name) == 0) return entry.error;
   }
@@ -85,6 +96,10 @@ __attribute__((constructor)) void readSettings() {
   settings.read.after = numberNamed("GAPWARDEN_FAULT_READ_AFTER");
   settings.read.error = errorNamed(std::getenv("GAPWARDEN_FAULT_READ_ERROR"), EIO);
   settings.readCommand = std::getenv("GAPWARDEN_FAULT_READ_RUN");
+  settings.readFailsOnce = numberNamed("GAPWARDEN_FAULT_READ_ONCE") > 0;
+  settings.typesUnknown = numberNamed("GAPWARDEN_FAULT_TYPES_UNKNOWN") > 0;
+  settings.statName = std::getenv("GAPWARDEN_FAULT_STAT_NAME");
+  settings.statError = errorNamed(std::getenv("GAPWARDEN_FAULT_STAT_ERROR"), EIO);
   settings.readDelayMilliseconds = numberNamed("GAPWARDEN_FAULT_READ_DELAY_MS");
   settings.write.after = numberNamed("GAPWARDEN_FAULT_WRITE_AFTER");
   settings.write.error = errorNamed(std::getenv("GAPWARDEN_FAULT_WRITE_ERROR"), ENOSPC);
@@ -111,9 +126,9 @@ void waitBeforeRead() {
 }
 
 // Entries the next read may still deliver before the fault, or -1 for any number: no fault
-// is set, or its command has run.
+// is set, or it has passed.
 long entriesAllowed() {
-  if (settings.read.after < 0 || commandRun) return -1;
+  if (settings.read.after < 0 || faultPassed) return -1;
   return std::max(0L, settings.read.after - entriesRead.load());
 }
 
@@ -121,13 +136,14 @@ long entriesAllowed() {
 // command has run.
 bool readFails() {
   if (settings.readCommand == nullptr) {
+    if (settings.readFailsOnce) faultPassed = true;
     errno = settings.read.error;
     return true;
   }
   const int saved = errno;
   unsetenv("LD_PRELOAD");  // the command's own directory reads are its own
   [[maybe_unused]] const int status = std::system(settings.readCommand);
-  commandRun = true;
+  faultPassed = true;
   errno = saved;
   return false;
 }
@@ -140,7 +156,15 @@ Entry* readEntry(DIR* directory, const char* name) {
   if (entriesAllowed() == 0 && readFails()) return nullptr;
   Entry* entry = real(directory);
   if (entry != nullptr) ++entriesRead;
+  if (entry != nullptr && settings.typesUnknown) entry->d_type = DT_UNKNOWN;
   return entry;
+}
+
+// Whether a stat of this path is to fail: its last component is the name set.
+bool statFails(const char* path) {
+  if (settings.statName == nullptr) return false;
+  const char* slash = std::strrchr(path, '/');
+  return std::strcmp(slash != nullptr ? slash + 1 : path, settings.statName) == 0;
 }
 
 }  // namespace
@@ -173,7 +197,32 @@ ssize_t getdents64(int fd, void* buffer, size_t size) {
     ++entriesRead;
   }
   if (kept < got) lseek(fd, last->d_off, SEEK_SET);
+  if (settings.typesUnknown) {
+    for (ssize_t at = 0; at < kept;) {
+      auto* record = reinterpret_cast<dirent64*>(bytes + at);
+      record->d_type = DT_UNKNOWN;
+      at += record->d_reclen;
+    }
+  }
   return kept;
+}
+
+int fstatat(int folderFd, const char* path, struct stat* info, int flags) {
+  static const auto real = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  if (statFails(path)) {
+    errno = settings.statError;
+    return -1;
+  }
+  return real(folderFd, path, info, flags);
+}
+
+int fstatat64(int folderFd, const char* path, struct stat64* info, int flags) {
+  static const auto real = next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+  if (statFails(path)) {
+    errno = settings.statError;
+    return -1;
+  }
+  return real(folderFd, path, info, flags);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {

@@ -67,6 +67,7 @@ void setTextColour(int foreground) {
 }
 // Every colour change is recorded, whatever the choice of colours.
 bool coloursShown() { return true; }
+bool reportOnTerminal() { return current.reportOnTerminal; }
 bool pollKey() { return ++current.polls == current.keyAtPoll; }
 bool pollKeyNow() { return pollKey(); }
 bool outputStopped() { return current.faulted; }

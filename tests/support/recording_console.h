@@ -39,6 +39,7 @@ struct Recording {
   OutputFault fault;
   bool faulted = false;
   std::size_t progressColumns = 0;  // what progressLineColumns() answers: 0, no line is shown
+  bool reportOnTerminal = false;    // what reportOnTerminal() answers
   std::vector<ProgressEvent> progress;
 };
 
