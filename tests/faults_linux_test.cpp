@@ -134,6 +134,36 @@ TEST(Faults, EndTheRunWithTheirMessageAndCode) {
   }
 }
 
+TEST(Faults, EndTheRunWhenMemoryRunsOutOnAWorkThread) {
+  // Enough names for the sort and the padding to share their work out over threads; every
+  // allocation fails on the threads started after the listing's, none on the main thread.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's runtime must own malloc";
+#endif
+  TempFolder folder;
+  for (int i = 1; i <= 40000; ++i) {
+    if (i % 7 == 0) continue;
+    const std::string name = "take" + std::to_string(i % 13) + "_" + std::to_string(i) + ".exr";
+    const int fd = ::open((folder.path() / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  const std::string target = folder.path().string();
+  for (const char* answer : {"", "--missing"}) {
+    SCOPED_TRACE(answer);
+    std::vector<std::string> arguments{target};
+    if (*answer != '\0') arguments.insert(arguments.begin(), answer);
+    BinarySetup setup;
+    setup.environment = {std::string("LD_PRELOAD=") + GAPWARDEN_ALLOCATION_FAULT,
+                         "GAPWARDEN_FAULT_ALLOCATION_THREAD=2"};
+    const BinaryRun run = runBinary(arguments, setup);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "gapwarden: Error: out of memory\n");
+  }
+}
+
 TEST(Faults, NeverReportAFolderRemovedWhileItIsRead) {
   // The folder and its files go when the listing has read some of its entries; the entries
   // read ahead of the removal still come, but the report would show files that are gone.
