@@ -252,6 +252,50 @@ TEST(Faults, LeaveTheRestOfATreeToBeReported) {
   }
 }
 
+TEST(Faults, NeverFollowAFolderSwappedForALinkWhileTheTreeIsRead) {
+  // Once the root is read, its folder b becomes a link to a folder outside the tree. Without
+  // -L the link is not followed: b is no folder any more. With -L it is, as any link.
+  TempFolder tree;
+  TempFolder outside;
+  outside.addFiles({"x1", "x3"});
+  const std::string r = tree.withSeparator();
+  const std::string b = (tree.path() / "b").string();
+  const std::string swap =
+      "rm -rf '" + b + "' && ln -s '" + outside.path().string() + "' '" + b + "'";
+  struct Case {
+    bool followLinks;
+    int exitCode;
+    std::string bLine;
+    std::string summary;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {false, 4, "", "2 FOLDERS READ, 1 UNREADABLE, 2 SEQUENCES, 2 MISSING NUMBERS\n",
+       "gapwarden: Error: can't read folder \"" + r + "b/\": Not a directory\n"},
+      {true, 0, r + "b/x1[2]3  (1/3 missing)\n",
+       "3 FOLDERS READ, 3 SEQUENCES, 3 MISSING NUMBERS\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(c.followLinks ? "-L, " : "") + threads + " threads");
+      std::filesystem::remove(b);
+      tree.addFiles({"a1", "a3", "b/f1", "b/f3", "c/c1", "c/c3"});
+      BinarySetup setup;
+      // ".", "..", a1, a3, b and c: the swap comes once the root is read.
+      setup.environment = faultEnvironment({"GAPWARDEN_FAULT_READ_FOLDER=" + tree.path().string(),
+                                            "GAPWARDEN_FAULT_READ_AFTER=6",
+                                            "GAPWARDEN_FAULT_READ_RUN=" + swap});
+      std::vector<std::string> arguments{"-r", "-j", threads, r};
+      if (c.followLinks) arguments.insert(arguments.begin(), "-L");
+      const BinaryRun run = runBinary(arguments, setup);
+      EXPECT_EQ(run.exitCode, c.exitCode);
+      EXPECT_EQ(run.output, r + "a1[2]3  (1/3 missing)\n" + c.bLine + r +
+                                "c/c1[2]3  (1/3 missing)\n" + c.summary);
+      EXPECT_EQ(run.errors, c.errors);
+    }
+  }
+}
+
 TEST(Faults, StopATreeAtAKeyWhileItsFoldersAreRead) {
   // Each entry takes 10 ms to read: the root half a second, the walk some 1.5 s, and the key
   // comes while the tool waits for the next folder.

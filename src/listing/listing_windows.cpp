@@ -160,7 +160,9 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDe
   return {};
 }
 
-void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+// The folders of a tree are searched by their paths; the parent is not used.
+void listTreeFolder(const std::string& folder, const FolderHandle&, const TreeListing& how,
+                    ListedFolder& listed) {
   const std::wstring wideFolder = systemPath(folder);
   // One search finds the folders, and the files where every file is listed; a pattern that
   // narrows them has its own search, so that it means what it means to a single folder.
