@@ -311,8 +311,10 @@ void initConsole() {
   }
   // No processed input: Ctrl+C typed at the console becomes a key press the report sees.
   if (usable(state.input)) SetConsoleMode(state.input, 0);
-  state.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               0, nullptr);
+  // Write access too: FlushConsoleInputBuffer needs it.
+  state.keyboard = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
   // Keys typed before the tool started were meant for what ran before it.
   if (usable(state.keyboard)) FlushConsoleInputBuffer(state.keyboard);
 }
