@@ -3,10 +3,12 @@
 // report, and a key that stops the reading; redirected output stays as it is.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fault_shim.h"
@@ -155,4 +157,40 @@ TEST(SlowTree, ShowsItsFoldersInTheProgressLineAndStopsAtAKey) {
   EXPECT_TRUE(stopped.modeKept);
   EXPECT_TRUE(stopped.screen.ends_with("^C\r\n")) << stopped.screen;
   EXPECT_EQ(stopped.screen.find("FOLDERS READ"), std::string::npos) << stopped.screen;
+}
+
+TEST(HungFolder, StopsAtAKeyWhileItsTestHasNotReturned) {
+  // Every stat waits while the hold file is there, as on a mount that hangs: the path's and the
+  // folder's tests among them. The hold goes once the run has ended, or after 10 s, when a key
+  // typed at 0.3 s should have ended it long before.
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  TempFolder holds;
+  const std::filesystem::path hold = holds.path() / "hold";
+  TerminalSetup setup;
+  setup.environment = faultEnvironment({"GAPWARDEN_FAULT_STAT_HOLD=" + hold.string()});
+  setup.pauseMilliseconds = 300;
+  setup.keysAfterPause = "x";
+  // Without a separator the path's kind is asked first; with one, only the folder is tested.
+  for (const std::string& path : {folder.path().string(), folder.withSeparator()}) {
+    SCOPED_TRACE(path);
+    std::ofstream{hold};
+    std::atomic<bool> ended{false};
+    bool releasedWhileRunning = false;
+    std::thread release([&] {
+      for (int waited = 0; waited < 10000 && !ended; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      releasedWhileRunning = !ended;
+      std::filesystem::remove(hold);
+    });
+    const TerminalRun run = runOnTerminal({path}, setup);
+    ended = true;
+    release.join();
+    EXPECT_FALSE(releasedWhileRunning);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_TRUE(run.screen.ends_with("^C\r\n")) << run.screen;
+    EXPECT_EQ(run.screen.find("FILES BELONGING"), std::string::npos) << run.screen;
+  }
 }

@@ -2,6 +2,7 @@
 // calls for each folder it reports, whatever found the folder.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
 #include "app/request.h"
+#include "console/console.h"
 #include "report/options.h"
 #include "report/page_summary.h"
 
@@ -59,7 +61,8 @@ FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
 void startReport(Run& run);
 
 // Tests a folder before it is listed: true when it exists; else its message is written and
-// `outcome` says what the run makes of it.
+// `outcome` says what the run makes of it. The test runs where this thread can leave it: a key
+// while it waits stops the run.
 bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome);
 
 // The end of a folder that holds nothing to report or answer: its message, except in a tree,
@@ -82,6 +85,15 @@ FolderOutcome outcomeOfStop(const Run& run);
 // The end of a run that a key stopped: "^C" where the report goes, or on standard error beside
 // an answer, whose standard output holds nothing but the answer.
 FolderOutcome outcomeOfKey(const Run& run);
+
+// Waits for a call that may block, looking at the keyboard while it waits: false at a key.
+template <class Call>
+bool waitUnlessKey(Call& call) {
+  while (!call.wait(std::chrono::milliseconds(20))) {
+    if (pollKeyNow()) return false;
+  }
+  return true;
+}
 
 // A failure of the system, on standard error on every platform, after the program's name.
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,

@@ -220,6 +220,7 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   for (const FolderJob& job : jobs) {
     FolderOutcome outcome;
     if (!testFolder(run, job.folderPart, outcome)) {
+      if (outcome.stopsRun) return outcome;
       exitCode = std::max(exitCode, outcome.exitCode);
       continue;
     }

@@ -9,6 +9,7 @@
 #include "app/report_list.h"
 #include "app/report_tree.h"
 #include "console/console.h"
+#include "listing/leavable_call.h"
 #include "listing/listing.h"
 #include "report/html_page.h"
 
@@ -65,7 +66,11 @@ int reportPaths(const Request& request, const HostStyle& host) {
     exitCode = outcome.exitCode;
     if (outcome.stopsRun) return exitCode;
   } else {
-    const std::vector<FolderJob> jobs = planFolders(request.paths, host);
+    // The paths are asked what they name where this thread can leave the asking at a key.
+    LeavableCall<std::vector<FolderJob>> planning(
+        [paths = request.paths, &host] { return planFolders(paths, host); });
+    if (!waitUnlessKey(planning)) return outcomeOfKey(run).exitCode;
+    const std::vector<FolderJob> jobs = planning.take();
     run.pageSubject = pageSubjectFor(host, jobs);
     if (walksTrees) {
       const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
