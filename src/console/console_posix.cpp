@@ -91,13 +91,12 @@ void giveTerminalBack() {
   if (progressLineShown) writeFromHandler(STDERR_FILENO, eraseLine);
 }
 
-// Sets the key mode again after the tool was stopped, where it is still the terminal's
-// foreground (continued in the background, the terminal is the shell's), and shows the
-// progress line again.
+// Sets the key mode again after the tool was stopped (a shell sets its own mode meanwhile),
+// where it is the terminal's foreground again (continued in the background, the terminal is
+// the shell's), and shows the progress line again.
 void takeTerminalAgain() {
   const int fd = keyModeFd;
-  if (fd >= 0 && modeChangedFd < 0 && tcgetpgrp(fd) == getpgrp() &&
-      tcsetattr(fd, TCSANOW, &keyMode) == 0) {
+  if (fd >= 0 && tcgetpgrp(fd) == getpgrp() && tcsetattr(fd, TCSANOW, &keyMode) == 0) {
     modeChangedFd = fd;
   }
   if (progressLineShown && !shownProgressBusy) {
