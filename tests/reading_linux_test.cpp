@@ -134,6 +134,23 @@ TEST_F(SlowFolder, StopsAtAKeyWhileAReadHasNotReturned) {
   EXPECT_TRUE(answer.screen.ends_with("^C\r\n")) << answer.screen;
 }
 
+TEST_F(SlowFolder, ErasesItsProgressLineWhenStoppedAndShowsItAgainOnceContinued) {
+  // The line stands from 1 s on; the stop comes at 1.5 s, while the folder is still read.
+  StoppedSetup setup;
+  setup.environment = slowReads();
+  setup.stopAfterMilliseconds = 1500;
+  const StoppedRun stopped = runStoppedOnTerminal({target()}, setup);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.modeGivenBack);
+  EXPECT_NE(stopped.screenAtStop.find("reading "), std::string::npos) << stopped.screenAtStop;
+  EXPECT_TRUE(stopped.screenAtStop.ends_with(erase)) << stopped.screenAtStop;
+  const std::string afterStop = stopped.run.screen.substr(stopped.screenAtStop.size());
+  EXPECT_TRUE(afterStop.starts_with("\rreading ")) << afterStop;
+  EXPECT_EQ(stopped.run.exitCode, 0);
+  EXPECT_TRUE(stopped.run.modeKept);
+  EXPECT_TRUE(stopped.run.screen.ends_with("^C\r\n")) << stopped.run.screen;
+}
+
 TEST(SlowTree, ShowsItsFoldersInTheProgressLineAndStopsAtAKey) {
   TempFolder tree;
   tree.addFiles({"a/f1.exr", "a/f3.exr", "b/g1.exr", "b/g2.exr"});

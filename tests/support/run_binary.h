@@ -91,6 +91,7 @@ struct StoppedSetup {
   int stopAfterMilliseconds = 300;  // SIGTSTP is sent then; the terminal is not read until then
   int keyAfterMilliseconds = 300;   // after SIGCONT, the key is typed then, the terminal read after
   std::string key = "x";
+  std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
 };
 
 struct StoppedRun {

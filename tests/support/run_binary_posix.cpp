@@ -367,7 +367,8 @@ void readScreen(int master, std::string& screen, int milliseconds) {
 // In the session leader of the terminal: starts the binary as the terminal's foreground job
 // and tells the runner through `report` its process id, each stop ('S') and its end ('E' and
 // the wait status).
-[[noreturn]] void leadSession(const std::vector<std::string>& arguments, int slave, int report) {
+[[noreturn]] void leadSession(const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment, int slave, int report) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   signal(SIGTTOU, SIG_IGN);  // for tcsetpgrp from outside the foreground
@@ -381,6 +382,7 @@ void readScreen(int master, std::string& screen, int milliseconds) {
     dup2(slave, 1);
     dup2(slave, 2);
     setEnvironment({"TERM=xterm-256color", "NO_COLOR"});
+    setEnvironment(environment);
     setLimits(0);
     execv(argv[0], argv.data());
     _exit(127);
@@ -416,7 +418,7 @@ StoppedRun runStoppedOnTerminal(const std::vector<std::string>& arguments,
   if (leader == 0) {
     close(master);
     close(report[0]);
-    leadSession(arguments, slave, report[1]);
+    leadSession(arguments, setup.environment, slave, report[1]);
   }
   close(report[1]);
   pid_t job = -1;
