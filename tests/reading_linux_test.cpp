@@ -188,9 +188,12 @@ TEST(HungFolder, StopsAtAKeyWhileItsTestHasNotReturned) {
   setup.environment = faultEnvironment({"GAPWARDEN_FAULT_STAT_HOLD=" + hold.string()});
   setup.pauseMilliseconds = 300;
   setup.keysAfterPause = "x";
-  // Without a separator the path's kind is asked first; with one, only the folder is tested.
-  for (const std::string& path : {folder.path().string(), folder.withSeparator()}) {
-    SCOPED_TRACE(path);
+  // Without a separator the path's kind is asked first; with one, only the folder is tested;
+  // a tree's paths are asked whether they are files first.
+  const std::vector<std::vector<std::string>> commands = {
+      {folder.path().string()}, {folder.withSeparator()}, {"-r", folder.withSeparator()}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
     std::ofstream{hold};
     std::atomic<bool> ended{false};
     bool releasedWhileRunning = false;
@@ -201,7 +204,7 @@ TEST(HungFolder, StopsAtAKeyWhileItsTestHasNotReturned) {
       releasedWhileRunning = !ended;
       std::filesystem::remove(hold);
     });
-    const TerminalRun run = runOnTerminal({path}, setup);
+    const TerminalRun run = runOnTerminal(command, setup);
     ended = true;
     release.join();
     EXPECT_FALSE(releasedWhileRunning);

@@ -52,12 +52,16 @@ std::string fileInTree(const std::vector<std::string>& paths, const HostStyle& h
 
 int reportPaths(const Request& request, const HostStyle& host) {
   const bool walksTrees = request.tree.recursive;
+  Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet};
   if (walksTrees) {
-    const std::string refusal = fileInTree(request.paths, host);
+    // Asked where this thread can leave the asking at a key, as the paths' kinds below.
+    LeavableCall<std::string> asking(
+        [paths = request.paths, &host] { return fileInTree(paths, host); });
+    if (!waitUnlessKey(asking)) return outcomeOfKey(run).exitCode;
+    const std::string refusal = asking.take();
     if (!refusal.empty()) return refuse(host, refusal);
   }
   if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
-  Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet};
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   if (run.options.htmlOutput) chooseOutputForm(OutputForm::html);
   int exitCode = EXIT_DONE;
@@ -66,7 +70,8 @@ int reportPaths(const Request& request, const HostStyle& host) {
     exitCode = outcome.exitCode;
     if (outcome.stopsRun) return exitCode;
   } else {
-    // The paths are asked what they name where this thread can leave the asking at a key.
+    // The paths are asked what they name where this thread can leave the asking at a key: a
+    // stat may wait on a mount that hangs.
     LeavableCall<std::vector<FolderJob>> planning(
         [paths = request.paths, &host] { return planFolders(paths, host); });
     if (!waitUnlessKey(planning)) return outcomeOfKey(run).exitCode;
