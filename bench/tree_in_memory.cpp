@@ -35,7 +35,8 @@ std::size_t numberAfter(const std::string& path, const char* word) {
 
 // /tree/shotNNN/takeNNN/frame_NNNNNNN.exr, as bench/make_tree.cpp makes a wide tree on disk,
 // with about one number in a hundred left out.
-void listTreeFolder(const std::string& folder, const TreeListing&, ListedFolder& listed) {
+void listTreeFolder(const std::string& folder, const FolderHandle&, const TreeListing&,
+                    ListedFolder& listed) {
   const std::size_t level =
       static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '/')) - 2;
   const std::size_t folders = (treeFiles + filesPerFolder - 1) / filesPerFolder;

@@ -169,6 +169,66 @@ TEST(WindowsBinary, EndsWithAMessageWhenThereIsNothingToReport) {
   }
 }
 
+namespace {
+
+// Sets a variable of the test's environment, which the tool inherits, for the life of a test.
+class TestVariable {
+ public:
+  TestVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~TestVariable() { SetEnvironmentVariableW(name_, nullptr); }
+  TestVariable(const TestVariable&) = delete;
+  TestVariable& operator=(const TestVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+};
+
+}  // namespace
+
+TEST(WindowsBinary, TellsAFolderThatCantBeReadFromOneThatIsMissing) {
+  // The copy of the tool whose reads and folder tests fail as the test says.
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  const std::string base = folder.withSeparator();
+  const std::wstring program = windowsPathOf(GAPWARDEN_SLOW_READS_BINARY);
+  struct Case {
+    const wchar_t* variable;
+    DWORD error;
+    unsigned long exitCode;
+    std::string output;  // the whole output, or the beginning of the message on standard error
+  };
+  const std::string cantRead = "Gapwarden: Error: can't read folder \"" + base + "\": ";
+  const Case cases[] = {
+      {L"GAPWARDEN_TEST_READ_ERROR", ERROR_NOT_READY, 4, cantRead},
+      {L"GAPWARDEN_TEST_READ_ERROR", ERROR_BAD_NETPATH, 4, cantRead},
+      {L"GAPWARDEN_TEST_READ_ERROR", ERROR_NETNAME_DELETED, 4, cantRead},
+      {L"GAPWARDEN_TEST_READ_ERROR", ERROR_ACCESS_DENIED, 4, cantRead},
+      {L"GAPWARDEN_TEST_READ_ERROR", ERROR_PATH_NOT_FOUND, 2,
+       "No files found in \"" + base + "\"\r\n"},
+      {L"GAPWARDEN_TEST_FOLDER_TEST_ERROR", ERROR_NOT_READY, 4, cantRead},
+      {L"GAPWARDEN_TEST_FOLDER_TEST_ERROR", ERROR_BAD_NETPATH, 4, cantRead},
+      {L"GAPWARDEN_TEST_FOLDER_TEST_ERROR", ERROR_PATH_NOT_FOUND, 2,
+       "Error: folder \"" + base + "\" doesn't exist\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.error));
+    const TestVariable fault(c.variable, std::to_wstring(c.error));
+    const ExeRun run = runCommandLine(L"\"" + program + L"\" " + widen(base), {}, program);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.exitCode == 4) {
+      // On standard error, the system's reason after it on the same line.
+      EXPECT_EQ(run.output, "");
+      EXPECT_TRUE(run.errors.starts_with(c.output)) << run.errors;
+      EXPECT_GT(run.errors.size(), c.output.size() + 2) << run.errors;
+      EXPECT_TRUE(run.errors.ends_with("\r\n")) << run.errors;
+    } else {
+      EXPECT_EQ(run.output, c.output);
+    }
+  }
+}
+
 TEST(WindowsBinary, TakesADriveLetterAsItsRoot) {
   const ExeRun root = runWithTail("C:\\*.*");
   EXPECT_TRUE(root.exitCode == 0 || root.exitCode == 2);

@@ -33,8 +33,11 @@ ConsoleRequest onFolder(const fs::path& folder) {
   return request;
 }
 
-constexpr unsigned processedOutputWithWrap = 3;
-constexpr unsigned defaultInputMode = 7;  // processed, line and echo input
+// The console as the holder sets it before the run: blue on green, processed output without
+// wrap, processed, line and echo input.
+constexpr unsigned holdersAttribute = FOREGROUND_BLUE | BACKGROUND_GREEN;
+constexpr unsigned holdersOutputMode = ENABLE_PROCESSED_OUTPUT;
+constexpr unsigned defaultInputMode = 7;
 
 }  // namespace
 
@@ -55,10 +58,14 @@ TEST(WindowsConsole, ShowsTheReportInItsColours) {
   EXPECT_EQ(run.rows[2].colours,
             colours({{'7', base + L"img"}, {'f', L"1..2"}, {'c', L"[3]"}, {'f', L"4"},
                      {'7', L".jpg"}, {'e', L"  (1/4 missing)"}}));
-  // Light grey on black at the end, whatever the console showed before; modes stay set.
-  EXPECT_EQ(run.attribute, 7u);
-  EXPECT_EQ(run.outputMode, processedOutputWithWrap);
-  EXPECT_EQ(run.inputMode, 0u);
+  // The console's own background under every colour, and its attribute and modes as they
+  // were before the run.
+  for (const ScreenRow& row : run.rows) {
+    EXPECT_EQ(row.backgrounds, std::string(row.text.size(), '2'));
+  }
+  EXPECT_EQ(run.attribute, holdersAttribute);
+  EXPECT_EQ(run.outputMode, holdersOutputMode);
+  EXPECT_EQ(run.inputMode, defaultInputMode);
 }
 
 TEST(WindowsConsole, ShowsTheUsageInItsColours) {
@@ -76,7 +83,7 @@ TEST(WindowsConsole, ShowsTheUsageInItsColours) {
   EXPECT_EQ(run.rows[6].colours,
             colours({{'7', indent + L"command as is: \"Gapwarden -h D:\\my\\path"},
                      {'f', L" > listing.htm"}, {'7', L"\""}}));
-  EXPECT_EQ(run.attribute, 7u);
+  EXPECT_EQ(run.attribute, holdersAttribute);
 }
 
 // Bytes written to a console with WriteFile are decoded with the console's OEM code page, so
@@ -109,8 +116,8 @@ TEST(WindowsConsole, KeepsColoursOutOfRedirectedOutput) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
             "2 FILES BELONGING TO ONE OR MORE SEQUENCES\r\n- 1 sequence:   [red]=missing\r\n" +
                 folder.withSeparator() + "img1[2]3.jpg  (1/3 missing)\r\n\r\n");
-  // The colours went to the console of standard error, and end at light grey.
-  EXPECT_EQ(run.attribute, 7u);
+  // The colours went to the console of standard error, which gets its own back at the end.
+  EXPECT_EQ(run.attribute, holdersAttribute);
 }
 
 namespace {
@@ -156,21 +163,20 @@ TEST(WindowsConsole, StopsAtAKeyPressOnly) {
     std::string typedAhead;
     std::string pressed;
     bool stops;
-    unsigned long inputMode;
   };
   const Case cases[] = {
       // The keyboard is the console's input buffer, whatever standard input is: the file's
       // keys are never read. This run's screen is the whole report, for the others.
-      {typed.string(), "", "", false, defaultInputMode},
-      {"console", "", "q", true, 0},
+      {typed.string(), "", "", false},
+      {"console", "", "q", true},
       // With no processed input the console delivers Ctrl+C as a key with character 3.
-      {"console", "", "ctrl+c", true, 0},
-      {"console", "", "shift,ctrl,capslock,release,mouse,focus,size", false, 0},
-      {"console", "", "shift,release,q", true, 0},
-      {"nul", "", "q", true, defaultInputMode},
-      {"console", "q", "", false, 0},
-      {"console", "q", "shift", false, 0},
-      {"console", "ctrl+c", "q", true, 0},
+      {"console", "", "ctrl+c", true},
+      {"console", "", "shift,ctrl,capslock,release,mouse,focus,size", false},
+      {"console", "", "shift,release,q", true},
+      {"nul", "", "q", true},
+      {"console", "q", "", false},
+      {"console", "q", "shift", false},
+      {"console", "ctrl+c", "q", true},
   };
   std::wstring wholeReport;
   for (const Case& c : cases) {
@@ -189,7 +195,8 @@ TEST(WindowsConsole, StopsAtAKeyPressOnly) {
     }
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.inputMode, c.inputMode);
+    // The input mode as it was, however the run ended.
+    EXPECT_EQ(run.inputMode, defaultInputMode);
     if (!c.pressed.empty()) {
       ASSERT_GE(run.runEventsAt, 2000) << "the keys came after the end";
     }

@@ -134,6 +134,36 @@ TEST(Faults, EndTheRunWithTheirMessageAndCode) {
   }
 }
 
+TEST(Faults, EndTheRunWhenMemoryRunsOutOnAWorkThread) {
+  // Enough names for the sort and the padding to share their work out over threads; every
+  // allocation fails on the threads started after the listing's, none on the main thread.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's runtime must own malloc";
+#endif
+  TempFolder folder;
+  for (int i = 1; i <= 40000; ++i) {
+    if (i % 7 == 0) continue;
+    const std::string name = "take" + std::to_string(i % 13) + "_" + std::to_string(i) + ".exr";
+    const int fd = ::open((folder.path() / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  const std::string target = folder.path().string();
+  for (const char* answer : {"", "--missing"}) {
+    SCOPED_TRACE(answer);
+    std::vector<std::string> arguments{target};
+    if (*answer != '\0') arguments.insert(arguments.begin(), answer);
+    BinarySetup setup;
+    setup.environment = {std::string("LD_PRELOAD=") + GAPWARDEN_ALLOCATION_FAULT,
+                         "GAPWARDEN_FAULT_ALLOCATION_THREAD=2"};
+    const BinaryRun run = runBinary(arguments, setup);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "gapwarden: Error: out of memory\n");
+  }
+}
+
 TEST(Faults, NeverReportAFolderRemovedWhileItIsRead) {
   // The folder and its files go when the listing has read some of its entries; the entries
   // read ahead of the removal still come, but the report would show files that are gone.
@@ -218,6 +248,50 @@ TEST(Faults, LeaveTheRestOfATreeToBeReported) {
                                 "2 FOLDERS READ, 1 UNREADABLE, 2 SEQUENCES, 2 MISSING NUMBERS\n");
       EXPECT_EQ(run.errors,
                 "gapwarden: Error: can't read folder \"" + r + "b/\": " + c.reason + "\n");
+    }
+  }
+}
+
+TEST(Faults, NeverFollowAFolderSwappedForALinkWhileTheTreeIsRead) {
+  // Once the root is read, its folder b becomes a link to a folder outside the tree. Without
+  // -L the link is not followed: b is no folder any more. With -L it is, as any link.
+  TempFolder tree;
+  TempFolder outside;
+  outside.addFiles({"x1", "x3"});
+  const std::string r = tree.withSeparator();
+  const std::string b = (tree.path() / "b").string();
+  const std::string swap =
+      "rm -rf '" + b + "' && ln -s '" + outside.path().string() + "' '" + b + "'";
+  struct Case {
+    bool followLinks;
+    int exitCode;
+    std::string bLine;
+    std::string summary;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {false, 4, "", "2 FOLDERS READ, 1 UNREADABLE, 2 SEQUENCES, 2 MISSING NUMBERS\n",
+       "gapwarden: Error: can't read folder \"" + r + "b/\": Not a directory\n"},
+      {true, 0, r + "b/x1[2]3  (1/3 missing)\n",
+       "3 FOLDERS READ, 3 SEQUENCES, 3 MISSING NUMBERS\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(c.followLinks ? "-L, " : "") + threads + " threads");
+      std::filesystem::remove(b);
+      tree.addFiles({"a1", "a3", "b/f1", "b/f3", "c/c1", "c/c3"});
+      BinarySetup setup;
+      // ".", "..", a1, a3, b and c: the swap comes once the root is read.
+      setup.environment = faultEnvironment({"GAPWARDEN_FAULT_READ_FOLDER=" + tree.path().string(),
+                                            "GAPWARDEN_FAULT_READ_AFTER=6",
+                                            "GAPWARDEN_FAULT_READ_RUN=" + swap});
+      std::vector<std::string> arguments{"-r", "-j", threads, r};
+      if (c.followLinks) arguments.insert(arguments.begin(), "-L");
+      const BinaryRun run = runBinary(arguments, setup);
+      EXPECT_EQ(run.exitCode, c.exitCode);
+      EXPECT_EQ(run.output, r + "a1[2]3  (1/3 missing)\n" + c.bLine + r +
+                                "c/c1[2]3  (1/3 missing)\n" + c.summary);
+      EXPECT_EQ(run.errors, c.errors);
     }
   }
 }

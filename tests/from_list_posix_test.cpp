@@ -1,14 +1,21 @@
 // The real binary on lists of paths (--from): the same bytes as on the folders the list was
 // made from, the line ends and formats of the usual listing commands, and lists that are bad,
 // cut short or can't be read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/run_binary.h"
@@ -280,6 +287,35 @@ TEST(ListBinary, TakesAnUnfinishedLastLineAndFailsWhereTheListCantBeRead) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors, c.errors);
   }
+}
+
+TEST(ListBinary, StopsAtAKeyWhileItWaitsForTheListsWriter) {
+  // Opening a named pipe waits for its writer. One comes only if the tool still waits after
+  // 10 s, when a key typed at 0.3 s should have ended the run long before.
+  TempFolder folder;
+  const std::string pipe = (folder.path() / "list").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> ended{false};
+  bool writerNeeded = false;
+  std::thread writer([&] {
+    for (int waited = 0; waited < 10000 && !ended; waited += 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Opens only where a reader waits for it.
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    writerNeeded = fd >= 0;
+    if (fd >= 0) ::close(fd);
+  });
+  TerminalSetup setup;
+  setup.pauseMilliseconds = 300;
+  setup.keysAfterPause = "x";
+  const TerminalRun run = runOnTerminal({"--from", pipe}, setup);
+  ended = true;
+  writer.join();
+  EXPECT_FALSE(writerNeeded);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_TRUE(run.screen.ends_with("^C\r\n")) << run.screen;
 }
 
 TEST(ListBinary, LooksAtTheKeyboardWhileTheListIsSlow) {

@@ -3,10 +3,12 @@
 // report, and a key that stops the reading; redirected output stays as it is.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/colour_lines.h"
@@ -136,6 +138,23 @@ TEST_F(SlowFolder, StopsAtAKeyWhileAReadHasNotReturned) {
   EXPECT_TRUE(answer.screen.ends_with("^C\r\n")) << answer.screen;
 }
 
+TEST_F(SlowFolder, ErasesItsProgressLineWhenStoppedAndShowsItAgainOnceContinued) {
+  // The line stands from 1 s on; the stop comes at 1.5 s, while the folder is still read.
+  StoppedSetup setup;
+  setup.environment = slowReads();
+  setup.stopAfterMilliseconds = 1500;
+  const StoppedRun stopped = runStoppedOnTerminal({target()}, setup);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.modeGivenBack);
+  EXPECT_NE(stopped.screenAtStop.find("reading "), std::string::npos) << stopped.screenAtStop;
+  EXPECT_TRUE(stopped.screenAtStop.ends_with(erase)) << stopped.screenAtStop;
+  const std::string afterStop = stopped.run.screen.substr(stopped.screenAtStop.size());
+  EXPECT_TRUE(afterStop.starts_with("\rreading ")) << afterStop;
+  EXPECT_EQ(stopped.run.exitCode, 0);
+  EXPECT_TRUE(stopped.run.modeKept);
+  EXPECT_TRUE(stopped.run.screen.ends_with("^C\r\n")) << stopped.run.screen;
+}
+
 TEST(SlowTree, ShowsItsFoldersInTheProgressLineAndStopsAtAKey) {
   TempFolder tree;
   tree.addFiles({"a/f1.exr", "a/f3.exr", "b/g1.exr", "b/g2.exr"});
@@ -162,4 +181,43 @@ TEST(SlowTree, ShowsItsFoldersInTheProgressLineAndStopsAtAKey) {
   EXPECT_TRUE(stopped.modeKept);
   EXPECT_TRUE(stopped.screen.ends_with("^C\r\n")) << stopped.screen;
   EXPECT_EQ(stopped.screen.find("FOLDERS READ"), std::string::npos) << stopped.screen;
+}
+
+TEST(HungFolder, StopsAtAKeyWhileItsTestHasNotReturned) {
+  // Every stat waits while the hold file is there, as on a mount that hangs: the path's and the
+  // folder's tests among them. The hold goes once the run has ended, or after 10 s, when a key
+  // typed at 0.3 s should have ended it long before.
+  TempFolder folder;
+  folder.addFiles({"img1.jpg", "img3.jpg"});
+  TempFolder holds;
+  const std::filesystem::path hold = holds.path() / "hold";
+  TerminalSetup setup;
+  setup.environment = faultEnvironment({"GAPWARDEN_FAULT_STAT_HOLD=" + hold.string()});
+  setup.pauseMilliseconds = 300;
+  setup.keysAfterPause = "x";
+  // Without a separator the path's kind is asked first; with one, only the folder is tested;
+  // a tree's paths are asked whether they are files first.
+  const std::vector<std::vector<std::string>> commands = {
+      {folder.path().string()}, {folder.withSeparator()}, {"-r", folder.withSeparator()}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    std::ofstream{hold};
+    std::atomic<bool> ended{false};
+    bool releasedWhileRunning = false;
+    std::thread release([&] {
+      for (int waited = 0; waited < 10000 && !ended; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      releasedWhileRunning = !ended;
+      std::filesystem::remove(hold);
+    });
+    const TerminalRun run = runOnTerminal(command, setup);
+    ended = true;
+    release.join();
+    EXPECT_FALSE(releasedWhileRunning);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_TRUE(run.screen.ends_with("^C\r\n")) << run.screen;
+    EXPECT_EQ(run.screen.find("FILES BELONGING"), std::string::npos) << run.screen;
+  }
 }

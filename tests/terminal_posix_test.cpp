@@ -174,8 +174,11 @@ TEST(Terminal, GivesTheTerminalBackWhenASignalEndsIt) {
   // Each signal comes while the tool waits on the terminal in the middle of a coloured report.
   TempFolder root;
   const std::filesystem::path folder = longReportFolder(root);
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGINT}) {
+  // The crash signals end it as a crash does, with the terminal given back first.
+  for (const int signalNumber :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+        SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGIO, SIGPWR, SIGSTKFLT,
+        SIGRTMIN, SIGRTMIN + 5, SIGRTMAX, SIGINT}) {
     SCOPED_TRACE(strsignal(signalNumber));
     TerminalSetup signalled;
     signalled.pauseMilliseconds = 300;
@@ -196,6 +199,23 @@ TEST(Terminal, GivesTheTerminalBackWhenASignalEndsIt) {
       EXPECT_TRUE(run.screen.ends_with("\x1b[0m")) << lastBytes(run.screen);
     }
   }
+}
+
+TEST(Terminal, GivesTheTerminalBackWhileStoppedAndTakesKeysAgainOnceContinued) {
+  // SIGTSTP comes while the tool waits on the terminal in the middle of a coloured report.
+  TempFolder root;
+  const std::filesystem::path folder = longReportFolder(root);
+  const StoppedRun stopped = runStoppedOnTerminal({folder.string()}, {});
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.modeGivenBack);
+  EXPECT_TRUE(stopped.screenAtStop.ends_with("\x1b[0m")) << lastBytes(stopped.screenAtStop);
+  // Continued, a key stops the report: the key mode is set again.
+  const TerminalRun& run = stopped.run;
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_TRUE(run.screen.ends_with("\x1b[0m^C\r\n")) << lastBytes(run.screen);
+  EXPECT_EQ(run.screen.find("at depth 2"), std::string::npos);
 }
 
 TEST(Terminal, StopsPromptlyAtAKeyOnASlowTerminal) {

@@ -26,7 +26,8 @@ class FakeTree {
   void add(const std::string& path, FakeFolder folder) { folders_[path] = std::move(folder); }
 
   FolderLister lister() {
-    return [this](const std::string& path, std::size_t, ListedFolder& listed) {
+    return [this](const std::string& path, const FolderHandle&, std::size_t,
+                  ListedFolder& listed) {
       ++listings_;
       const auto found = folders_.find(path);
       ASSERT_NE(found, folders_.end()) << path;
@@ -246,7 +247,8 @@ TEST(TreeWalk, EndsWithoutWaitingForAListingWhenLeft) {
   };
   const auto blocked = std::make_shared<Blocked>();
   TreeWalkSetup setup;
-  setup.lister = [blocked](const std::string&, std::size_t, ListedFolder& listed) {
+  setup.lister = [blocked](const std::string&, const FolderHandle&, std::size_t,
+                           ListedFolder& listed) {
     std::unique_lock<std::mutex> lock(blocked->mutex);
     blocked->listing = true;
     blocked->changed.notify_all();
@@ -291,10 +293,11 @@ TEST(TreeWalk, StartsMoreReadersWhileListingsWaitAndKeepsThePathOrder) {
   paced.threads = 2;
   paced.mostThreads = 64;
   paced.cpus = 2;
-  paced.lister = [inner = tree.lister()](const std::string& path, std::size_t root,
-                                         ListedFolder& listed) {
+  paced.lister = [inner = tree.lister()](const std::string& path,
+                                         const std::shared_ptr<const OpenFolder>& parent,
+                                         std::size_t root, ListedFolder& listed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    inner(path, root, listed);
+    inner(path, parent, root, listed);
   };
   TreeWalk walk(paced, {"r/"});
   std::vector<Seen> seen;

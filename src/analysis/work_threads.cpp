@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -19,9 +20,18 @@ struct Job {
   std::atomic<std::size_t> next{0};
   unsigned seats;        // the kept threads that may still join it
   unsigned working = 0;  // the kept threads that joined it and haven't left
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;  // the first item's failure, set by the thread whose item failed
 
-  void workThrough() {
-    for (std::size_t i = next++; i < count; i = next++) run(context, i);
+  // Takes items until none is left. An item that throws ends the job for every thread: the
+  // items not taken yet are left, and the failure waits for the caller.
+  void workThrough() noexcept {
+    try {
+      for (std::size_t i = next++; i < count; i = next++) run(context, i);
+    } catch (...) {
+      if (!failed.exchange(true)) failure = std::current_exception();
+      next = count;
+    }
   }
 };
 
@@ -30,14 +40,23 @@ struct Job {
 // once every item is taken finds nothing to do, and one that never comes is not waited for.
 class WorkPool {
  public:
+  // Works through the job with the kept threads that join it; returns once none of them
+  // touches it any more.
   void run(Job& job) {
+    bool posted = true;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      open_.push_back(&job);
-      startThreadsForSeats();
+      try {
+        open_.push_back(&job);
+        startThreadsForSeats();
+      } catch (const std::bad_alloc&) {
+        // No room to post the job: this thread does it alone.
+        posted = false;
+      }
     }
-    jobPosted_.notify_all();
+    if (posted) jobPosted_.notify_all();
     job.workThrough();
+    if (!posted) return;
     std::unique_lock<std::mutex> lock(mutex_);
     // No thread joins it from here on; the ones that did finish their last items.
     open_.erase(std::remove(open_.begin(), open_.end(), &job), open_.end());
@@ -100,11 +119,7 @@ WorkPool& workPool() {
 
 void runShared(unsigned helpers, std::size_t count, void (*run)(void* context, std::size_t i),
                void* context) {
-  Job job{run, context, count, {}, helpers};
-  try {
-    workPool().run(job);
-  } catch (const std::bad_alloc&) {
-    // No room to post the job: this thread does it alone, from where it stands.
-    job.workThrough();
-  }
+  Job job{run, context, count, {}, helpers, 0, {false}, {}};
+  workPool().run(job);
+  if (job.failure) std::rethrow_exception(job.failure);
 }

@@ -34,7 +34,7 @@ struct Stripes {
 };
 
 // Runs run(context, i) for every i below `count`, on this thread and on up to `helpers` of
-// the kept threads (work_threads.cpp).
+// the kept threads (work_threads.cpp); throws the first exception an item threw.
 void runShared(unsigned helpers, std::size_t count, void (*run)(void* context, std::size_t i),
                void* context);
 
@@ -43,7 +43,9 @@ void runShared(unsigned helpers, std::size_t count, void (*run)(void* context, s
 // threads a hundred times and more, and starting a thread each time took several
 // milliseconds of a run of a few dozen. This thread works too and never waits for a kept
 // thread to become free: where the system gives fewer threads, or all are busy, the ones
-// there are do all the work. The work must not throw.
+// there are do all the work. Work that throws on any thread (std::bad_alloc, say) ends the
+// call: no thread takes another item, and once none is left in the work the exception is
+// thrown here, on the caller's thread.
 template <class Work>
 void runOnThreads(unsigned threads, std::size_t count, Work work) {
   const auto wanted = static_cast<unsigned>(std::clamp<std::size_t>(count, 1, threads));

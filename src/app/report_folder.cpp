@@ -8,6 +8,7 @@
 #include "app/progress_line.h"
 #include "app/run_tool.h"
 #include "console/console.h"
+#include "listing/leavable_call.h"
 #include "listing/listing.h"
 #include "listing/listing_thread.h"
 #include "report/html_page.h"
@@ -173,9 +174,14 @@ FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart
   return nothingToReport(run, unchecked, folderPart);
 }
 
-bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome) {
+bool testFolder(Run& run, std::string_view folderPart, FolderOutcome& outcome) {
   const std::string shownFolder = shownPath(run.host, folderPart);
-  const FolderCheck check = checkFolder(folderPart);
+  LeavableCall<FolderCheck> test([folder = std::string(folderPart)] { return checkFolder(folder); });
+  if (!waitUnlessKey(test)) {
+    outcome = outcomeOfKey(run);
+    return false;
+  }
+  const FolderCheck check = test.take();
   switch (check.kind) {
     case FolderCheck::Kind::exists:
       return true;

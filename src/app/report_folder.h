@@ -5,6 +5,7 @@
 // complete listing is reported.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/folder_jobs.h"
 #include "app/request.h"
+#include "console/console.h"
 #include "listing/shard.h"
 #include "report/options.h"
 #include "report/page_summary.h"
@@ -69,8 +71,9 @@ FolderOutcome reportNameSet(Run& run, const NameList& names, int maxDepth,
 void startReport(Run& run);
 
 // Tests a folder before it is listed: true when it exists; else its message is written and
-// `outcome` says what the run makes of it.
-bool testFolder(const Run& run, std::string_view folderPart, FolderOutcome& outcome);
+// `outcome` says what the run makes of it. The test runs where this thread can leave it: a key
+// while it waits stops the run.
+bool testFolder(Run& run, std::string_view folderPart, FolderOutcome& outcome);
 
 // The end of a folder that holds nothing to report or answer: its message, except in a tree,
 // which says so once for each of its roots, and EXIT_NOTHING_TO_REPORT. With several paths the
@@ -99,6 +102,15 @@ FolderOutcome outcomeOfKey(Run& run);
 // EXIT_STOPPED for an answer or a check that was stopped before it was complete and saw no
 // gap (a plain report stopped by a key or its reader was written as far as it was wanted).
 int exitOfRun(const Run& run, int exitCode);
+
+// Waits for a call that may block, looking at the keyboard while it waits: false at a key.
+template <class Call>
+bool waitUnlessKey(Call& call) {
+  while (!call.wait(std::chrono::milliseconds(20))) {
+    if (pollKeyNow()) return false;
+  }
+  return true;
+}
 
 // A failure of the system, on standard error on every platform, after the program's name.
 void writeFailure(const HostStyle& host, std::string_view before, std::string_view folder,

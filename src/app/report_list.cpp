@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/answers.h"
+#include "app/report_folder.h"
 #include "app/report_tree.h"
 #include "app/request.h"
 #include "app/run_tool.h"
 #include "console/console.h"
+#include "listing/leavable_call.h"
 #include "listing/list_input.h"
 #include "listing/listing.h"
 #include "listing/machine_memory.h"
@@ -105,9 +108,21 @@ std::size_t memoryBudget(const ListRequest& list) {
 
 FolderOutcome reportList(Run& run, const ListRequest& list, bool asTree) {
   const std::string title = listTitle(run, list);
-  ListInput input;
-  std::string reason;
-  switch (input.open(list.file, reason)) {
+  // Opened where this thread can leave it: a named pipe's open waits for a writer.
+  struct Opened {
+    ListInput::Opening opening = ListInput::Opening::failed;
+    std::string reason;
+  };
+  const auto shared = std::make_shared<ListInput>();
+  LeavableCall<Opened> opening([shared, file = list.file] {
+    Opened opened;
+    opened.opening = shared->open(file, opened.reason);
+    return opened;
+  });
+  if (!waitUnlessKey(opening)) return outcomeOfKey(run);
+  const auto [opened, reason] = opening.take();
+  ListInput& input = *shared;
+  switch (opened) {
     case ListInput::Opening::opened:
       break;
     case ListInput::Opening::missing:

@@ -268,6 +268,7 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   for (const FolderJob& job : jobs) {
     FolderOutcome outcome;
     if (!testFolder(run, job.folderPart, outcome)) {
+      if (outcome.stopsRun) return outcome;
       exitCode = std::max(exitCode, outcome.exitCode);
       continue;
     }
@@ -280,9 +281,9 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   if (roots.empty()) return {exitCode, false};
 
   TreeWalkSetup setup;
-  setup.lister = [listings, watch](const std::string& folder, std::size_t root,
-                                   ListedFolder& listed) {
-    listTreeFolder(folder, listings[root], listed);
+  setup.lister = [listings, watch](const std::string& folder, const FolderHandle& parent,
+                                   std::size_t root, ListedFolder& listed) {
+    listTreeFolder(folder, parent, listings[root], listed);
   };
   // The host is one of the run-wide styles, which outlive every thread.
   const HostStyle& host = run.host;

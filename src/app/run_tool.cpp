@@ -9,6 +9,7 @@
 #include "app/report_list.h"
 #include "app/report_tree.h"
 #include "console/console.h"
+#include "listing/leavable_call.h"
 #include "listing/listing.h"
 #include "report/html_page.h"
 
@@ -51,14 +52,18 @@ std::string fileInTree(const std::vector<std::string>& paths, const HostStyle& h
 
 int reportPaths(const Request& request, const HostStyle& host) {
   const bool walksTrees = request.tree.recursive;
-  if (walksTrees) {
-    const std::string refusal = fileInTree(request.paths, host);
-    if (!refusal.empty()) return refuse(host, refusal);
-  }
-  if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
   Run run{request.options, host, {}, false, request.answers, false, {}, request.quiet};
   run.messagesOnStandardError = request.otherOptions;
   run.shard = request.shard;
+  if (walksTrees) {
+    // Asked where this thread can leave the asking at a key, as the paths' kinds below.
+    LeavableCall<std::string> asking(
+        [paths = request.paths, &host] { return fileInTree(paths, host); });
+    if (!waitUnlessKey(asking)) return outcomeOfKey(run).exitCode;
+    const std::string refusal = asking.take();
+    if (!refusal.empty()) return refuse(host, refusal);
+  }
+  if (request.answers.form == Answers::Form::report) setTextColour(COLOUR_LIGHT_GREY);
   if (host.htmlIsPage && run.options.htmlOutput) run.options.htmlPage = true;
   // A complete page declares UTF-8 and is written so wherever it goes; -h's HTML text alone
   // keeps the bytes of the ANSI code page, with character references for what it lacks.
@@ -71,7 +76,12 @@ int reportPaths(const Request& request, const HostStyle& host) {
     exitCode = outcome.exitCode;
     if (outcome.stopsRun) return exitOfRun(run, exitCode);
   } else {
-    const std::vector<FolderJob> jobs = planFolders(request.paths, host);
+    // The paths are asked what they name where this thread can leave the asking at a key: a
+    // stat may wait on a mount that hangs.
+    LeavableCall<std::vector<FolderJob>> planning(
+        [paths = request.paths, &host] { return planFolders(paths, host); });
+    if (!waitUnlessKey(planning)) return outcomeOfKey(run).exitCode;
+    const std::vector<FolderJob> jobs = planning.take();
     run.pageSubject = pageSubjectFor(host, jobs);
     run.severalPaths = jobs.size() > 1;
     if (walksTrees) {

@@ -56,11 +56,18 @@ ConsoleState state;
 // Read by the signal handlers, so kept apart from the rest: plain flags and descriptors of
 // sig_atomic_t, and the saved mode, which is written before the flag that announces it.
 termios savedMode;
+termios keyMode;
 volatile std::sig_atomic_t modeChangedFd = -1;  // the terminal whose mode the tool changed
+volatile std::sig_atomic_t keyModeFd = -1;      // the keyboard in key mode, until the console closes
 volatile std::sig_atomic_t reportColoured = 0;  // colour sequences went to standard output
 volatile std::sig_atomic_t messagesColoured = 0;
 volatile std::sig_atomic_t interruptPending = 0;
 volatile std::sig_atomic_t progressLineShown = 0;
+// The progress line as last shown, for a redraw after the tool was stopped and continued; not
+// read while it is being written.
+char shownProgress[1024];
+volatile std::sig_atomic_t shownProgressBytes = 0;
+volatile std::sig_atomic_t shownProgressBusy = 0;
 
 // Goes back to the start of the line and clears it: where a progress line stood.
 constexpr std::string_view eraseLine = "\r\x1b[K";
@@ -73,27 +80,81 @@ void restoreTerminalMode() {
   }
 }
 
+void writeFromHandler(int fd, std::string_view bytes) {
+  [[maybe_unused]] ssize_t ignored = ::write(fd, bytes.data(), bytes.size());
+}
+
+// Gives the terminal back as it was found: its mode, its colours, no progress line. From a
+// signal handler: async-signal-safe calls only.
+void giveTerminalBack() {
+  restoreTerminalMode();
+  if (reportColoured) writeFromHandler(STDOUT_FILENO, SGR_RESET);
+  if (messagesColoured) writeFromHandler(STDERR_FILENO, SGR_RESET);
+  if (progressLineShown) writeFromHandler(STDERR_FILENO, eraseLine);
+}
+
+// Sets the key mode again after the tool was stopped (a shell sets its own mode meanwhile),
+// where it is the terminal's foreground again (continued in the background, the terminal is
+// the shell's), and shows the progress line again.
+void takeTerminalAgain() {
+  const int fd = keyModeFd;
+  if (fd >= 0 && tcgetpgrp(fd) == getpgrp() && tcsetattr(fd, TCSANOW, &keyMode) == 0) {
+    modeChangedFd = fd;
+  }
+  if (progressLineShown && !shownProgressBusy) {
+    writeFromHandler(STDERR_FILENO,
+                     {shownProgress, static_cast<std::size_t>(shownProgressBytes)});
+  }
+}
+
 void onInterrupt(int) { interruptPending = 1; }
 
-// The signals that end a process by default: give the terminal back, then end as the signal
-// would have, so that the shell sees the usual status. Async-signal-safe calls only.
-void onTermination(int signalNumber) {
-  restoreTerminalMode();
-  if (reportColoured) {
-    [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, SGR_RESET.data(), SGR_RESET.size());
-  }
-  if (messagesColoured) {
-    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, SGR_RESET.data(), SGR_RESET.size());
-  }
-  if (progressLineShown) {
-    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, eraseLine.data(), eraseLine.size());
-  }
+void setDefaultAction(int signalNumber) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   sigaction(signalNumber, &fallback, nullptr);
+}
+
+// The signals that end a process by default: give the terminal back, then end as the signal
+// would have, so that the shell sees the usual status and a crash still leaves its core.
+void onTermination(int signalNumber) {
+  giveTerminalBack();
+  setDefaultAction(signalNumber);
   raise(signalNumber);  // delivered when the handler returns, by the default action
 }
+
+// Ctrl+Z where the terminal sends it as a signal, or a stop sent by kill: the terminal is
+// given back, the tool stops, and once continued it takes the terminal again.
+void onStop(int signalNumber) {
+  const int savedError = errno;
+  giveTerminalBack();
+  setDefaultAction(signalNumber);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signalNumber);
+  raise(signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);  // the tool stops here until it is continued
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  struct sigaction again {};
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  again.sa_handler = onStop;
+  sigaction(signalNumber, &again, nullptr);
+  // A stop that the system discards (a process group no shell controls) continues at once.
+  takeTerminalAgain();
+  errno = savedError;
+}
+
+// Continued after any stop, SIGSTOP's too.
+void onContinue(int) {
+  const int savedError = errno;
+  takeTerminalAgain();
+  errno = savedError;
+}
+
+// Room for the handlers of a crash that ran out of stack.
+char alternateStack[64 * 1024];
 
 // Installs the handler unless the signal was ignored when the tool started (nohup, a shell
 // running it in the background): what its starter chose stays.
@@ -107,14 +168,46 @@ void handleUnlessIgnored(int signalNumber, void (*handler)(int), int flags) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+// Every signal whose default action ends the process, the crashes' included.
+const int terminatingSignals[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
 void installSignalHandlers() {
   // Ctrl+C as a signal (when the terminal is not in key mode, or from kill) counts as a key.
   // Without SA_RESTART it also cuts short a write that waits on a reader that doesn't read.
   handleUnlessIgnored(SIGINT, onInterrupt, 0);
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                           SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT}) {
+  stack_t crashStack {};
+  crashStack.ss_sp = alternateStack;
+  crashStack.ss_size = sizeof alternateStack;
+  sigaltstack(&crashStack, nullptr);
+  for (const int signalNumber : terminatingSignals) {
+    handleUnlessIgnored(signalNumber, onTermination, SA_RESTART | SA_ONSTACK);
+  }
+#ifdef SIGRTMIN
+  // The real-time signals the C library leaves to programs.
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
     handleUnlessIgnored(signalNumber, onTermination, SA_RESTART);
   }
+#endif
+  handleUnlessIgnored(SIGTSTP, onStop, SA_RESTART);
+  handleUnlessIgnored(SIGCONT, onContinue, SA_RESTART);
   // A closed pipe makes writes fail with EPIPE, which ends the run quietly. A tool in the
   // background neither stops nor reads the terminal.
   struct sigaction ignore {};
@@ -142,14 +235,17 @@ void openKeyboard() {
     ::close(fd);
     return;
   }
-  termios keyMode = savedMode;
+  keyMode = savedMode;
   keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   keyMode.c_iflag &= ~static_cast<tcflag_t>(IXON);
   keyMode.c_cc[VMIN] = 0;
   keyMode.c_cc[VTIME] = 0;
   state.keyboardFd = fd;
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // savedMode is complete before the flag
-  if (tcsetattr(fd, TCSAFLUSH, &keyMode) == 0) modeChangedFd = fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the modes are complete before the flags
+  if (tcsetattr(fd, TCSAFLUSH, &keyMode) == 0) {
+    modeChangedFd = fd;
+    keyModeFd = fd;
+  }
   tcflush(fd, TCIFLUSH);
 }
 
@@ -310,6 +406,7 @@ void closeConsole() {
   }
   flush(state.report);
   flush(state.messages);
+  keyModeFd = -1;  // a continue from here on leaves the terminal as it is
   restoreTerminalMode();
 }
 
@@ -435,6 +532,13 @@ void showProgressLine(std::string_view line) {
   shown += line;
   shown += "\x1b[K";
   state.progressShown = true;
+  shownProgressBusy = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const std::size_t kept = std::min(shown.size(), sizeof shownProgress);
+  std::memcpy(shownProgress, shown.data(), kept);
+  shownProgressBytes = static_cast<std::sig_atomic_t>(kept);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  shownProgressBusy = 0;
   progressLineShown = 1;
   writeProgressBytes(shown);
 }

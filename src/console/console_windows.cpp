@@ -42,6 +42,14 @@ struct ConsoleState {
   StreamState* current = &report;
   bool coloursShown = true;
   int attributeSet = -1;  // the attribute last set on the colour console; -1 before the first
+  // What the console had at the start, given back on the way out.
+  WORD background = 0;  // the colour console's background, kept under the tool's colours
+  WORD savedAttribute = 0;
+  bool attributeSaved = false;
+  DWORD savedOutputMode = 0;
+  bool outputModeSaved = false;
+  DWORD savedInputMode = 0;
+  bool inputModeSaved = false;
   OutputForm form = OutputForm::text;
   bool codePageHasAll = false;  // the ANSI code page is UTF-8
   std::vector<Held> held;       // by character below U+10000, filled as characters come
@@ -69,15 +77,36 @@ HANDLE standardHandle(const STARTUPINFOA& startup, HANDLE passed, DWORD which) {
   return GetStdHandle(which);
 }
 
+// Gives the console back its attribute and modes as they were at the start.
+void restoreConsole() {
+  if (state.attributeSaved && state.attributeSet != -1) {
+    SetConsoleTextAttribute(state.colourConsole, state.savedAttribute);
+    state.attributeSet = -1;
+  }
+  if (state.outputModeSaved) SetConsoleMode(state.colourConsole, state.savedOutputMode);
+  if (state.inputModeSaved) SetConsoleMode(state.input, state.savedInputMode);
+}
+
+// Ctrl+C and Ctrl+Break are keys the report sees. The console closing, a logoff or a shutdown
+// end the process once the handler returns: the console is given back first.
 BOOL WINAPI onControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      return TRUE;
     case CTRL_CLOSE_EVENT:
+      restoreConsole();
       return TRUE;
     default:
+      restoreConsole();
       return FALSE;
   }
+}
+
+// A crash gives the console back too, then goes on as a crash.
+LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
+  restoreConsole();
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 bool isReport(const StreamState& stream) { return &stream == &state.report; }
@@ -306,13 +335,26 @@ void initConsole() {
   } else if (state.messages.isConsole) {
     state.colourConsole = state.messages.handle;
   }
+  SetUnhandledExceptionFilter(onCrash);
   if (usable(state.colourConsole)) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(state.colourConsole, &info) != 0) {
+      state.savedAttribute = info.wAttributes;
+      state.background = info.wAttributes & 0xF0;
+      state.attributeSaved = true;
+    }
+    state.outputModeSaved = GetConsoleMode(state.colourConsole, &state.savedOutputMode) != 0;
     SetConsoleMode(state.colourConsole, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
   }
   // No processed input: Ctrl+C typed at the console becomes a key press the report sees.
-  if (usable(state.input)) SetConsoleMode(state.input, 0);
-  state.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               0, nullptr);
+  if (usable(state.input)) {
+    state.inputModeSaved = GetConsoleMode(state.input, &state.savedInputMode) != 0;
+    SetConsoleMode(state.input, 0);
+  }
+  // Write access too: FlushConsoleInputBuffer needs it.
+  state.keyboard = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
   // Keys typed before the tool started were meant for what ran before it.
   if (usable(state.keyboard)) FlushConsoleInputBuffer(state.keyboard);
 }
@@ -329,6 +371,7 @@ void closeConsole() {
   clearProgressLine();
   flush(state.report);
   flush(state.messages);
+  restoreConsole();
 }
 
 void useStream(OutputStream stream) {
@@ -357,8 +400,8 @@ void writeLineEnd() { writeText("\r\n"); }
 
 void setTextColour(int foreground) {
   if (!usable(state.colourConsole) || !state.coloursShown) return;
-  // Background 0: the tool never changes it.
-  const int attribute = foreground & 15;
+  // The console's own background stays under every colour.
+  const int attribute = state.background | (foreground & 15);
   if (attribute == state.attributeSet) return;
   // The text written so far must show in the colour in force before this change.
   if (state.current->isConsole) flush(*state.current);

@@ -1,3 +1,5 @@
 #include "listing/directory_read_windows.h"
 
-void beforeDirectoryRead() {}
+DWORD beforeDirectoryRead() { return 0; }
+
+DWORD beforeFolderTest() { return 0; }

@@ -14,8 +14,10 @@ struct FolderEntry {
 
 class FolderEntries {
  public:
-  // Opens the folder; where it can't, isOpen() is false and error() tells why.
-  explicit FolderEntries(const char* folder);
+  // Opens the folder at `path`, relative to the open folder `at` (AT_FDCWD: the working
+  // folder), following a link in its last part only where `followLink`; where it can't,
+  // isOpen() is false and error() tells why.
+  FolderEntries(int at, const char* path, bool followLink);
   ~FolderEntries();
   FolderEntries(const FolderEntries&) = delete;
   FolderEntries& operator=(const FolderEntries&) = delete;

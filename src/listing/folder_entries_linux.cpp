@@ -21,8 +21,10 @@ struct FolderEntries::Reader {
   std::size_t end = 0;  // the bytes the last read filled
 };
 
-FolderEntries::FolderEntries(const char* folder) : reader_(std::make_unique<Reader>()) {
-  fd_ = open(folder, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+FolderEntries::FolderEntries(int at, const char* path, bool followLink)
+    : reader_(std::make_unique<Reader>()) {
+  fd_ = openat(at, path,
+               O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd_ < 0) error_ = errno;
 }
 

@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -8,10 +10,14 @@ struct FolderEntries::Reader {
   DIR* directory = nullptr;
 };
 
-FolderEntries::FolderEntries(const char* folder) : reader_(std::make_unique<Reader>()) {
-  reader_->directory = opendir(folder);
+FolderEntries::FolderEntries(int at, const char* path, bool followLink)
+    : reader_(std::make_unique<Reader>()) {
+  const int fd = openat(at, path,
+                        O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (fd >= 0) reader_->directory = fdopendir(fd);
   if (reader_->directory == nullptr) {
     error_ = errno;
+    if (fd >= 0) close(fd);
     return;
   }
   fd_ = dirfd(reader_->directory);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,13 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names,
 // Whether the path names an ordinary file of zero bytes.
 bool isEmptyFile(std::string_view path);
 
+// A folder of a tree kept open while its subfolders are listed, so that each of them is
+// opened by its name in it, as it was listed, and not by a path that a folder swapped for a
+// link on the way could lead out of the tree. Defined by the platform; a platform that keeps
+// none leaves it empty.
+struct OpenFolder;
+using FolderHandle = std::shared_ptr<const OpenFolder>;
+
 // What listing one folder of a tree found.
 struct ListedFolder {
   NameList names;                       // its files (those that match the pattern)
@@ -67,6 +75,7 @@ struct ListedFolder {
   std::uint64_t inode = 0;
   ListingStatus status;  // a folder that can't be read has neither names nor subfolders
   std::vector<std::size_t> emptyNames;  // where asked for: the files of zero bytes, rising
+  FolderHandle opened;  // where it has subfolders: the folder, open, to list them in it
 };
 
 // How the folders of a tree are listed.
@@ -80,8 +89,12 @@ struct TreeListing {
 
 // Lists the files of `folder` (a path that ends with a separator) as listFolder lists them,
 // and its subfolders: hidden ones left out, links to folders only where `how` follows links.
-// The folder's identity is set where the platform can tell it cheaply.
-void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed);
+// The folder's identity is set where the platform can tell it cheaply. Given the `parent`
+// that the folder was listed in (its `opened`), the folder is opened by its last name in it,
+// and where `how` doesn't follow links, a link found there in its place is not followed: the
+// folder can't be read.
+void listTreeFolder(const std::string& folder, const FolderHandle& parent, const TreeListing& how,
+                    ListedFolder& listed);
 
 // What a path names, for reading the paths of a command line.
 enum class PathKind { missing, folder, file, other };

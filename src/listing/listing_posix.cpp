@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,15 @@
 #include "listing/folder_entries.h"
 #include "listing/listing.h"
 #include "listing/wildcard.h"
+
+// A tree's folder, open for listing its subfolders in it.
+struct OpenFolder {
+  int fd;
+  explicit OpenFolder(int openFd) : fd(openFd) {}
+  ~OpenFolder() { close(fd); }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+};
 
 namespace {
 
@@ -265,12 +275,21 @@ struct FolderIdentity {
   std::uint64_t inode = 0;
 };
 
+// Where a folder is: a path, relative to an open folder or the working folder.
+struct FolderPlace {
+  int at = AT_FDCWD;
+  const char* path = nullptr;
+  bool followLink = true;  // a link in its last part is followed
+};
+
 // Reads the folder: the files that match the pattern into `names`, with what `detail` asks
-// for, and the folders into `subfolders` when the rule keeps them.
-ListingStatus readFolder(const std::string& folder, std::string_view pattern,
+// for, and the folders into `subfolders` when the rule keeps them; where it keeps some,
+// `opened` holds the folder open for them.
+ListingStatus readFolder(const FolderPlace& place, std::string_view pattern,
                          const FolderRule& rule, NameList& names, ListingDetail* detail,
-                         std::vector<std::string>* subfolders, FolderIdentity& identity) {
-  FolderEntries entries(folder.c_str());
+                         std::vector<std::string>* subfolders, FolderIdentity& identity,
+                         FolderHandle* opened = nullptr) {
+  FolderEntries entries(place.at, place.path, place.followLink);
   if (!entries.isOpen()) return failedWith(entries.error());
   const int folderFd = entries.fd();
   struct stat folderInfo {};
@@ -320,7 +339,23 @@ ListingStatus readFolder(const std::string& folder, std::string_view pattern,
   if (error == 0 && wasRemoved(folderFd)) error = ENOENT;
   if (error != 0) return failedWith(error);
   if (failed.error != 0) return failedAt(failed.name, failed.error);
-  return sizes ? emptyFiles.finish(detail->emptyNames) : ListingStatus{};
+  if (sizes) {
+    const ListingStatus sized = emptyFiles.finish(detail->emptyNames);
+    if (!sized.complete) return sized;
+  }
+  if (opened != nullptr && subfolders != nullptr && !subfolders->empty()) {
+    // Where no descriptor is left for it, the subfolders are opened by their paths, as roots.
+    const int kept = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0) {
+      try {
+        *opened = std::make_shared<const OpenFolder>(kept);
+      } catch (const std::bad_alloc&) {
+        close(kept);
+        throw;
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -353,17 +388,36 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDe
       separator == std::string_view::npos ? searchPath : searchPath.substr(separator + 1);
 
   FolderIdentity identity;
-  return readFolder(folder, pattern, {}, names, detail, nullptr, identity);
+  return readFolder({AT_FDCWD, folder.c_str(), true}, pattern, {}, names, detail, nullptr,
+                    identity);
 }
 
-void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+namespace {
+
+// The last name of a folder's path, which ends with a separator.
+std::string lastName(const std::string& folder) {
+  std::string_view path = folder;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t separator = path.rfind('/');
+  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+}  // namespace
+
+void listTreeFolder(const std::string& folder, const FolderHandle& parent, const TreeListing& how,
+                    ListedFolder& listed) {
   ListingDetail detail;
   detail.exactNames = how.exactNames;
   detail.sizes = how.sizes;
   detail.watch = how.watch;
   FolderIdentity identity;
-  listed.status = readFolder(folder, how.pattern, {true, how.followLinks}, listed.names, &detail,
-                             &listed.subfolders, identity);
+  // A root is opened by its path, as given; a folder below it by its name in its parent, as
+  // it was listed there.
+  const std::string name = parent ? lastName(folder) : std::string();
+  FolderPlace place{AT_FDCWD, folder.c_str(), true};
+  if (parent) place = {parent->fd, name.c_str(), how.followLinks};
+  listed.status = readFolder(place, how.pattern, {true, how.followLinks}, listed.names, &detail,
+                             &listed.subfolders, identity, &listed.opened);
   listed.device = identity.device;
   listed.inode = identity.inode;
   listed.emptyNames = std::move(detail.emptyNames);
@@ -371,6 +425,7 @@ void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFol
     listed.names = NameList();
     listed.subfolders.clear();
     listed.emptyNames.clear();
+    listed.opened.reset();
   }
 }
 

@@ -55,7 +55,10 @@ bool isListedFolder(const WIN32_FIND_DATAW& entry, bool followLinks) {
 // The short 8.3 names are not asked for, and entries come in large batches. A system that
 // knows neither request (before Windows 7) gets the plain one.
 HANDLE findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry) {
-  beforeDirectoryRead();
+  if (const DWORD fault = beforeDirectoryRead()) {
+    SetLastError(fault);
+    return INVALID_HANDLE_VALUE;
+  }
   const UINT previous = SetErrorMode(quietErrorMode);
   HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -68,7 +71,10 @@ HANDLE findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& entry) {
 }
 
 bool findNext(HANDLE search, WIN32_FIND_DATAW& entry) {
-  beforeDirectoryRead();
+  if (const DWORD fault = beforeDirectoryRead()) {
+    SetLastError(fault);
+    return false;
+  }
   const UINT previous = SetErrorMode(quietErrorMode);
   const BOOL found = FindNextFileW(search, &entry);
   SetErrorMode(previous);
@@ -130,13 +136,38 @@ void setIdentity(const std::wstring& folder, ListedFolder& listed) {
   CloseHandle(handle);
 }
 
+// Whether a failed search or test says that there is no such entry, or no such path to it
+// (a name the system refuses, a drive that doesn't exist): any other failure (a drive not
+// ready, a network gone, access denied) is a folder that can't be read.
+bool meansMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_DRIVE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 FolderCheck checkFolder(std::string_view folderPart) {
   if (folderPart.empty() || folderPart.find_first_of("*?") != std::string_view::npos) return {};
   // Any entry answers yes; a file named with a trailing backslash is refused by the system.
-  if (GetFileAttributesW(systemPath(folderPart).c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-  return {FolderCheck::Kind::exists, {}};
+  DWORD error = beforeFolderTest();
+  if (error == 0) {
+    if (GetFileAttributesW(systemPath(folderPart).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return {FolderCheck::Kind::exists, {}};
+    }
+    error = GetLastError();
+  }
+  if (meansMissing(error)) return {};
+  return {FolderCheck::Kind::unreadable, systemReason(error)};
 }
 
 ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDetail* detail) {
@@ -156,12 +187,14 @@ ListingStatus listFolder(std::string_view searchPath, NameList& names, ListingDe
   });
   if (end.stopped) return {false, {}};
   // No folder or no match lists nothing; a folder the system won't show is a failure.
-  if (!end.started && end.error != ERROR_ACCESS_DENIED) return {};
+  if (!end.started && meansMissing(end.error)) return {};
   if (end.error != 0) return {false, systemReason(end.error)};
   return {};
 }
 
-void listTreeFolder(const std::string& folder, const TreeListing& how, ListedFolder& listed) {
+// The folders of a tree are searched by their paths; the parent is not used.
+void listTreeFolder(const std::string& folder, const FolderHandle&, const TreeListing& how,
+                    ListedFolder& listed) {
   const std::wstring wideFolder = systemPath(folder);
   // One search finds the folders, and the files where every file is listed; a pattern that
   // narrows them has its own search, so that it means what it means to a single folder.

@@ -32,6 +32,7 @@ struct TreeWalk::Node {
   std::size_t heldByNode = 0;     // what the node itself adds, until its parent gives it back
   std::vector<std::unique_ptr<Node>> children;
   std::size_t nextChild = 0;  // the first child not handed over yet
+  FolderHandle parentOpened;  // until it is listed: the folder it was found in, held open
 };
 
 namespace {
@@ -65,7 +66,7 @@ struct TreeWalk::Walk : std::enable_shared_from_this<TreeWalk::Walk> {
   void hold(std::size_t bytes);
   void giveBack(std::size_t bytes);
   Node* nextInOrder();
-  void addChildren(Node& node, std::vector<std::string> names);
+  void addChildren(Node& node, std::vector<std::string> names, const FolderHandle& opened);
   void release(Node* node);
 
   TreeWalkSetup setup_;
@@ -230,6 +231,8 @@ void TreeWalk::Walk::paceReaders(std::chrono::nanoseconds now, ReaderPacing::Lis
 void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   node.state = Node::State::listing;
   ++listing_;
+  // The last child listed closes the folder it was found in.
+  const FolderHandle parent = std::move(node.parentOpened);
   lock.unlock();
   // Only the pacing of the readers looks at the clocks.
   const std::chrono::nanoseconds cpuBefore = pacing_ ? threadCpuTime() : std::chrono::nanoseconds{};
@@ -238,13 +241,15 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
 
   std::unique_ptr<WalkedFolder> listed;
   std::vector<std::string> subfolders;
+  FolderHandle opened;
   try {
     listed = std::make_unique<WalkedFolder>();
     WalkedFolder& folder = *listed;
     folder.path = node.path;
     folder.level = node.level;
     folder.root = node.root;
-    setup_.lister(node.path, node.root, folder.listed);
+    setup_.lister(node.path, parent, node.root, folder.listed);
+    opened = std::move(folder.listed.opened);
     // The folders above this one are listed already, and their identities are set.
     if (folder.listed.device != 0 || folder.listed.inode != 0) {
       for (const Node* above = node.parent; above != nullptr; above = above->parent) {
@@ -286,7 +291,7 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
     node.inode = listed->listed.inode;
   }
   try {
-    addChildren(node, std::move(subfolders));
+    addChildren(node, std::move(subfolders), opened);
   } catch (const std::bad_alloc&) {
     if (listed) listed->outOfMemory = true;
   }
@@ -305,7 +310,8 @@ void TreeWalk::Walk::list(Node& node, std::unique_lock<std::mutex>& lock) {
   if (!full_ || waiting_.empty()) room_.notify_all();
 }
 
-void TreeWalk::Walk::addChildren(Node& node, std::vector<std::string> names) {
+void TreeWalk::Walk::addChildren(Node& node, std::vector<std::string> names,
+                                 const FolderHandle& opened) {
   node.children.reserve(names.size());
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     auto child = std::make_unique<Node>();
@@ -313,6 +319,7 @@ void TreeWalk::Walk::addChildren(Node& node, std::vector<std::string> names) {
     child->level = node.level + 1;
     child->root = node.root;
     child->parent = &node;
+    child->parentOpened = opened;
     child->position = node.position;
     child->position.push_back(i);
     // Folders known and not yet walked past count too: a tree of a million small folders

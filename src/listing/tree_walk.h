@@ -21,10 +21,10 @@
 #include "listing/listing.h"
 
 // Lists the files of `folder` (a path that ends with a separator) that match the pattern, and
-// its subfolders; `root` is the index of the root it lies below. Runs on the walk's threads,
-// several at a time.
-using FolderLister =
-    std::function<void(const std::string& folder, std::size_t root, ListedFolder& listed)>;
+// its subfolders; `parent` is the `opened` of the folder it was found in (empty for a root),
+// `root` the index of the root it lies below. Runs on the walk's threads, several at a time.
+using FolderLister = std::function<void(const std::string& folder, const FolderHandle& parent,
+                                        std::size_t root, ListedFolder& listed)>;
 
 // One folder as the walk hands it over.
 struct WalkedFolder {

@@ -234,8 +234,12 @@ int wmain(int argc, wchar_t* argv[]) {
     const std::size_t length = end == std::wstring::npos ? 0 : end + 1;
     text.resize(length);
     std::string digits;
-    for (std::size_t i = 0; i < length; ++i) digits += "0123456789abcdef"[colours[i] & 15];
-    result << toUtf8(text) << '\n' << digits << '\n';
+    std::string backgrounds;
+    for (std::size_t i = 0; i < length; ++i) {
+      digits += "0123456789abcdef"[colours[i] & 15];
+      backgrounds += "0123456789abcdef"[(colours[i] >> 4) & 15];
+    }
+    result << toUtf8(text) << '\n' << digits << '\n' << backgrounds << '\n';
   }
   return 0;
 }

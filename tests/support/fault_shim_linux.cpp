@@ -20,6 +20,8 @@
 //   GAPWARDEN_FAULT_WRITE_AFTER=N     once N bytes went to standard output, writes to it fail
 //   GAPWARDEN_FAULT_WRITE_ERROR=NAME  with this error (ENOSPC unless set; EPIPE also raises
 //                                     SIGPIPE, as the system does)
+//   GAPWARDEN_FAULT_STAT_HOLD=FILE    stat() waits as long as this file exists, as on a mount
+//                                     that hangs
 //
 // readdir, readdir64 and getdents64 are all caught, so that the faults stay whichever of them
 // the listing uses; so are fstatat and fstatat64.
@@ -56,6 +58,7 @@ struct Settings {
   const char* statName = nullptr;
   int statError = 0;
   Fault write;
+  const char* statHold = nullptr;
 };
 
 Settings settings;
@@ -103,6 +106,15 @@ __attribute__((constructor)) void readSettings() {
   settings.readDelayMilliseconds = numberNamed("GAPWARDEN_FAULT_READ_DELAY_MS");
   settings.write.after = numberNamed("GAPWARDEN_FAULT_WRITE_AFTER");
   settings.write.error = errorNamed(std::getenv("GAPWARDEN_FAULT_WRITE_ERROR"), ENOSPC);
+  settings.statHold = std::getenv("GAPWARDEN_FAULT_STAT_HOLD");
+}
+
+void waitWhileHeld() {
+  if (settings.statHold == nullptr) return;
+  while (access(settings.statHold, F_OK) == 0) {
+    timespec pause{0, 10 * 1000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 template <class Function>
@@ -223,6 +235,12 @@ int fstatat64(int folderFd, const char* path, struct stat64* info, int flags) {
     return -1;
   }
   return real(folderFd, path, info, flags);
+}
+
+int stat(const char* path, struct stat* info) {
+  static const auto real = next<int (*)(const char*, struct stat*)>("stat");
+  waitWhileHeld();
+  return real(path, info);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {

@@ -93,8 +93,10 @@ ConsoleRun runInConsole(const ConsoleRequest& request) {
   result.ignore(1);
   std::string text;
   std::string colours;
-  while (std::getline(result, text) && std::getline(result, colours)) {
-    run.rows.push_back({fromUtf8(text), colours});
+  std::string backgrounds;
+  while (std::getline(result, text) && std::getline(result, colours) &&
+         std::getline(result, backgrounds)) {
+    run.rows.push_back({fromUtf8(text), colours, backgrounds});
   }
   run.ran = true;
   return run;

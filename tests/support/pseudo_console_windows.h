@@ -20,6 +20,7 @@ struct ConsoleRequest {
 struct ScreenRow {
   std::wstring text;    // trailing spaces removed
   std::string colours;  // one hexadecimal foreground digit per character of the text
+  std::string backgrounds;  // the same for the background
 };
 
 struct ConsoleRun {

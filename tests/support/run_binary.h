@@ -86,3 +86,24 @@ struct SlowTerminalRun {
 // while the tool writes.
 SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
                                   const SlowTerminalSetup& setup);
+
+struct StoppedSetup {
+  int stopAfterMilliseconds = 300;  // SIGTSTP is sent then; the terminal is not read until then
+  int keyAfterMilliseconds = 300;   // after SIGCONT, the key is typed then, the terminal read after
+  std::string key = "x";
+  std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset
+};
+
+struct StoppedRun {
+  bool stopped = false;        // the binary stopped at SIGTSTP
+  bool modeGivenBack = false;  // while it was stopped, the terminal's mode was as before the run
+  std::string screenAtStop;    // what reached the terminal until it stopped
+  TerminalRun run;             // the whole run, to its end after SIGCONT
+};
+
+// Runs the binary on a new pseudo-terminal as a shell runs a job in the foreground (a process
+// group of its own, which the terminal's session leader waits for), sends it SIGTSTP, and once
+// it stopped sets the terminal's first mode (as a shell does) and sends SIGCONT, then types a
+// key.
+StoppedRun runStoppedOnTerminal(const std::vector<std::string>& arguments,
+                                const StoppedSetup& setup);

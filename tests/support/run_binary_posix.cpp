@@ -397,3 +397,123 @@ SlowTerminalRun runOnSlowTerminal(const std::vector<std::string>& arguments,
   finishOnTerminal(started, status, run.exitCode, signal, run.modeKept);
   return run;
 }
+
+namespace {
+
+// Reads what is waiting on the terminal, waiting at most `milliseconds` for the first bytes.
+void readScreen(int master, std::string& screen, int milliseconds) {
+  char buffer[65536];
+  for (int wait = milliseconds;; wait = 0) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, wait) <= 0 || (fd.revents & POLLIN) == 0) return;
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return;
+    screen.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// In the session leader of the terminal: starts the binary as the terminal's foreground job
+// and tells the runner through `report` its process id, each stop ('S') and its end ('E' and
+// the wait status).
+[[noreturn]] void leadSession(const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment, int slave, int report) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  signal(SIGTTOU, SIG_IGN);  // for tcsetpgrp from outside the foreground
+  std::vector<char*> argv = argvFor(arguments);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(slave, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    setEnvironment({"TERM=xterm-256color", "NO_COLOR"});
+    setEnvironment(environment);
+    setLimits(0);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  setpgid(job, job);
+  [[maybe_unused]] ssize_t told = write(report, &job, sizeof job);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(1);
+    if (WIFSTOPPED(status)) {
+      told = write(report, "S", 1);
+      continue;
+    }
+    told = write(report, "E", 1);
+    told = write(report, &status, sizeof status);
+    _exit(0);
+  }
+}
+
+}  // namespace
+
+StoppedRun runStoppedOnTerminal(const std::vector<std::string>& arguments,
+                                const StoppedSetup& setup) {
+  StoppedRun stopped;
+  int master = -1;
+  int slave = -1;
+  int report[2] = {-1, -1};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return stopped;
+  if (pipe2(report, O_CLOEXEC) != 0) return stopped;
+  termios before{};
+  tcgetattr(slave, &before);
+  const pid_t leader = fork();
+  if (leader == 0) {
+    close(master);
+    close(report[0]);
+    leadSession(arguments, setup.environment, slave, report[1]);
+  }
+  close(report[1]);
+  pid_t job = -1;
+  if (read(report[0], &job, sizeof job) != sizeof job) job = -1;
+  std::string& screen = stopped.run.screen;
+  int status = 0;
+  if (job > 0) {
+    usleep(static_cast<useconds_t>(setup.stopAfterMilliseconds) * 1000);
+    kill(job, SIGTSTP);
+    // The terminal is read while the binary stops: what it writes on its way may wait on it.
+    char event = 0;
+    for (int waited = 0; waited < 5000 && event == 0; waited += 20) {
+      readScreen(master, screen, 20);
+      pollfd told = {report[0], POLLIN, 0};
+      if (poll(&told, 1, 0) > 0 && read(report[0], &event, 1) != 1) event = 0;
+    }
+    stopped.stopped = event == 'S';
+    readScreen(master, screen, 50);
+    stopped.screenAtStop = screen;
+    termios atStop{};
+    tcgetattr(slave, &atStop);
+    stopped.modeGivenBack = sameMode(before, atStop);
+    tcsetattr(slave, TCSANOW, &before);  // as a shell sets its own mode while a job is stopped
+    kill(job, SIGCONT);
+    usleep(static_cast<useconds_t>(setup.keyAfterMilliseconds) * 1000);
+    [[maybe_unused]] ssize_t typed = write(master, setup.key.data(), setup.key.size());
+    // To the binary's end, and what it wrote last.
+    for (;;) {
+      readScreen(master, screen, 20);
+      pollfd told = {report[0], POLLIN, 0};
+      if (poll(&told, 1, 0) <= 0) continue;
+      if (read(report[0], &event, 1) != 1) break;
+      if (event == 'E') {
+        if (read(report[0], &status, sizeof status) != sizeof status) status = 0;
+        break;
+      }
+    }
+    readScreen(master, screen, 50);
+  }
+  waitpid(leader, nullptr, 0);
+  stopped.run.exitCode = exitCodeOf(status);
+  stopped.run.signal = signalOf(status);
+  termios after{};
+  tcgetattr(slave, &after);
+  stopped.run.modeKept = sameMode(before, after);
+  close(report[0]);
+  close(slave);
+  close(master);
+  return stopped;
+}

@@ -54,7 +54,7 @@ namespace {
 template <class WhileRunning>
 unsigned long runWithHandles(const std::wstring& commandLine, HANDLE input, HANDLE output,
                              HANDLE errors, const fs::path& currentFolder,
-                             WhileRunning whileRunning) {
+                             WhileRunning whileRunning, const std::wstring& otherProgram = {}) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -63,7 +63,7 @@ unsigned long runWithHandles(const std::wstring& commandLine, HANDLE input, HAND
   startup.hStdError = errors;
   PROCESS_INFORMATION process{};
   std::wstring line = commandLine;  // CreateProcessW may write into it
-  const std::wstring program = gapwardenPath();
+  const std::wstring program = otherProgram.empty() ? gapwardenPath() : otherProgram;
   const std::wstring folder = currentFolder.wstring();
   unsigned long exitCode = 0xFFFFFFFF;
   if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -80,7 +80,8 @@ unsigned long runWithHandles(const std::wstring& commandLine, HANDLE input, HAND
 
 }  // namespace
 
-ExeRun runCommandLine(const std::wstring& commandLine, const fs::path& currentFolder) {
+ExeRun runCommandLine(const std::wstring& commandLine, const fs::path& currentFolder,
+                      const std::wstring& program) {
   ExeRun run;
   const TempFolder captures;
   const fs::path outPath = captures.path() / "out";
@@ -88,7 +89,7 @@ ExeRun runCommandLine(const std::wstring& commandLine, const fs::path& currentFo
   const HANDLE input = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE output = inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE errors = inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-  run.exitCode = runWithHandles(commandLine, input, output, errors, currentFolder, [] {});
+  run.exitCode = runWithHandles(commandLine, input, output, errors, currentFolder, [] {}, program);
   CloseHandle(input);
   CloseHandle(output);
   CloseHandle(errors);

@@ -26,9 +26,11 @@ std::wstring gapwardenPath();
 std::wstring commandLineWith(const std::wstring& tail);
 
 // Standard input is NUL, standard output and standard error go to temporary files. The
-// current folder is the test's own unless one is given.
+// current folder is the test's own unless one is given; the program is Gapwarden.exe unless
+// another one's Windows path is given.
 ExeRun runCommandLine(const std::wstring& commandLine,
-                      const std::filesystem::path& currentFolder = {});
+                      const std::filesystem::path& currentFolder = {},
+                      const std::wstring& program = {});
 
 // Standard input is a pipe that the bytes are written into, then closed; standard output and
 // standard error go to temporary files. A slow writer writes `piece` bytes at a time with a
