@@ -14,6 +14,9 @@ struct NumberSpan {
   Number first;
   Number last;
   bool present = true;
+  // A gap whose numbers only files of zero bytes hold, where the reader keeps them apart
+  // (SeriesReader's Empties::apart).
+  bool empty = false;
 };
 
 // What is known of a sequence or a series before its first span.
@@ -29,6 +32,7 @@ struct SeriesTotals {
   Number first;            // the first number of its first span
   Number last;             // the last number of its last span
   Number missing;          // the numbers of its gaps
+  Number empty = 0;        // those of them that only files of zero bytes hold (series only)
 
   Number span() const { return last - first + 1; }
   Number present() const { return span() - missing; }

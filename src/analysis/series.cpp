@@ -237,6 +237,7 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
     totals_.first = firstSpanned;
     totals_.last = last_;
     totals_.missing = 0;
+    totals_.empty = 0;
     return true;
   }
   return false;
@@ -279,19 +280,33 @@ bool SeriesReader::nextSpan(NumberSpan& span) {
 }
 
 void SeriesReader::takeNumber(const Number& value, bool present) {
-  if (!present) return;  // its gap is found with the next number present, or at the end
+  if (!present) {
+    totals_.empty += 1;
+    // In a gap, its gap is found with the next number present, or at the end.
+    if (empties_ == Empties::inGaps) return;
+  }
+  const bool empty = !present;
   if (value > next_) {
-    if (runOpen_) queue(runStart_, next_ - 1, true);
+    closeRun();
     queue(next_, value - 1, false);
     totals_.missing += value - next_;
+  } else if (runOpen_ && runEmpty_ != empty) {
+    closeRun();
   }
-  if (!runOpen_ || value > next_) runStart_ = value;
+  if (!runOpen_) runStart_ = value;
   runOpen_ = true;
+  runEmpty_ = empty;
+  if (empty) totals_.missing += 1;
   next_ = value + 1;
 }
 
+void SeriesReader::closeRun() {
+  if (runOpen_) queue(runStart_, next_ - 1, !runEmpty_, runEmpty_);
+  runOpen_ = false;
+}
+
 void SeriesReader::finishSeries() {
-  if (runOpen_) queue(runStart_, next_ - 1, true);
+  closeRun();
   if (next_ <= last_) {
     queue(next_, last_, false);
     totals_.missing += last_ - next_ + 1;
@@ -299,10 +314,11 @@ void SeriesReader::finishSeries() {
   ended_ = true;
 }
 
-void SeriesReader::queue(const Number& first, const Number& last, bool present) {
+void SeriesReader::queue(const Number& first, const Number& last, bool present, bool empty) {
   NumberSpan& span = queued_[(queuedFirst_ + queuedCount_) % 2];
   span.first = first;
   span.last = last;
   span.present = present;
+  span.empty = empty;
   ++queuedCount_;
 }

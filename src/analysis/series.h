@@ -105,8 +105,14 @@ class SeriesSet {
 // range: numbers outside it are left alone, and a series with no file in it is left out.
 class SeriesReader {
  public:
-  SeriesReader(const SeriesSet& set, const std::optional<ExpectedRange>& expect)
-      : set_(set), expect_(expect) {}
+  // What becomes of the numbers that only files of zero bytes hold: gaps among the others, or
+  // gaps of their own, marked empty (the series view shows them apart). They are counted in
+  // the totals either way.
+  enum class Empties { inGaps, apart };
+
+  SeriesReader(const SeriesSet& set, const std::optional<ExpectedRange>& expect,
+               Empties empties = Empties::inGaps)
+      : set_(set), expect_(expect), empties_(empties) {}
 
   // Starts the next series; false when there is none. Its width is the length of its shortest
   // frame number as written: the length all of them have when they agree.
@@ -122,10 +128,12 @@ class SeriesReader {
   // Takes in the numbers of one value: present unless all its files are empty.
   void takeNumber(const Number& value, bool present);
   void finishSeries();
-  void queue(const Number& first, const Number& last, bool present);
+  void queue(const Number& first, const Number& last, bool present, bool empty = false);
+  void closeRun();
 
   const SeriesSet& set_;
   const std::optional<ExpectedRange> expect_;
+  const Empties empties_;
   std::size_t index_ = 0;        // the next key to read
   std::size_t seriesEnd_ = 0;    // the key after the series being read
   std::size_t numberStart_ = 0;  // where the number starts in the series' keys
@@ -136,6 +144,7 @@ class SeriesReader {
   Number next_;      // the first number not accounted for yet
   Number runStart_;  // the first number of the present span being read
   bool runOpen_ = false;
+  bool runEmpty_ = false;  // the open run is of empty files (kept apart)
   std::string_view groupDigits_;  // the number of the files being taken in
   Number groupValue_;
   bool groupPresent_ = false;

@@ -12,6 +12,11 @@ std::string setListAll(Request& request, std::string_view) {
   return {};
 }
 
+std::string setSeriesView(Request& request, std::string_view) {
+  request.answers.seriesView = true;
+  return {};
+}
+
 std::string setHtml(Request& request, std::string_view) {
   request.options.htmlOutput = true;
   return {};
@@ -165,6 +170,7 @@ std::string askForVersion(Request& request, std::string_view) {
 }
 
 constexpr OptionDefinition options[] = {
+    {'s', "series", "", "show the series with their files' own names", setSeriesView},
     {'a', "all", "", "list all sequences, complete ones too", setListAll},
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
@@ -198,6 +204,7 @@ std::string conflictOf(const Request& request) {
         " replaces the report: it can't be combined with ";
     if (request.options.htmlOutput) return replaces + "-h";
     if (request.options.listAll) return replaces + "-a";
+    if (answers.seriesView) return replaces + "--series";
   }
   // A list names files that may not be there to ask.
   if (request.list.given && answers.emptyMissing) {

@@ -14,6 +14,7 @@
 #include "app/request.h"
 #include "report/options.h"
 #include "report/page_summary.h"
+#include "report/series_view.h"
 
 // What the run shares between its folders: the options, the host, whether the page's frame
 // has been written and the figures of its summary, whether a series missed a number, and what
@@ -28,6 +29,7 @@ struct Run {
   SequenceTally tally;
   bool quiet = false;  // --quiet: no progress line while a folder is read
   PageSummary summary{};
+  ViewCounts viewTally{};  // the series view: what its folders counted, for a tree's summary
 };
 
 struct FolderOutcome {

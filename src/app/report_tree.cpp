@@ -10,6 +10,7 @@
 #include "app/answers.h"
 #include "app/progress_line.h"
 #include "app/run_tool.h"
+#include "app/series_view.h"
 #include "console/console.h"
 #include "listing/listing.h"
 #include "listing/tree_walk.h"
@@ -122,6 +123,7 @@ class TreeReport {
     const bool page = run_.options.htmlPage;
     if (!page) endLines(run_);
     const bool answers = run_.answers.form != Answers::Form::report;
+    const bool series = answers || run_.answers.seriesView;
     int exitCode = EXIT_DONE;
     for (std::size_t i = 0; i < shownRoots.size(); ++i) {
       const std::string& shownRoot = shownRoots[i];
@@ -130,7 +132,7 @@ class TreeReport {
       } else if (!findings_[i].files) {
         writeMessage(run_, "No files found in ", shownRoot, "");
       } else if (!findings_[i].sequences) {
-        writeMessage(run_, answers ? "Files do not belong to any series in "
+        writeMessage(run_, series ? "Files do not belong to any series in "
                                    : "Files do not belong to any sequence in ",
                      shownRoot, "");
       } else {
@@ -138,7 +140,11 @@ class TreeReport {
       }
       exitCode = EXIT_NOTHING_TO_REPORT;
     }
-    if (!answers) writeSummary(counts_, run_.tally);
+    if (run_.answers.seriesView) {
+      writeViewSummary(run_, counts_.foldersRead, counts_.foldersUnread);
+    } else if (!answers) {
+      writeSummary(counts_, run_.tally);
+    }
     if (page) endLines(run_);
     return exitCode;
   }
@@ -149,7 +155,7 @@ class TreeReport {
   FolderOutcome reportAsListed(WalkedFolder& folder, RootFindings& found) {
     NameList& names = folder.listed.names;
     const std::vector<std::size_t>& emptyNames = folder.listed.emptyNames;
-    if (run_.answers.form != Answers::Form::report) {
+    if (run_.answers.form != Answers::Form::report || run_.answers.seriesView) {
       const FolderOutcome outcome = reportNames(run_, names, folder.path, emptyNames);
       if (outcome.exitCode == EXIT_NOTHING_TO_REPORT) return {};  // no series here
       found.sequences = true;

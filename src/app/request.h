@@ -40,9 +40,12 @@ struct Answers {
   bool check = false;         // --check: exit code 3 when a series misses a number
   bool emptyMissing = false;  // --empty-missing: files of zero bytes count as missing
   std::optional<ExpectedRange> expect;  // --expect FIRST-LAST
+  // -s, --series: the report shows the series, for a person to read (the form stays the
+  // report's: colours, -a and -h as for it).
+  bool seriesView = false;
 
   // Whether the run reads the folders' names as series.
-  bool readsSeries() const { return form != Form::report || check; }
+  bool readsSeries() const { return form != Form::report || check || seriesView; }
 };
 
 struct Request {

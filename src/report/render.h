@@ -17,3 +17,7 @@ class PageDepth;
 // first ones as usual and the rest in a box of its own that scrolls.
 void renderDepthReport(const DepthReport& report, const Options& options,
                        const PageDepth* page = nullptr);
+
+// Writes a piece of a line, text and markers as renderDepthReport writes a line's, without a
+// line end: a line written piece by piece, as it is found, is never held whole.
+void renderLinePiece(const DepthReport& piece, const Options& options);

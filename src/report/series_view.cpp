@@ -1,0 +1,133 @@
+#include "report/series_view.h"
+
+#include "console/console.h"
+#include "report/render.h"
+
+namespace {
+
+// A long line goes out in pieces of about this size.
+constexpr std::size_t pieceBytes = 64 * 1024;
+
+std::string counted(const Number& count, std::string_view one, std::string_view many) {
+  std::string text = numberText(count);
+  text += ' ';
+  text += count == 1 ? one : many;
+  return text;
+}
+
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return counted(Number(static_cast<std::int64_t>(count)), one, many);
+}
+
+}  // namespace
+
+void ViewCounts::add(const SeriesTotals& totals) {
+  ++series;
+  if (totals.missing > 0) {
+    ++incomplete;
+    missing += totals.missing - totals.empty;
+    empty += totals.empty;
+  }
+}
+
+void ViewCounts::add(const ViewCounts& other) {
+  files += other.files;
+  series += other.series;
+  incomplete += other.incomplete;
+  missing += other.missing;
+  empty += other.empty;
+}
+
+void addViewCounts(DepthReport& text, std::string_view before, const ViewCounts& counts) {
+  text.addText(before);
+  text.addOwnText(counted(counts.files, "file", "files"));
+  text.addOwnText(" in ");
+  text.addOwnText(counted(counts.series, "series", "series"));
+  text.addOwnText(", ");
+  if (counts.incomplete == 0) {
+    text.addMarker(MARK_COMPLETE);
+    text.addOwnText(counts.series == 1 ? "complete" : "all complete");
+  } else {
+    text.addMarker(MARK_INCOMPLETE);
+    text.addOwnText(numberText(static_cast<std::int64_t>(counts.incomplete)));
+    text.addOwnText(" incomplete, ");
+    text.addOwnText(numberText(counts.missing));
+    text.addOwnText(" missing");
+    if (counts.empty > 0) {
+      text.addOwnText(", ");
+      text.addMarker(MARK_EMPTY);
+      text.addOwnText(numberText(counts.empty));
+      text.addOwnText(" empty");
+    }
+  }
+  text.addMarker(MARK_PLAIN);
+}
+
+void writeViewLine(const DepthReport& line, const Options& options) {
+  renderLinePiece(line, options);
+  if (options.htmlOutput && !options.htmlPage) writeText("<br>");
+  writeLineEnd();
+}
+
+void SeriesLineView::begin(const SeriesHead& head) {
+  piece_.clear();
+  piece_.addText(folderPart_);
+  piece_.addText(head.before);
+  width_ = head.width;
+  shown_ = options_.listAll;
+}
+
+Going SeriesLineView::add(const NumberSpan& span) {
+  if (span.present) {
+    piece_.addMarker(MARK_NUMBER);
+    piece_.addNumber(span.first, width_);
+    if (span.last != span.first) {
+      piece_.addOwnText("..");
+      piece_.addNumber(span.last, width_);
+    }
+  } else {
+    shown_ = true;
+    piece_.addMarker(span.empty ? MARK_EMPTY : MARK_MISSING);
+    piece_.addOwnText("[");
+    piece_.addNumber(span.first, width_);
+    if (span.last > span.first) {
+      piece_.addOwnText("-");
+      piece_.addNumber(span.last, width_);
+    }
+    piece_.addOwnText("]");
+  }
+  // Only a line with a gap grows long: it is written, whatever follows.
+  if (!shown_ || piece_.encoded().size() < pieceBytes) return Going::on;
+  renderLinePiece(piece_, options_);
+  piece_.clear();
+  return goingOn();
+}
+
+bool SeriesLineView::end(const SeriesTotals& totals) {
+  if (!shown_) return false;
+  piece_.addMarker(MARK_PLAIN);
+  piece_.addText(totals.after);
+  piece_.addOwnText("  (");
+  if (totals.missing > 0) {
+    piece_.addMarker(MARK_INCOMPLETE);
+    piece_.addOwnText(numberText(totals.missing - totals.empty));
+    piece_.addOwnText("/");
+    piece_.addOwnText(numberText(totals.span()));
+    piece_.addOwnText(" missing");
+    if (totals.empty > 0) {
+      piece_.addOwnText(", ");
+      piece_.addMarker(MARK_EMPTY);
+      piece_.addOwnText(numberText(totals.empty));
+      piece_.addOwnText(" empty");
+    }
+  } else {
+    piece_.addMarker(MARK_COMPLETE);
+    piece_.addOwnText("all ");
+    piece_.addOwnText(numberText(totals.span()));
+  }
+  piece_.addMarker(MARK_PLAIN);
+  piece_.addOwnText(")");
+  writeViewLine(piece_, options_);
+  piece_.clear();
+  return true;
+}
