@@ -52,7 +52,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
+      local options=(-s --series -a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

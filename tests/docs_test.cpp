@@ -253,7 +253,7 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   EXPECT_EQ(bash.output,
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
             "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
-            "--quiet,--recursive,--version\n"
+            "--quiet,--recursive,--series,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
@@ -272,12 +272,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--recursive,--series,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--recursive,--series,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "--from-format=plain,--from-format=s3ls,--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
@@ -288,12 +288,12 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
   EXPECT_EQ(zsh.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--recursive,--series,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
             "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,"
-            "--version,-0,-L,-V,-h,-j,-q,-r\n"
+            "--series,--version,-0,-L,-V,-h,-j,-q,-r,-s\n"
             "\n"
             "\n");
 }
