@@ -14,33 +14,41 @@ std::string padded(const Number& value, std::size_t width) {
 }
 
 // Every series of the names in one line each: "before|after|width: spans (missing/span)",
-// a present span as 1..3, a gap as [4] or [5-7].
+// a present span as 1..3, a gap as [4] or [5-7]; with the empty files apart, a gap of them
+// as {4} or {5-7}, and the count of their numbers after the others.
 std::string seriesOf(const std::vector<std::string>& listed,
                      const std::vector<std::size_t>& emptyNames = {},
-                     const std::optional<ExpectedRange>& expect = std::nullopt) {
+                     const std::optional<ExpectedRange>& expect = std::nullopt,
+                     SeriesReader::Empties empties = SeriesReader::Empties::inGaps) {
   NameList names;
   for (const std::string& name : listed) names.add(name);
   const SeriesSet set(names, SeriesSet::Names::freed, emptyNames, PrefixFolding::utf8);
-  SeriesReader reader(set, expect);
+  SeriesReader reader(set, expect, empties);
+  const bool apart = empties == SeriesReader::Empties::apart;
   std::string shown;
   SeriesHead head;
   while (reader.nextSeries(head)) {
     shown += std::string(head.before) + "|" + std::string(head.after) + "|" +
              std::to_string(head.width) + ":";
-    bool presentBefore = false;
+    int kindBefore = -1;
     for (NumberSpan span; reader.nextSpan(span);) {
-      // Present spans and gaps alternate.
-      EXPECT_TRUE(shown.back() == ':' || span.present != presentBefore) << shown;
-      presentBefore = span.present;
+      // Present spans and gaps alternate; a gap of empty files is a kind of its own.
+      EXPECT_FALSE(span.empty && (span.present || !apart)) << shown;
+      const int kind = span.present ? 0 : span.empty ? 2 : 1;
+      EXPECT_NE(kind, kindBefore) << shown;
+      kindBefore = kind;
       std::string text = padded(span.first, head.width);
       if (span.last != span.first) {
         text += (span.present ? ".." : "-") + padded(span.last, head.width);
       }
-      shown += span.present ? " " + text : " [" + text + "]";
+      shown += span.present ? " " + text : span.empty ? " {" + text + "}" : " [" + text + "]";
     }
     const SeriesTotals& totals = reader.totals();
     EXPECT_EQ(totals.after, head.after);
-    shown += " (" + numberText(totals.missing) + "/" + numberText(totals.span()) + ")\n";
+    EXPECT_LE(totals.empty, totals.missing);
+    shown += " (" + numberText(totals.missing) + "/" + numberText(totals.span());
+    if (apart) shown += ", " + numberText(totals.empty) + " empty";
+    shown += ")\n";
   }
   return shown;
 }
@@ -173,3 +181,32 @@ TEST(Series, CountsEmptyFilesAsMissing) {
   }
   EXPECT_EQ(seriesOf(names, {0, 1}, ExpectedRange{0, 6}), "f_|.dpx|1: [0-2] 3..5 [6] (4/7)\n");
 }
+
+TEST(Series, KeepsEmptyFilesApartWhenAsked) {
+  const std::vector<std::string> names = {"f_1.dpx", "f_2.dpx", "f_4.dpx", "f_5.dpx",
+                                          "f_6.dpx", "f_8.dpx", "F_5.DPX"};
+  struct Case {
+    std::vector<std::size_t> empty;  // indices of the names of zero bytes
+    const char* series;
+  };
+  const Case cases[] = {
+      {{}, "f_|.dpx|1: 1..2 [3] 4..6 [7] 8 (2/8, 0 empty)\n"},
+      // After a gap, and before one.
+      {{2}, "f_|.dpx|1: 1..2 [3] {4} 5..6 [7] 8 (3/8, 1 empty)\n"},
+      {{4}, "f_|.dpx|1: 1..2 [3] 4..5 {6} [7] 8 (3/8, 1 empty)\n"},
+      // Side by side they are one gap; at the ends they still span their numbers.
+      {{2, 3, 6}, "f_|.dpx|1: 1..2 [3] {4-5} 6 [7] 8 (4/8, 2 empty)\n"},
+      {{0, 5}, "f_|.dpx|1: {1} 2 [3] 4..6 [7] {8} (4/8, 2 empty)\n"},
+      // A number present in any of its files is present.
+      {{3}, "f_|.dpx|1: 1..2 [3] 4..6 [7] 8 (2/8, 0 empty)\n"},
+      {{0, 1, 2, 3, 4, 5, 6}, "f_|.dpx|1: {1-2} [3] {4-6} [7] {8} (8/8, 6 empty)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    EXPECT_EQ(seriesOf(names, c.empty, std::nullopt, SeriesReader::Empties::apart), c.series);
+  }
+  // The expected range's ends are gaps, and an empty file beyond it is left alone.
+  EXPECT_EQ(seriesOf(names, {0, 5}, ExpectedRange{0, 7}, SeriesReader::Empties::apart),
+            "f_|.dpx|1: [0] {1} 2 [3] 4..6 [7] (4/8, 1 empty)\n");
+}
+
