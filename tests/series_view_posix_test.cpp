@@ -9,6 +9,7 @@
 
 #include "support/refusal.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -270,6 +271,55 @@ TEST(SeriesView, ColoursPresentMissingAndEmptyNumbersOnATerminal) {
   noColour.environment = {"NO_COLOR=1"};
   EXPECT_EQ(runOnTerminal({"-s", path}, noColour).screen.find('\x1b'), std::string::npos);
   EXPECT_EQ(runBinary({"-s", path}).output.find('\x1b'), std::string::npos);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(SeriesView, WritesAPageWithStripsAndASummaryThatAValidatorAccepts) {
+  if (!hasProgram("tidy")) FAIL() << "tidy is missing (apt-get install tidy)";
+  TempFolder folder;
+  folder.addFiles({"a & b/x<1>.jpg", "a & b/x<3>.jpg", "a & b/x<4>.jpg", "a & b/c1.png",
+                   "a & b/c2.png", "été/日本_1.tif", "été/日本_4.tif"});
+  addFullFiles(folder, {"r/f1.exr", "r/f2.exr", "r/f4.exr"});
+  folder.addFile("r/f3.exr");
+  const std::string root = folder.path().string();
+  const std::string base = folder.withSeparator();
+  TempFolder outputFolder;
+  const std::string page = (outputFolder.path() / "series.html").string();
+  BinarySetup toFile;
+  toFile.outputFile = page;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-sah", "--empty-missing", base + "a & b", base + "été",
+                                 base + "r"},
+        std::vector<std::string>{"-srah", "--empty-missing", root}}) {
+    SCOPED_TRACE(arguments[0]);
+    const BinaryRun run = runBinary(arguments, toFile);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
+    EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
+    EXPECT_EQ(tidy.output, "");
+
+    // A strip under each of the four lines, and every link to an id of the page.
+    const std::string html = runBinary(arguments).output;
+    EXPECT_EQ(occurrences(html, "<svg class=\"strip\""), 4u) << html;
+    EXPECT_NE(html.find("<span style='color:purple'>[3]</span>"), std::string::npos) << html;
+    EXPECT_NE(html.find(base + "a &amp; b/x&lt;[2]&gt;.jpg</a> (1 missing)"), std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<section id=\"summary\">"), std::string::npos);
+    for (std::size_t at = html.find("<a href=\"#"); at != std::string::npos;
+         at = html.find("<a href=\"#", at + 1)) {
+      const std::size_t start = at + 10;
+      const std::string id = html.substr(start, html.find('"', start) - start);
+      SCOPED_TRACE(id);
+      EXPECT_EQ(occurrences(html, " id=\"" + id + "\""), 1u);
+    }
+  }
 }
 
 TEST(SeriesView, GoesWithTheReportsOptionsAndNotWithAnAnswer) {

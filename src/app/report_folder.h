@@ -30,6 +30,7 @@ struct Run {
   bool quiet = false;  // --quiet: no progress line while a folder is read
   PageSummary summary{};
   ViewCounts viewTally{};  // the series view: what its folders counted, for a tree's summary
+  SeriesPageSummary viewSummary{};  // the series view's summary at a page's end
 };
 
 struct FolderOutcome {

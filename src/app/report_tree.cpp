@@ -71,7 +71,13 @@ void writeSummary(const TreeCounts& counts, const SequenceTally& tally) {
 // page's summary has one table for the tree, named as the page is.
 void startLines(Run& run) {
   startReport(run);
-  if (run.options.htmlPage) run.summary.startTable(run.pageSubject, true);
+  if (run.options.htmlPage) {
+    if (run.answers.seriesView) {
+      run.viewSummary.startTable(run.pageSubject, true);
+    } else {
+      run.summary.startTable(run.pageSubject, true);
+    }
+  }
   if (run.options.htmlOutput) writeText("<span style='color:black'>");
 }
 

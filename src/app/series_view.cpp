@@ -3,38 +3,109 @@
 #include "analysis/series.h"
 #include "app/run_tool.h"
 #include "console/console.h"
+#include "report/frame_strip.h"
 #include "report/series_view.h"
 
 namespace {
 
-ViewCounts countSeries(const SeriesSet& set, const Answers& answers) {
+// What a first reading of the series finds, before the first line is written: the counts of
+// the header, and on a page the largest gaps, which the summary links to.
+struct FirstReading {
   ViewCounts counts;
-  counts.files = set.fileCount();
-  SeriesReader reader(set, answers.expect);
+  DepthFigures gaps;  // `largest` alone
+};
+
+// The text of a gap as its line shows it, for the page's summary.
+std::string gapText(std::string_view shownFolder, const SeriesHead& head, const NumberSpan& span) {
+  std::string text(shownFolder);
+  text += head.before;
+  text += '[';
+  span.first.appendDigits(text, head.width);
+  if (span.last > span.first) {
+    text += '-';
+    span.last.appendDigits(text, head.width);
+  }
+  text += ']';
+  text += head.after;
+  return text;
+}
+
+FirstReading readFirst(const SeriesSet& set, const Run& run, std::string_view shownFolder) {
+  FirstReading reading;
+  reading.counts.files = set.fileCount();
+  const bool page = run.options.htmlPage;
+  SeriesReader reader(set, run.answers.expect, SeriesReader::Empties::apart);
   SeriesHead head;
   NumberSpan span;
-  while (reader.nextSeries(head)) {
+  for (std::size_t series = 0; reader.nextSeries(head); ++series) {
     while (reader.nextSpan(span)) {
+      if (!page || span.present) continue;
+      const Number size = span.last - span.first + 1;
+      if (!isAmongLargest(reading.gaps, size)) continue;
+      addLargeGap(reading.gaps, {size, gapText(shownFolder, head, span), 0, series});
     }
-    counts.add(reader.totals());
+    reading.counts.add(reader.totals());
   }
-  return counts;
+  return reading;
 }
+
+// On a page: the anchors of the lines the summary links to, and a strip under each line,
+// from a reader that goes through each series just ahead (a strip's columns depend on the
+// series' last number).
+class PageLines {
+ public:
+  PageLines(const SeriesSet& set, const Run& run, const FirstReading& first, int folder)
+      : ahead_(set, run.answers.expect, SeriesReader::Empties::apart),
+        first_(first),
+        folder_(folder) {}
+
+  void begin(std::size_t series, const SeriesHead& head) {
+    for (const LargeGap& gap : first_.gaps.largest) {
+      if (gap.sequence != series) continue;
+      writeText("<a id=\"");
+      writeText(seriesLineId(folder_, series));
+      writeText("\"></a>");
+      break;
+    }
+    SeriesHead aheadHead;
+    NumberSpan span;
+    ahead_.nextSeries(aheadHead);
+    while (ahead_.nextSpan(span)) {
+    }
+    rectangles_.clear();
+    strip_.begin(head, ahead_.totals(), rectangles_);
+  }
+  void add(const NumberSpan& span) { strip_.add(span); }
+  void end(bool written) {
+    strip_.end();
+    if (written) writeStrip(rectangles_);
+  }
+
+ private:
+  SeriesReader ahead_;
+  const FirstReading& first_;
+  int folder_;
+  StripWriter strip_;
+  std::string rectangles_;
+};
 
 // Writes every series of the set that the view shows, counting all of them.
 Going writeSeries(const SeriesSet& set, const Run& run, std::string_view shownFolder,
-                  ViewCounts& counts) {
+                  PageLines* page, ViewCounts& counts) {
   SeriesReader reader(set, run.answers.expect, SeriesReader::Empties::apart);
   SeriesLineView line(shownFolder, run.options);
   SeriesHead head;
   NumberSpan span;
-  while (reader.nextSeries(head)) {
+  for (std::size_t series = 0; reader.nextSeries(head); ++series) {
+    if (page != nullptr) page->begin(series, head);
     line.begin(head);
     while (reader.nextSpan(span)) {
+      if (page != nullptr) page->add(span);
       const Going going = line.add(span);
       if (going != Going::on) return going;
     }
     const bool written = line.end(reader.totals());
+    if (page != nullptr) page->end(written);
     counts.add(reader.totals());
     if (written) {
       const Going going = goingOn();
@@ -64,20 +135,33 @@ FolderOutcome viewSeries(Run& run, NameList& names, std::string_view folderPart,
   const std::string shownFolder = shownPath(run.host, folderPart);
   // A tree's folder shows its lines alone; the tree frames them and sets the colour back.
   const bool framed = !run.options.linesOnly;
+  const bool page = run.options.htmlPage;
+  // The header counts every series before the first line; a page's summary needs its gaps.
+  FirstReading first;
+  int pageFolder = 0;
+  if (framed || page) {
+    first = readFirst(set, run, shownFolder);
+    if (first.counts.series == 0) return nothingToReport(run, noSeriesIn(*run.answers.expect));
+  }
+  if (page) {
+    // A tree's folders add up in the tree's table of the summary.
+    if (framed) run.viewSummary.startTable(headerFolder(shownFolder, run.host.separator), false);
+    pageFolder = run.viewSummary.addFolder();
+    for (LargeGap& gap : first.gaps.largest) gap.folder = pageFolder;
+  }
   if (framed) {
-    // The header counts every series before the first line.
-    const ViewCounts counts = countSeries(set, run.answers);
-    if (counts.series == 0) return nothingToReport(run, noSeriesIn(*run.answers.expect));
     startReport(run);
     if (run.options.htmlOutput) writeText("<span style='color:black'>");
     DepthReport header;
-    addViewCounts(header, headerFolder(shownFolder, run.host.separator) + ": ", counts);
+    addViewCounts(header, headerFolder(shownFolder, run.host.separator) + ": ", first.counts);
     writeViewLine(header, run.options);
   }
   ViewCounts counts;
   counts.files = set.fileCount();
-  const Going going = writeSeries(set, run, shownFolder, counts);
+  PageLines pageLines(set, run, first, pageFolder);
+  const Going going = writeSeries(set, run, shownFolder, page ? &pageLines : nullptr, counts);
   if (counts.incomplete > 0) run.foundGap = true;
+  if (page) run.viewSummary.addFigures(counts, first.gaps);
   if (going == Going::stoppedByKey) return outcomeOfKey(run);
   if (going == Going::stoppedByOutput) return outcomeOfStop(run);
   if (framed) {

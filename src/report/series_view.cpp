@@ -1,6 +1,7 @@
 #include "report/series_view.h"
 
 #include "console/console.h"
+#include "report/html_text.h"
 #include "report/render.h"
 
 namespace {
@@ -131,3 +132,94 @@ bool SeriesLineView::end(const SeriesTotals& totals) {
   piece_.clear();
   return true;
 }
+
+std::string seriesLineId(int folder, std::size_t series) {
+  std::string id = "f";
+  id += std::to_string(folder);
+  id += 's';
+  id += std::to_string(series);
+  return id;
+}
+
+void SeriesPageSummary::startTable(std::string_view name, bool tree) {
+  Table& table = tables_.emplace_back();
+  table.name = name;
+  table.tree = tree;
+}
+
+int SeriesPageSummary::addFolder() {
+  ++tables_.back().folders;
+  return ++folders_;
+}
+
+void SeriesPageSummary::addFigures(const ViewCounts& counts, const DepthFigures& gaps) {
+  Table& table = tables_.back();
+  table.counts.add(counts);
+  // The folders come in the report's order: equal gaps stay in line order.
+  for (const LargeGap& gap : gaps.largest) {
+    if (isAmongLargest(table.gaps, gap.size)) addLargeGap(table.gaps, gap);
+  }
+}
+
+namespace {
+
+void writeLine(std::string_view text) {
+  writeText(text);
+  writeLineEnd();
+}
+
+void writeCount(const Number& count) {
+  writeText("<td class=\"n\">");
+  writeText(numberText(count));
+  writeText("</td>");
+}
+
+}  // namespace
+
+void SeriesPageSummary::write() const {
+  if (tables_.empty()) return;
+  writeText("<section id=\"");
+  writeText(SUMMARY_ID);
+  writeLine("\">");
+  writeLine("<h2>Summary</h2>");
+  for (const Table& table : tables_) {
+    writeLine("<table>");
+    writeText("<caption>");
+    writeOutsideText(table.name, true);
+    writeText(": ");
+    writeText(counted(table.counts.files, "file", "files"));
+    if (table.tree) {
+      writeText(" in ");
+      writeText(counted(table.folders, "folder", "folders"));
+    }
+    writeLine("</caption>");
+    writeLine(
+        "<thead><tr><th>series</th><th>incomplete</th><th>missing numbers</th>"
+        "<th>empty</th><th>largest gaps</th></tr></thead>");
+    writeLine("<tbody>");
+    writeText("<tr>");
+    writeCount(static_cast<std::int64_t>(table.counts.series));
+    writeCount(static_cast<std::int64_t>(table.counts.incomplete));
+    writeCount(table.counts.missing);
+    writeCount(table.counts.empty);
+    writeText("<td>");
+    if (!table.gaps.largest.empty()) {
+      writeText("<ol>");
+      for (const LargeGap& gap : table.gaps.largest) {
+        writeText("<li><a href=\"#");
+        writeText(seriesLineId(gap.folder, gap.sequence));
+        writeText("\">");
+        writeOutsideText(gap.text, true);
+        writeText("</a> (");
+        writeText(numberText(gap.size));
+        writeText(" missing)</li>");
+      }
+      writeText("</ol>");
+    }
+    writeLine("</td></tr>");
+    writeLine("</tbody>");
+    writeLine("</table>");
+  }
+  writeLine("</section>");
+}
+

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/found.h"
 #include "report/going.h"
 #include "report/markers.h"
 #include "report/options.h"
+#include "report/page_summary.h"
 
 // What the view counts of a folder, or of every folder of a tree.
 struct ViewCounts {
@@ -55,3 +57,34 @@ class SeriesLineView {
   std::size_t width_ = 1;
   bool shown_ = false;  // known to be written: with listAll, or once a gap is read
 };
+
+// The id of a series line on a page that the summary links to: "f" folder "s" series, both
+// counted from the run's first folder and the folder's first series.
+std::string seriesLineId(int folder, std::size_t series);
+
+// The summary at the end of a page of the series view: for each folder reported on its own,
+// or each tree, its counts and its largest gaps, each a link to its line.
+class SeriesPageSummary {
+ public:
+  // Starts the table of a folder, or of a tree whose folders add up; `name` as shown.
+  void startTable(std::string_view name, bool tree);
+  // A folder of the current table; answers its place in the run, from 1.
+  int addFolder();
+  // The figures of the folder added last: its counts, and the gaps that are among its
+  // largest (the figures' `largest`).
+  void addFigures(const ViewCounts& counts, const DepthFigures& gaps);
+  // The section; nothing when no folder was reported.
+  void write() const;
+
+ private:
+  struct Table {
+    std::string name;
+    bool tree = false;
+    std::size_t folders = 0;
+    ViewCounts counts;
+    DepthFigures gaps;
+  };
+  std::vector<Table> tables_;
+  int folders_ = 0;
+};
+
