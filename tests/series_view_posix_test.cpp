@@ -322,6 +322,26 @@ TEST(SeriesView, WritesAPageWithStripsAndASummaryThatAValidatorAccepts) {
   }
 }
 
+TEST(SeriesView, StopsALongLinePromptlyAtAKeyOnASlowTerminal) {
+  // One series that misses every other number up to 20,000: a line of 10,000 gaps.
+  TempFolder folder;
+  for (int n = 1; n < 20'000; n += 2) {
+    std::string name = "f";
+    name.append(std::to_string(n)).append(".exr");
+    std::ofstream{folder.path() / name};
+  }
+  SlowTerminalSetup slow;
+  const SlowTerminalRun run = runOnSlowTerminal({"-s", folder.path().string()}, slow);
+  EXPECT_FALSE(run.killed);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_GT(run.bytesBeforeKey, 10'000u);
+  EXPECT_TRUE(run.afterKey.ends_with("\x1b[0m^C\r\n"));
+  // What the pseudo-terminal already held, the piece being written and the stop: the line is
+  // not written to its end.
+  EXPECT_LT(run.afterKey.size(), 24'576u);
+}
+
 TEST(SeriesView, GoesWithTheReportsOptionsAndNotWithAnAnswer) {
   expectRefusal({"-s", "--missing", "x"},
                 "--missing replaces the report: it can't be combined with --series");
