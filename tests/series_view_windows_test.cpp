@@ -116,3 +116,23 @@ TEST(WindowsSeriesView, ShowsEmptyFilesInAColourOfTheirOwnOnTheConsole) {
                      {'7', L")"}}));
   EXPECT_EQ(run.attribute, 7u);
 }
+
+TEST(WindowsSeriesView, WritesNamesInTheCodePageOfAFileAndAsCharactersOnTheConsole) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+  const TempFolder folder(testFolderBase());
+  for (const wchar_t* name : {L"\u00e9t\u00e9_1.jpg", L"\u00e9t\u00e9_3.jpg"}) {
+    std::ofstream{folder.path() / name};
+  }
+  const std::string base = folder.withSeparator();
+  const ExeRun run = runWithTail("--series " + folder.path().string());
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.output, folder.path().string() + ": 2 files in 1 series, 1 incomplete, 1 missing\r\n" +
+                            base + "\xe9t\xe9_1[2]3.jpg  (1/3 missing)\r\n");
+
+  ConsoleRequest request;
+  request.tail = L"--series " + folder.path().wstring();
+  const ConsoleRun shown = runInConsole(request);
+  ASSERT_TRUE(shown.ran);
+  ASSERT_GE(shown.rows.size(), 2u);
+  EXPECT_EQ(shown.rows[1].text, widen(base) + L"\u00e9t\u00e9_1[2]3.jpg  (1/3 missing)");
+}
