@@ -202,7 +202,7 @@ TEST(SeriesView, ShowsATreeAsItsLinesAndASummary) {
   none.addFiles({"x/readme.txt"});
   const BinaryRun nothing = runBinary({"-s", "-r", none.path().string()});
   EXPECT_EQ(nothing.exitCode, 2);
-  EXPECT_EQ(nothing.output, "2 folders read: 0 files in 0 series, all complete\n");
+  EXPECT_EQ(nothing.output, "2 folders read: no series\n");
   EXPECT_EQ(nothing.errors, "gapwarden: Files do not belong to any series in \"" +
                                 none.withSeparator() + "\"\n");
 }

@@ -142,7 +142,7 @@ class SeriesReader {
   // The series being read.
   Number last_;      // the last number it spans
   Number next_;      // the first number not accounted for yet
-  Number runStart_;  // the first number of the present span being read
+  Number runStart_;  // the first number of the span being read: present, or of empty files
   bool runOpen_ = false;
   bool runEmpty_ = false;  // the open run is of empty files (kept apart)
   std::string_view groupDigits_;  // the number of the files being taken in

@@ -41,6 +41,10 @@ void ViewCounts::add(const ViewCounts& other) {
 
 void addViewCounts(DepthReport& text, std::string_view before, const ViewCounts& counts) {
   text.addText(before);
+  if (counts.series == 0) {
+    text.addOwnText("no series");
+    return;
+  }
   text.addOwnText(counted(counts.files, "file", "files"));
   text.addOwnText(" in ");
   text.addOwnText(counted(counts.series, "series", "series"));

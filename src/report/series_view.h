@@ -29,7 +29,7 @@ struct ViewCounts {
 };
 
 // "80 files in 2 series, 2 incomplete, 3 missing, 1 empty", or "40 files in 2 series, all
-// complete", with the counts' colours; `before` goes first, as it is.
+// complete", with the counts' colours ("no series" for none); `before` goes first, as it is.
 void addViewCounts(DepthReport& text, std::string_view before, const ViewCounts& counts);
 
 // Writes a line of marked-up text and its line end (in HTML a "<br>" first, except on a page).
