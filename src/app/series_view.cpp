@@ -89,11 +89,13 @@ class PageLines {
   std::string rectangles_;
 };
 
-// Writes every series of the set that the view shows, counting all of them.
-Going writeSeries(const SeriesSet& set, const Run& run, std::string_view shownFolder,
-                  PageLines* page, ViewCounts& counts) {
+// Writes every series of the set that the view shows through `line`, counting all of them.
+// When the line view holds too much, `releaseHeld` writes what comes before the lines and
+// releases them.
+template <class Release>
+Going writeSeries(const SeriesSet& set, const Run& run, SeriesLineView& line, PageLines* page,
+                  ViewCounts& counts, Release releaseHeld) {
   SeriesReader reader(set, run.answers.expect, SeriesReader::Empties::apart);
-  SeriesLineView line(shownFolder, run.options);
   SeriesHead head;
   NumberSpan span;
   for (std::size_t series = 0; reader.nextSeries(head); ++series) {
@@ -101,14 +103,16 @@ Going writeSeries(const SeriesSet& set, const Run& run, std::string_view shownFo
     line.begin(head);
     while (reader.nextSpan(span)) {
       if (page != nullptr) page->add(span);
-      const Going going = line.add(span);
+      Going going = line.add(span);
+      if (going == Going::on && line.holdsTooMuch()) going = releaseHeld();
       if (going != Going::on) return going;
     }
     const bool written = line.end(reader.totals());
     if (page != nullptr) page->end(written);
     counts.add(reader.totals());
     if (written) {
-      const Going going = goingOn();
+      Going going = goingOn();
+      if (going == Going::on && line.holdsTooMuch()) going = releaseHeld();
       if (going != Going::on) return going;
     }
   }
@@ -126,6 +130,15 @@ std::string noSeriesIn(const ExpectedRange& expect) {
   return "No series has a number in " + numberText(expect.first) + "-" + numberText(expect.last);
 }
 
+// The line of a folder's counts, before its first series line.
+void writeHeader(Run& run, std::string_view shownFolder, const ViewCounts& counts) {
+  startReport(run);
+  if (run.options.htmlOutput) writeText("<span style='color:black'>");
+  DepthReport header;
+  addViewCounts(header, headerFolder(shownFolder, run.host.separator) + ": ", counts);
+  writeViewLine(header, run.options);
+}
+
 }  // namespace
 
 FolderOutcome viewSeries(Run& run, NameList& names, std::string_view folderPart,
@@ -136,30 +149,38 @@ FolderOutcome viewSeries(Run& run, NameList& names, std::string_view folderPart,
   // A tree's folder shows its lines alone; the tree frames them and sets the colour back.
   const bool framed = !run.options.linesOnly;
   const bool page = run.options.htmlPage;
-  // The header counts every series before the first line; a page's summary needs its gaps.
+  // A page's summary needs the largest gaps before the first line, and its header the counts.
   FirstReading first;
   int pageFolder = 0;
-  if (framed || page) {
+  if (page) {
     first = readFirst(set, run, shownFolder);
     if (first.counts.series == 0) return nothingToReport(run, noSeriesIn(*run.answers.expect));
-  }
-  if (page) {
     // A tree's folders add up in the tree's table of the summary.
     if (framed) run.viewSummary.startTable(headerFolder(shownFolder, run.host.separator), false);
     pageFolder = run.viewSummary.addFolder();
     for (LargeGap& gap : first.gaps.largest) gap.folder = pageFolder;
+    if (framed) writeHeader(run, shownFolder, first.counts);
   }
-  if (framed) {
-    startReport(run);
-    if (run.options.htmlOutput) writeText("<span style='color:black'>");
-    DepthReport header;
-    addViewCounts(header, headerFolder(shownFolder, run.host.separator) + ": ", first.counts);
-    writeViewLine(header, run.options);
-  }
+  SeriesLineView line(shownFolder, run.options);
+  // Elsewhere the header counts the series as the lines are read, and the lines wait for it,
+  // unless they are too many: the series are then counted first.
+  bool headerWaits = framed && !page;
+  if (headerWaits) line.hold();
+  const auto releaseHeld = [&] {
+    headerWaits = false;
+    writeHeader(run, shownFolder, readFirst(set, run, shownFolder).counts);
+    return line.release();
+  };
   ViewCounts counts;
   counts.files = set.fileCount();
   PageLines pageLines(set, run, first, pageFolder);
-  const Going going = writeSeries(set, run, shownFolder, page ? &pageLines : nullptr, counts);
+  Going going =
+      writeSeries(set, run, line, page ? &pageLines : nullptr, counts, releaseHeld);
+  if (going == Going::on && headerWaits) {
+    if (counts.series == 0) return nothingToReport(run, noSeriesIn(*run.answers.expect));
+    writeHeader(run, shownFolder, counts);
+    going = line.release();
+  }
   if (counts.incomplete > 0) run.foundGap = true;
   if (page) run.viewSummary.addFigures(counts, first.gaps);
   if (going == Going::stoppedByKey) return outcomeOfKey(run);

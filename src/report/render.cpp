@@ -337,7 +337,7 @@ void renderDepthReport(const DepthReport& report, const Options& options, const 
   if (sequence != noSequence) page->writeStripOf(sequence);
 }
 
-void renderLinePiece(const DepthReport& piece, const Options& options) {
+void renderLinePiece(std::string_view encoded, const Options& options) {
   LineOutput out;
-  writeMarkedLine(piece.encoded(), options, out);
+  writeMarkedLine(encoded, options, out);
 }

@@ -20,4 +20,5 @@ void renderDepthReport(const DepthReport& report, const Options& options,
 
 // Writes a piece of a line, text and markers as renderDepthReport writes a line's, without a
 // line end: a line written piece by piece, as it is found, is never held whole.
-void renderLinePiece(const DepthReport& piece, const Options& options);
+// `encoded` is a part of a DepthReport's encoded() that holds whole markers.
+void renderLinePiece(std::string_view encoded, const Options& options);

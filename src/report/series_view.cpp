@@ -68,10 +68,55 @@ void addViewCounts(DepthReport& text, std::string_view before, const ViewCounts&
   text.addMarker(MARK_PLAIN);
 }
 
-void writeViewLine(const DepthReport& line, const Options& options) {
-  renderLinePiece(line, options);
+namespace {
+
+void writeLineEndOf(const Options& options) {
   if (options.htmlOutput && !options.htmlPage) writeText("<br>");
   writeLineEnd();
+}
+
+}  // namespace
+
+void writeViewLine(const DepthReport& line, const Options& options) {
+  renderLinePiece(line.encoded(), options);
+  writeLineEndOf(options);
+}
+
+void SeriesLineView::writePiece() {
+  if (holding_) {
+    held_.addEncoded(piece_.encoded());
+  } else {
+    renderLinePiece(piece_.encoded(), options_);
+  }
+  piece_.clear();
+}
+
+void SeriesLineView::writeLine() {
+  if (holding_) {
+    held_.addEncoded(piece_.encoded());
+    heldLines_.push_back(held_.encoded().size());
+  } else {
+    writeViewLine(piece_, options_);
+  }
+  piece_.clear();
+}
+
+Going SeriesLineView::release() {
+  holding_ = false;
+  const std::string_view held = held_.encoded();
+  std::size_t start = 0;
+  for (const std::size_t end : heldLines_) {
+    renderLinePiece(held.substr(start, end - start), options_);
+    writeLineEndOf(options_);
+    start = end;
+    const Going going = goingOn();
+    if (going != Going::on) return going;
+  }
+  // The start of a line still being read.
+  renderLinePiece(held.substr(start), options_);
+  held_ = DepthReport();
+  heldLines_ = {};
+  return goingOn();
 }
 
 void SeriesLineView::begin(const SeriesHead& head) {
@@ -103,9 +148,8 @@ Going SeriesLineView::add(const NumberSpan& span) {
   }
   // Only a line with a gap grows long: it is written, whatever follows.
   if (!shown_ || piece_.encoded().size() < pieceBytes) return Going::on;
-  renderLinePiece(piece_, options_);
-  piece_.clear();
-  return goingOn();
+  writePiece();
+  return holding_ ? Going::on : goingOn();
 }
 
 bool SeriesLineView::end(const SeriesTotals& totals) {
@@ -132,8 +176,7 @@ bool SeriesLineView::end(const SeriesTotals& totals) {
   }
   piece_.addMarker(MARK_PLAIN);
   piece_.addOwnText(")");
-  writeViewLine(piece_, options_);
-  piece_.clear();
+  writeLine();
   return true;
 }
 

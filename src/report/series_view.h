@@ -38,24 +38,43 @@ void writeViewLine(const DepthReport& line, const Options& options);
 // Writes the series of a folder, one line each, as they are read. A complete series is
 // written with listAll only. A line is written in pieces once it is long, so that a series
 // of a million gaps is never held.
+//
+// It can hold what it writes, up to a bound, until release(): the line that counts a
+// folder's series can then go first without a reading of the series of its own, unless the
+// lines are many.
 class SeriesLineView {
  public:
   // `folderPart` (as shown) goes before each name.
   SeriesLineView(std::string_view folderPart, const Options& options)
       : folderPart_(folderPart), options_(options) {}
 
+  // From now on, holds what it writes until release().
+  void hold() { holding_ = true; }
+  // Whether what it holds has grown beyond the bound: release() it soon.
+  bool holdsTooMuch() const { return holding_ && held_.encoded().size() > heldBytes; }
+  // Writes what it holds and goes on writing as it goes. Answers whether output goes on.
+  Going release();
+
   void begin(const SeriesHead& head);
   // Looks at the keyboard and the output after each piece written.
   Going add(const NumberSpan& span);
-  // The rest of the name and the count; true when the line was written.
+  // The rest of the name and the count; true when the line was written (or held).
   bool end(const SeriesTotals& totals);
 
  private:
+  static constexpr std::size_t heldBytes = std::size_t{1} << 20;
+
+  void writePiece();
+  void writeLine();
+
   std::string_view folderPart_;
   const Options& options_;
   DepthReport piece_;
   std::size_t width_ = 1;
   bool shown_ = false;  // known to be written: with listAll, or once a gap is read
+  bool holding_ = false;
+  DepthReport held_;                    // the pieces and lines held, one after the other
+  std::vector<std::size_t> heldLines_;  // where each held line ends in held_
 };
 
 // The id of a series line on a page that the summary links to: "f" folder "s" series, both
