@@ -82,11 +82,35 @@ void writeViewLine(const DepthReport& line, const Options& options) {
   writeLineEndOf(options);
 }
 
+SeriesLineView::SeriesLineView(std::string_view folderPart, const Options& options)
+    : folderPart_(folderPart), options_(options), marked_(options.htmlOutput || coloursShown()) {}
+
+void SeriesLineView::mark(ColourMarker marker) {
+  if (marked_) piece_.addMarker(marker);
+}
+
+void SeriesLineView::addName(std::string_view text) {
+  // Without markers, no byte of a name can be taken for one: it is written as it is.
+  if (marked_) {
+    piece_.addText(text);
+  } else {
+    piece_.addOwnText(text);
+  }
+}
+
+void SeriesLineView::emit(std::string_view text) const {
+  if (marked_) {
+    renderLinePiece(text, options_);
+  } else {
+    writeText(text);
+  }
+}
+
 void SeriesLineView::writePiece() {
   if (holding_) {
     held_.addEncoded(piece_.encoded());
   } else {
-    renderLinePiece(piece_.encoded(), options_);
+    emit(piece_.encoded());
   }
   piece_.clear();
 }
@@ -96,7 +120,8 @@ void SeriesLineView::writeLine() {
     held_.addEncoded(piece_.encoded());
     heldLines_.push_back(held_.encoded().size());
   } else {
-    writeViewLine(piece_, options_);
+    emit(piece_.encoded());
+    writeLineEndOf(options_);
   }
   piece_.clear();
 }
@@ -106,14 +131,14 @@ Going SeriesLineView::release() {
   const std::string_view held = held_.encoded();
   std::size_t start = 0;
   for (const std::size_t end : heldLines_) {
-    renderLinePiece(held.substr(start, end - start), options_);
+    emit(held.substr(start, end - start));
     writeLineEndOf(options_);
     start = end;
     const Going going = goingOn();
     if (going != Going::on) return going;
   }
   // The start of a line still being read.
-  renderLinePiece(held.substr(start), options_);
+  emit(held.substr(start));
   held_ = DepthReport();
   heldLines_ = {};
   return goingOn();
@@ -121,15 +146,15 @@ Going SeriesLineView::release() {
 
 void SeriesLineView::begin(const SeriesHead& head) {
   piece_.clear();
-  piece_.addText(folderPart_);
-  piece_.addText(head.before);
+  addName(folderPart_);
+  addName(head.before);
   width_ = head.width;
   shown_ = options_.listAll;
 }
 
 Going SeriesLineView::add(const NumberSpan& span) {
   if (span.present) {
-    piece_.addMarker(MARK_NUMBER);
+    mark(MARK_NUMBER);
     piece_.addNumber(span.first, width_);
     if (span.last != span.first) {
       piece_.addOwnText("..");
@@ -137,7 +162,7 @@ Going SeriesLineView::add(const NumberSpan& span) {
     }
   } else {
     shown_ = true;
-    piece_.addMarker(span.empty ? MARK_EMPTY : MARK_MISSING);
+    mark(span.empty ? MARK_EMPTY : MARK_MISSING);
     piece_.addOwnText("[");
     piece_.addNumber(span.first, width_);
     if (span.last > span.first) {
@@ -154,27 +179,27 @@ Going SeriesLineView::add(const NumberSpan& span) {
 
 bool SeriesLineView::end(const SeriesTotals& totals) {
   if (!shown_) return false;
-  piece_.addMarker(MARK_PLAIN);
-  piece_.addText(totals.after);
+  mark(MARK_PLAIN);
+  addName(totals.after);
   piece_.addOwnText("  (");
   if (totals.missing > 0) {
-    piece_.addMarker(MARK_INCOMPLETE);
+    mark(MARK_INCOMPLETE);
     piece_.addOwnText(numberText(totals.missing - totals.empty));
     piece_.addOwnText("/");
     piece_.addOwnText(numberText(totals.span()));
     piece_.addOwnText(" missing");
     if (totals.empty > 0) {
       piece_.addOwnText(", ");
-      piece_.addMarker(MARK_EMPTY);
+      mark(MARK_EMPTY);
       piece_.addOwnText(numberText(totals.empty));
       piece_.addOwnText(" empty");
     }
   } else {
-    piece_.addMarker(MARK_COMPLETE);
+    mark(MARK_COMPLETE);
     piece_.addOwnText("all ");
     piece_.addOwnText(numberText(totals.span()));
   }
-  piece_.addMarker(MARK_PLAIN);
+  mark(MARK_PLAIN);
   piece_.addOwnText(")");
   writeLine();
   return true;

@@ -45,8 +45,7 @@ void writeViewLine(const DepthReport& line, const Options& options);
 class SeriesLineView {
  public:
   // `folderPart` (as shown) goes before each name.
-  SeriesLineView(std::string_view folderPart, const Options& options)
-      : folderPart_(folderPart), options_(options) {}
+  SeriesLineView(std::string_view folderPart, const Options& options);
 
   // From now on, holds what it writes until release().
   void hold() { holding_ = true; }
@@ -64,11 +63,17 @@ class SeriesLineView {
  private:
   static constexpr std::size_t heldBytes = std::size_t{1} << 20;
 
+  void mark(ColourMarker marker);
+  void addName(std::string_view text);
+  void emit(std::string_view text) const;
   void writePiece();
   void writeLine();
 
   std::string_view folderPart_;
   const Options& options_;
+  // Whether the text carries colour markers: in HTML, and where the console shows colours.
+  // Plain text goes out as it is built.
+  const bool marked_;
   DepthReport piece_;
   std::size_t width_ = 1;
   bool shown_ = false;  // known to be written: with listAll, or once a gap is read
