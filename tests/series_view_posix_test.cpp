@@ -73,6 +73,22 @@ TEST(SeriesView, NamesEachMissingFileOfACardDumpWithItsTrueName) {
   EXPECT_EQ(checked.output, lines);
 }
 
+TEST(SeriesView, ShowsSeveralPathsEachWithItsHeader) {
+  TempFolder folder;
+  folder.addFiles({"a/s1.png", "a/s3.png", "b/t1.png", "b/t2.png", "c/notes.txt"});
+  const std::string base = folder.withSeparator();
+  const BinaryRun run =
+      runBinary({"-s", "--check", base + "a", base + "missing", base + "b", base + "c"});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.output, base + "a: 2 files in 1 series, 1 incomplete, 1 missing\n" + base +
+                            "a/s1[2]3.png  (1/3 missing)\n" + base +
+                            "b: 2 files in 1 series, complete\n");
+  EXPECT_EQ(run.errors, "gapwarden: Error: folder \"" + base + "missing/\" doesn't exist\n"
+                        "gapwarden: Files do not belong to any series\n");
+  // Without --check the highest code is the missing folder's.
+  EXPECT_EQ(runBinary({"-s", base + "a", base + "missing"}).exitCode, 2);
+}
+
 TEST(SeriesView, SaysInWordsThatAFolderIsComplete) {
   TempFolder folder;
   addNames(folder, numbered("IMG_", 1, 20, 4, ".JPG"));

@@ -96,6 +96,24 @@ TEST(WindowsSeriesView, WritesHtmlWithTheReportsSpans) {
                        "</span><span style='color:black'>)<br>\r\n</span>");
 }
 
+TEST(WindowsSeriesView, WritesAPageWithStripsAndASummary) {
+  const TempFolder folder(testFolderBase());
+  folder.addFiles({"img1.jpg", "img3.jpg", "cap1.png", "cap2.png"});
+  const ExeRun run = runWithTail("--series --html-page -a " + folder.path().string());
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(run.output.starts_with("<!DOCTYPE html>\r\n")) << run.output;
+  EXPECT_TRUE(run.output.ends_with("</section>\r\n</body>\r\n</html>\r\n")) << run.output;
+  std::size_t strips = 0;
+  for (std::size_t at = run.output.find("<svg class=\"strip\""); at != std::string::npos;
+       at = run.output.find("<svg class=\"strip\"", at + 1)) {
+    ++strips;
+  }
+  EXPECT_EQ(strips, 2u);
+  EXPECT_NE(run.output.find("<a id=\"f1s1\"></a>"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("img[2].jpg</a> (1 missing)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("<br>"), std::string::npos);
+}
+
 TEST(WindowsSeriesView, ShowsEmptyFilesInAColourOfTheirOwnOnTheConsole) {
   const TempFolder folder(testFolderBase());
   for (const char* name : {"img1.jpg", "img4.jpg"}) std::ofstream(folder.path() / name) << 'x';
