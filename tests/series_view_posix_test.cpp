@@ -338,6 +338,34 @@ TEST(SeriesView, WritesAPageWithStripsAndASummaryThatAValidatorAccepts) {
   }
 }
 
+TEST(SeriesView, KeepsTheEntriesOfALongLineOfAPageInABoxThatScrolls) {
+  if (!hasProgram("tidy")) FAIL() << "tidy is missing (apt-get install tidy)";
+  // A line of 2999 entries: a hundred in the flow, then the box, coloured up to a thousand,
+  // then in parts of plain text.
+  TempFolder folder;
+  for (int n = 1; n < 3000; n += 2) {
+    std::string name = "f";
+    name.append(std::to_string(n)).append(".exr");
+    std::ofstream{folder.path() / name};
+  }
+  TempFolder outputFolder;
+  const std::string page = (outputFolder.path() / "long.html").string();
+  BinarySetup toFile;
+  toFile.outputFile = page;
+  ASSERT_EQ(runBinary({"-s", "-h", folder.path().string()}, toFile).exitCode, 0);
+  const CommandRun tidy = runCommand("tidy -q -e -utf8 '" + page + "' 2>&1");
+  EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
+  EXPECT_EQ(tidy.output, "");
+  const std::string html = runBinary({"-s", "-h", folder.path().string()}).output;
+  EXPECT_EQ(occurrences(html, "<span class=\"box\">"), 1u);
+  EXPECT_GE(occurrences(html, "<span class=\"part\">"), 3u);
+  EXPECT_NE(html.find("101</span><span class=\"box\"><span style='color:red'>[102]</span>"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(html, "<span style='color:red'>"), 500u);
+  EXPECT_NE(html.find("[2998]2999</span></span><span style='color:black'>.exr  ("),
+            std::string::npos);
+}
+
 TEST(SeriesView, StopsALongLinePromptlyAtAKeyOnASlowTerminal) {
   // One series that misses every other number up to 20,000: a line of 10,000 gaps.
   TempFolder folder;

@@ -184,9 +184,6 @@ void writeMarkedLine(std::string_view line, const Options& options, LineOutput& 
 // report; the rest go into a box of a few rows that scrolls, coloured up to the limit, then as
 // plain text in parts. The line's rest and count follow the box, so that its strip shows on
 // the same screen as its beginning.
-constexpr std::size_t flowingMarkers = 100;
-constexpr std::size_t colouredMarkers = 1000;
-constexpr std::size_t partBytes = 4096;
 
 struct LineShape {
   std::size_t markers = 0;
@@ -341,3 +338,5 @@ void renderLinePiece(std::string_view encoded, const Options& options) {
   LineOutput out;
   writeMarkedLine(encoded, options, out);
 }
+
+std::string_view htmlSpanOpening(ColourMarker marker) { return spanOpening(marker); }

@@ -89,6 +89,31 @@ void SeriesLineView::mark(ColourMarker marker) {
   if (marked_) piece_.addMarker(marker);
 }
 
+// On a page, a line of many entries keeps its first ones in the flow and the rest in a box
+// that scrolls, as the report's long lines do: a browser lays out a million spans in minutes.
+void SeriesLineView::markEntry(ColourMarker marker) {
+  if (!marked_) return;
+  if (!options_.htmlPage || !shown_) {
+    piece_.addMarker(marker);
+    return;
+  }
+  ++entries_;
+  if (entries_ <= flowingMarkers) {
+    piece_.addMarker(marker);
+  } else if (entries_ == flowingMarkers + 1) {
+    writePiece();
+    writeText("</span><span class=\"box\">");
+    writeText(htmlSpanOpening(marker));
+    boxed_ = true;
+  } else if (entries_ <= colouredMarkers) {
+    piece_.addMarker(marker);
+  } else if (entries_ == colouredMarkers + 1 || piece_.encoded().size() >= partBytes) {
+    // Beyond, plain text in parts that the browser lays out as they come into view.
+    writePiece();
+    writeText("</span><span class=\"part\">");
+  }
+}
+
 void SeriesLineView::addName(std::string_view text) {
   // Without markers, no byte of a name can be taken for one: it is written as it is.
   if (marked_) {
@@ -150,11 +175,13 @@ void SeriesLineView::begin(const SeriesHead& head) {
   addName(head.before);
   width_ = head.width;
   shown_ = options_.listAll;
+  entries_ = 0;
+  boxed_ = false;
 }
 
 Going SeriesLineView::add(const NumberSpan& span) {
   if (span.present) {
-    mark(MARK_NUMBER);
+    markEntry(MARK_NUMBER);
     piece_.addNumber(span.first, width_);
     if (span.last != span.first) {
       piece_.addOwnText("..");
@@ -162,7 +189,7 @@ Going SeriesLineView::add(const NumberSpan& span) {
     }
   } else {
     shown_ = true;
-    mark(span.empty ? MARK_EMPTY : MARK_MISSING);
+    markEntry(span.empty ? MARK_EMPTY : MARK_MISSING);
     piece_.addOwnText("[");
     piece_.addNumber(span.first, width_);
     if (span.last > span.first) {
@@ -179,6 +206,11 @@ Going SeriesLineView::add(const NumberSpan& span) {
 
 bool SeriesLineView::end(const SeriesTotals& totals) {
   if (!shown_) return false;
+  if (boxed_) {
+    // Closes the box's own span; the line's rest closes the box.
+    writePiece();
+    writeText("</span>");
+  }
   mark(MARK_PLAIN);
   addName(totals.after);
   piece_.addOwnText("  (");

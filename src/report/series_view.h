@@ -64,6 +64,7 @@ class SeriesLineView {
   static constexpr std::size_t heldBytes = std::size_t{1} << 20;
 
   void mark(ColourMarker marker);
+  void markEntry(ColourMarker marker);
   void addName(std::string_view text);
   void emit(std::string_view text) const;
   void writePiece();
@@ -77,6 +78,9 @@ class SeriesLineView {
   DepthReport piece_;
   std::size_t width_ = 1;
   bool shown_ = false;  // known to be written: with listAll, or once a gap is read
+  // On a page: the entries of the line so far, and whether its box has begun.
+  std::size_t entries_ = 0;
+  bool boxed_ = false;
   bool holding_ = false;
   DepthReport held_;                    // the pieces and lines held, one after the other
   std::vector<std::size_t> heldLines_;  // where each held line ends in held_
