@@ -61,7 +61,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --frames --pattern-style= --check --expect= --step= --empty-missing --color= --from= -0 --null --from-format= --match= --memory= -q --quiet --help -V --version --)
+      local options=(-s --series -a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --frames --pattern-style= --check --expect= --step= --empty-missing --color= --from= -0 --null --from-format= --match= --memory= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

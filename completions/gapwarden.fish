@@ -2,6 +2,7 @@
 # with its own description, and files and folders, which are all paths the tool takes.
 # tests/docs_test.cpp holds the options below against the tool's option table.
 
+complete -c gapwarden -s s -l series -d "Show the series with their files' own names"
 complete -c gapwarden -s a -l all -d 'List all sequences, complete ones too'
 complete -c gapwarden -s h -l html -d 'Write the report as an HTML page'
 complete -c gapwarden -l html-page -d 'Write the report as a complete HTML page'

@@ -2,7 +2,8 @@
 // --missing. Every JSON line must parse with a real JSON parser; the series it describes are
 // checked against a model built here from the names alone (the frame number, the grouping,
 // the width, the gaps, the counts), every name must come back byte for byte, and --missing
-// must name exactly the files --json says are missing.
+// must name exactly the files --json says are missing. The series view (-s -a) must show the
+// same series in the same order with the same counts.
 //
 // Input: the first byte chooses the host (its prefix folding), the folder part, an expected
 // range (the second and third bytes) and whether empty files count as missing (the fourth
@@ -19,6 +20,7 @@
 #include "app/answers.h"
 #include "analysis/frame_list.h"
 #include "app/command_line.h"
+#include "app/series_view.h"
 #include "decimal_text.h"
 #include "support/recording_console.h"
 
@@ -234,6 +236,83 @@ Answer answer(const std::vector<std::string_view>& listed, const std::vector<std
   return {outcome.exitCode, recording().report.bytes, recording().messages.bytes, run.foundGap};
 }
 
+// The series view of every series (-s -a), as text without colours.
+Answer view(const std::vector<std::string_view>& listed, const std::vector<std::size_t>& empty,
+            const Setup& setup) {
+  resetRecording();
+  Answers answers;
+  answers.seriesView = true;
+  answers.emptyMissing = setup.emptyMissing;
+  if (setup.expect) {
+    answers.expect =
+        ExpectedRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast)};
+  }
+  Options options;
+  options.listAll = true;
+  Run run{options, *setup.host, {}, false, answers, false, {}};
+  NameList names;
+  for (std::string_view name : listed) names.add(name);
+  const FolderOutcome outcome = viewSeries(run, names, setup.folderPart, empty);
+  require(!outcome.stopsRun);
+  return {outcome.exitCode, recording().report.bytes, recording().messages.bytes, run.foundGap};
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The view's lines against the JSON objects: a header of the folder's counts, then a line per
+// series in the same order, whose count "(M/N missing, E empty)" has M + E missing numbers of
+// a span of N, or "(all N)" for a complete series.
+void checkView(const Answer& shown, const std::vector<nlohmann::json>& objects,
+               std::size_t files) {
+  require(shown.exitCode == 0);
+  const std::vector<std::string_view> lines = splitLines(shown.output);
+  require(lines.size() == objects.size());
+  std::string empties = "0";
+  for (std::size_t i = 1; i < objects.size(); ++i) {
+    const nlohmann::json& object = objects[i];
+    const std::string_view line = lines[i];
+    const std::size_t countAt = line.rfind("  (");
+    require(countAt != std::string_view::npos && line.ends_with(")"));
+    const std::string_view count = line.substr(countAt + 3, line.size() - countAt - 4);
+    const std::string missing = object["missing"];
+    const std::string span = decimal::add(std::to_string(object["present"].get<std::size_t>()),
+                                          missing);
+    if (missing == "0") {
+      require(count == "all " + span);
+      continue;
+    }
+    const std::size_t slash = count.find('/');
+    const std::size_t word = count.find(" missing");
+    require(slash != std::string_view::npos && word != std::string_view::npos);
+    const std::string absent(count.substr(0, slash));
+    require(count.substr(slash + 1, word - slash - 1) == span);
+    std::string emptyHere = "0";
+    const std::string_view rest = count.substr(word + 8);
+    if (!rest.empty()) {
+      require(rest.starts_with(", ") && rest.ends_with(" empty"));
+      emptyHere = std::string(rest.substr(2, rest.size() - 8));
+      require(emptyHere != "0");
+    }
+    require(decimal::add(absent, emptyHere) == missing);
+    empties = decimal::add(empties, emptyHere);
+  }
+  const nlohmann::json& folder = objects.front();
+  const std::size_t series = folder["series"];
+  const std::size_t incomplete = folder["incomplete"];
+  std::string header = counted(files, "file", "files") + " in " + counted(series, "series", "series");
+  if (incomplete == 0) {
+    header += series == 1 ? ", complete" : ", all complete";
+  } else {
+    header += ", " + std::to_string(incomplete) + " incomplete, " +
+              decimal::subtract(folder["missing"].get<std::string>(), empties) + " missing";
+    if (empties != "0") header += ", " + empties + " empty";
+  }
+  require(lines.front().ends_with(": " + header));
+  require(shown.foundGap == (incomplete > 0));
+}
+
 void checkInput(const std::vector<std::string_view>& listed, const std::vector<std::size_t>& empty,
                 const Setup& setup) {
   const PrefixFolding folding = setup.host->folding;
@@ -273,6 +352,10 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
     require(json.messages == std::string(setup.host->programName) + ": " + message + "\r\n");
     const Answer missing = answer(listed, empty, setup, Answers::Form::missingNames);
     require(missing.exitCode == 2 && missing.output.empty() && missing.messages == json.messages);
+    // The view is a report: on Windows its message goes where the report goes.
+    const Answer shown = view(listed, empty, setup);
+    require(shown.exitCode == 2 && !shown.foundGap);
+    require((shown.output + shown.messages).find(message) != std::string::npos);
     return;
   }
   require(json.exitCode == 0 && json.messages.empty());
@@ -385,6 +468,9 @@ void checkInput(const std::vector<std::string_view>& listed, const std::vector<s
   require(folder["incomplete"] == incomplete);
   require(folder["missing"] == totalMissing);
   require(json.foundGap == (incomplete > 0));
+  std::size_t files = 0;
+  for (const Group& group : groups) files += group.members.size();
+  checkView(view(listed, empty, setup), objects, files);
 
   const Answer frames = answer(listed, empty, setup, Answers::Form::frames);
   require(frames.exitCode == 0 && frames.messages.empty() && frames.foundGap == json.foundGap);

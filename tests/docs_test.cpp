@@ -385,13 +385,13 @@ TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
   EXPECT_EQ(bash.output,
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--frames,--from-format=,"
             "--from=,--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--memory=,--missing,"
-            "--null,--pattern-style=,--quiet,--recursive,--shard=,--step=,--version\n"
+            "--null,--pattern-style=,--quiet,--recursive,--series,--shard=,--step=,--version\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,notes.txt,shots\n"
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--frames,--from-format=,--from=,"
             "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--memory=,--missing,--null,"
-            "--pattern-style=,--quiet,--recursive,--shard=,--step=,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--pattern-style=,--quiet,--recursive,--series,--shard=,--step=,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "\n"
             "s3inventory,s3ls\n"
             "2024.06.01 Wedding,notes.txt,shots\n");
@@ -406,16 +406,16 @@ TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
             "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,"
-            "--pattern-style,--quiet,--recursive,--shard,--step,--version\n"
+            "--pattern-style,--quiet,--recursive,--series,--shard,--step,--version\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,notes.txt,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
-            "--recursive,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--recursive,--series,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "--from-format=plain,--from-format=s3inventory,--from-format=s3ls,--from-format=url\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
-            "--recursive,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--recursive,--series,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "--color=always\tAlso into a pipe or a file\n"
             "--color=auto\tOn a terminal only (the default)\n"
             "--color=never\tNo colours\n");
@@ -428,14 +428,14 @@ TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
   EXPECT_EQ(zsh.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
             "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,"
-            "--pattern-style,--quiet,--recursive,--shard,--step,--version\n"
+            "--pattern-style,--quiet,--recursive,--series,--shard,--step,--version\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,notes.txt,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,--html,"
             "--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,--recursive,"
-            "--shard,--step,--version,-0,-L,-V,-h,-j,-q,-r\n"
+            "--series,--shard,--step,--version,-0,-L,-V,-h,-j,-q,-r,-s\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
             "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
-            "--recursive,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--recursive,--series,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "\n");
 }

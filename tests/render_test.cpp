@@ -96,7 +96,7 @@ TEST(Render, HandlesOddReports) {
       {"lone CR at the end", withText("a\r\nb\r\nc\r"), "a\r\nb\r\nc\r\r\n", "a<br>\r\nb<br>\r\nc\r\r\n"},
       {"empty line inside", withText("a\r\n\r\nc"), "a\r\n\r\nc\r\n", "a<br>\r\n<br>\r\nc\r\n"},
       {"markers at the start", twoMarkers, "{12}{15}x\r\n", std::string(red) + bold + "x\r\n"},
-      {"other marker codes vanish", DepthReport(std::string("a\xff\x00" "b\xff\x06" "c\xff", 8)),
+      {"other marker codes vanish", DepthReport(std::string("a\xff\x00" "b\xff\x07" "c\xff", 8)),
        "abc\r\n", "abc\r\n"},
   };
   for (const Case& c : cases) {

@@ -26,40 +26,43 @@ Expectation stepping(std::int64_t step) { return {{}, step}; }
 
 // Every series of the names in one line each: "before|after|width: spans (missing/expected)",
 // a present span as 1..3, a gap as [4] or [5-7], with "x2" after a span of a step. With
-// `offStep` the numbers off the step are shown too, as {6}, and their count after the totals.
+// `offStep` the numbers off the step are shown too, as {6}, and their count after the totals;
+// with the empty files apart, a gap of them as <4> or <5-7>, and the count of their numbers
+// in the totals.
 std::string seriesOf(const std::vector<std::string>& listed,
                      const std::vector<std::size_t>& emptyNames = {},
-                     const Expectation& expect = {}, bool offStep = false) {
+                     const Expectation& expect = {}, bool offStep = false,
+                     SeriesReader::Empties empties = SeriesReader::Empties::inGaps) {
   NameList names;
   for (const std::string& name : listed) names.add(name);
   const SeriesSet set(names, SeriesSet::Names::freed, emptyNames, PrefixFolding::utf8);
-  SeriesReader reader(set, expect);
+  SeriesReader reader(set, expect, empties);
   if (offStep) reader.handOffStep();
+  const bool apart = empties == SeriesReader::Empties::apart;
   std::string shown;
   SeriesHead head;
   while (reader.nextSeries(head)) {
     shown += std::string(head.before) + "|" + std::string(head.after) + "|" +
              std::to_string(head.width) + (head.step != 1 ? "x" + std::to_string(head.step) : "") +
              ":";
-    bool presentBefore = false;
-    bool alternates = false;  // not at the start, nor after a number off the step
+    int kindBefore = -1;  // none at the start, nor after a number off the step
     Number expected = 0;
     Number after = -1;
     for (NumberSpan span; reader.nextSpan(span);) {
-      // Spans rise; present spans and gaps of a range alternate.
+      // Spans rise; present spans and gaps of a range alternate, a gap of empty files being
+      // a kind of its own.
       EXPECT_GT(span.first, after) << shown;
       after = span.last;
       if (span.offStep) {
         EXPECT_TRUE(offStep);
         shown += " {" + padded(span.first, head.width) + "}";
-        alternates = false;
+        kindBefore = -1;
         continue;
       }
-      if (expect.frames.size() < 2) {
-        EXPECT_TRUE(!alternates || span.present != presentBefore) << shown;
-      }
-      presentBefore = span.present;
-      alternates = true;
+      EXPECT_FALSE(span.empty && (span.present || !apart)) << shown;
+      const int kind = span.present ? 0 : span.empty ? 2 : 1;
+      if (expect.frames.size() < 2) EXPECT_NE(kind, kindBefore) << shown;
+      kindBefore = kind;
       std::string text = padded(span.first, head.width);
       if (span.last != span.first) {
         text += (span.present ? ".." : "-") + padded(span.last, head.width);
@@ -68,12 +71,15 @@ std::string seriesOf(const std::vector<std::string>& listed,
       } else {
         expected += 1;
       }
-      shown += span.present ? " " + text : " [" + text + "]";
+      shown += span.present ? " " + text : span.empty ? " <" + text + ">" : " [" + text + "]";
     }
     const SeriesTotals& totals = reader.totals();
     EXPECT_EQ(totals.after, head.after);
     EXPECT_EQ(totals.expected, expected) << shown;
-    shown += " (" + numberText(totals.missing) + "/" + numberText(totals.expected) + ")";
+    EXPECT_LE(totals.empty, totals.missing);
+    shown += " (" + numberText(totals.missing) + "/" + numberText(totals.expected);
+    if (apart) shown += ", " + numberText(totals.empty) + " empty";
+    shown += ")";
     if (totals.offStep > 0) shown += " " + numberText(totals.offStep) + " off";
     shown += "\n";
   }
@@ -291,3 +297,32 @@ TEST(Series, ExpectTheNumbersOfAStep) {
                      {2}, stepping(2)),
             "n|.x|30x2: " + big + " [123456789012345678901234567892] 123456789012345678901234567894 (1/3)\n");
 }
+
+TEST(Series, KeepsEmptyFilesApartWhenAsked) {
+  const std::vector<std::string> names = {"f_1.dpx", "f_2.dpx", "f_4.dpx", "f_5.dpx",
+                                          "f_6.dpx", "f_8.dpx", "F_5.DPX"};
+  struct Case {
+    std::vector<std::size_t> empty;  // indices of the names of zero bytes
+    const char* series;
+  };
+  const Case cases[] = {
+      {{}, "f_|.dpx|1: 1..2 [3] 4..6 [7] 8 (2/8, 0 empty)\n"},
+      // After a gap, and before one.
+      {{2}, "f_|.dpx|1: 1..2 [3] <4> 5..6 [7] 8 (3/8, 1 empty)\n"},
+      {{4}, "f_|.dpx|1: 1..2 [3] 4..5 <6> [7] 8 (3/8, 1 empty)\n"},
+      // Side by side they are one gap; at the ends they still span their numbers.
+      {{2, 3, 6}, "f_|.dpx|1: 1..2 [3] <4-5> 6 [7] 8 (4/8, 2 empty)\n"},
+      {{0, 5}, "f_|.dpx|1: <1> 2 [3] 4..6 [7] <8> (4/8, 2 empty)\n"},
+      // A number present in any of its files is present.
+      {{3}, "f_|.dpx|1: 1..2 [3] 4..6 [7] 8 (2/8, 0 empty)\n"},
+      {{0, 1, 2, 3, 4, 5, 6}, "f_|.dpx|1: <1-2> [3] <4-6> [7] <8> (8/8, 6 empty)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    EXPECT_EQ(seriesOf(names, c.empty, {}, false, SeriesReader::Empties::apart), c.series);
+  }
+  // The expected range's ends are gaps, and an empty file beyond it is left alone.
+  EXPECT_EQ(seriesOf(names, {0, 5}, expecting("0-7"), false, SeriesReader::Empties::apart),
+            "f_|.dpx|1: [0] <1> 2 [3] 4..6 [7] (4/8, 1 empty)\n");
+}
+

@@ -103,7 +103,7 @@ TEST(TerminalColours, ReadOnLightAndDarkThemes) {
   const std::pair<int, const char*> colours[] = {
       {COLOUR_BRIGHT_WHITE, "present numbers"}, {COLOUR_LIGHT_GREY, "plain text"},
       {COLOUR_BRIGHT_RED, "missing numbers"},   {COLOUR_BRIGHT_GREEN, "complete counts"},
-      {COLOUR_YELLOW, "incomplete counts"},
+      {COLOUR_YELLOW, "incomplete counts"},     {COLOUR_BRIGHT_MAGENTA, "empty files"},
   };
   for (const Theme& theme : themes) {
     for (const bool boldIsBright : {false, true}) {

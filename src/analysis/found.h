@@ -19,6 +19,9 @@ struct NumberSpan {
   bool present = true;
   std::int64_t step = 1;
   bool offStep = false;
+  // A gap whose numbers only files of zero bytes hold, where the reader keeps them apart
+  // (SeriesReader's Empties::apart).
+  bool empty = false;
 };
 
 // What is known of a sequence or a series before its first span.
@@ -37,6 +40,7 @@ struct SeriesTotals {
   Number missing;          // the numbers of its gaps
   Number expected = 0;     // of a series: the numbers it should hold, present or missing
   Number offStep = 0;      // of a series: the numbers present that it doesn't expect
+  Number empty = 0;        // those of them that only files of zero bytes hold (series only)
 
   Number span() const { return last - first + 1; }
 };

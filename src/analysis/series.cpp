@@ -231,8 +231,8 @@ SeriesSet::SeriesSet(NameList& names, Names after, const std::vector<std::size_t
   keys_.reorder(nameOrder(keys_, folding_));
 }
 
-SeriesReader::SeriesReader(const SeriesSet& set, Expectation expect)
-    : set_(set), expect_(std::move(expect)) {
+SeriesReader::SeriesReader(const SeriesSet& set, Expectation expect, Empties empties)
+    : set_(set), expect_(std::move(expect)), empties_(empties) {
   framesExpected_ = 0;
   bool stepSeen = false;
   for (const FrameRange& range : expect_.frames) {
@@ -307,6 +307,7 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
     totals_.last = rangeAt(rangeCount_ - 1).last;
     totals_.missing = 0;
     totals_.offStep = 0;
+    totals_.empty = 0;
     return true;
   }
   return false;
@@ -362,21 +363,37 @@ Number SeriesReader::countOf(const Number& first, const Number& last) const {
 }
 
 void SeriesReader::takeNumber(const Number& value, bool present) {
-  if (!present) return;  // its gap is found with the next number present, or at the end
   while (range_ < rangeCount_ && rangeAt(range_).last < value) closeRange();
-  if (range_ == rangeCount_ || value < rangeAt(range_).first || !onStep(value)) {
+  const bool expected =
+      range_ < rangeCount_ && !(value < rangeAt(range_).first) && onStep(value);
+  if (!present) {
+    if (!expected) return;  // empty files of a number nobody expects
+    totals_.empty += 1;
+    // In a gap, its gap is found with the next number present, or at the end.
+    if (empties_ == Empties::inGaps) return;
+  }
+  if (!expected) {
     takeUnexpected(value);
     return;
   }
+  const bool empty = !present;
   if (value > next_) {
-    if (runOpen_) queue(runStart_, next_ - step_, true);
+    closeRun();
     queue(next_, value - step_, false);
     totals_.missing += countOf(next_, value - step_);
-    runOpen_ = false;
+  } else if (runOpen_ && runEmpty_ != empty) {
+    closeRun();
   }
   if (!runOpen_) runStart_ = value;
   runOpen_ = true;
+  runEmpty_ = empty;
+  if (empty) totals_.missing += 1;
   next_ = value + step_;
+}
+
+void SeriesReader::closeRun() {
+  if (runOpen_) queue(runStart_, next_ - step_, !runEmpty_, runEmpty_);
+  runOpen_ = false;
 }
 
 void SeriesReader::takeUnexpected(const Number& value) {
@@ -387,25 +404,23 @@ void SeriesReader::takeUnexpected(const Number& value) {
     std::int64_t remainder = 0;
     (value - rangeAt(range_).first).dividedBy(step_, remainder);
     const Number below = value - remainder;
-    if (runOpen_) queue(runStart_, next_ - step_, true);
+    closeRun();
     queue(next_, below, false);
     totals_.missing += countOf(next_, below);
     next_ = below + step_;
-  } else if (runOpen_) {
-    queue(runStart_, next_ - step_, true);
+  } else {
+    closeRun();
   }
-  runOpen_ = false;
-  queued_.push_back({value, value, true, 1, true});
+  queued_.push_back({value, value, true, 1, true, false});
 }
 
 void SeriesReader::closeRange() {
   const Number& last = rangeAt(range_).last;
-  if (runOpen_) queue(runStart_, next_ - step_, true);
+  closeRun();
   if (next_ <= last) {
     queue(next_, last, false);
     totals_.missing += countOf(next_, last);
   }
-  runOpen_ = false;
   if (++range_ < rangeCount_) {
     next_ = rangeAt(range_).first;
     step_ = rangeAt(range_).step;
@@ -417,6 +432,6 @@ void SeriesReader::finishSeries() {
   ended_ = true;
 }
 
-void SeriesReader::queue(const Number& first, const Number& last, bool present) {
-  queued_.push_back({first, last, present, step_, false});
+void SeriesReader::queue(const Number& first, const Number& last, bool present, bool empty) {
+  queued_.push_back({first, last, present, step_, false, empty});
 }

@@ -129,7 +129,12 @@ bool anyNameHoldsADigit(const NameList& names);
 // ranges of the list) are counted in its totals, not as present.
 class SeriesReader {
  public:
-  SeriesReader(const SeriesSet& set, Expectation expect);
+  // What becomes of the numbers that only files of zero bytes hold: gaps among the others, or
+  // gaps of their own, marked empty (the series view shows them apart). They are counted in
+  // the totals either way.
+  enum class Empties { inGaps, apart };
+
+  SeriesReader(const SeriesSet& set, Expectation expect, Empties empties = Empties::inGaps);
 
   // Makes the reader hand over the numbers present that a series doesn't expect, as spans of
   // their own (`offStep`), in their place among the others: a gap around one is cut in two.
@@ -153,13 +158,15 @@ class SeriesReader {
   Number countOf(const Number& first, const Number& last) const;
   void closeRange();
   void finishSeries();
-  void queue(const Number& first, const Number& last, bool present);
+  void queue(const Number& first, const Number& last, bool present, bool empty = false);
+  void closeRun();
 
   const SeriesSet& set_;
   const Expectation expect_;
   Number framesExpected_;        // how many numbers the frame list holds
   std::int64_t framesStep_ = 1;  // the step of its ranges, 0 when they differ
   bool handOffStep_ = false;
+  const Empties empties_;
   std::size_t index_ = 0;        // the next key to read
   std::size_t seriesEnd_ = 0;    // the key after the series being read
   std::size_t numberStart_ = 0;  // where the number starts in the series' keys
@@ -178,8 +185,9 @@ class SeriesReader {
   std::int64_t step_ = 1;  // its step
   Number limit_;           // numbers above it are left alone
   Number next_;            // the first number of the range not accounted for yet
-  Number runStart_;        // the first number of the present span being read
+  Number runStart_;        // the first number of the span being read: present, or of empty files
   bool runOpen_ = false;
+  bool runEmpty_ = false;  // the open run is of empty files (kept apart)
   std::string_view groupDigits_;  // the number of the files being taken in
   Number groupValue_;
   bool groupPresent_ = false;

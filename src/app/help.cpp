@@ -135,6 +135,14 @@ constexpr std::string_view answers =
     "expects every other number from each series' first file; numbers present off\n"
     "the step count neither as present nor as missing.\n";
 
+constexpr std::string_view seriesView =
+    "The series view. -s (--series) shows those series for a person to read: a line\n"
+    "with each folder's counts, then a line per series with a gap (with -a every\n"
+    "series), in the form of a report line with the files' own names and widths:\n"
+    "  card/IMG_0001..0016[0017]0018..0040.CR2  (1/40 missing)\n"
+    "--expect shows the numbers missing at the ends, --empty-missing shows files of\n"
+    "zero bytes as gaps in a colour of their own and counts them apart (2 empty).\n";
+
 constexpr std::string_view exitCodes =
     "Exit status:\n"
     "  0  the report was written (also when a key stopped it)\n"
@@ -167,6 +175,8 @@ void writeHelp(const HostStyle& host) {
   text += "\n";
   text += std::string(posix ? posixTerminal : windowsConsole) + "\n";
   text += answers;
+  text += "\n";
+  text += seriesView;
   text += "\n";
   text += exitCodes;
   writeLines(text);

@@ -14,6 +14,11 @@ std::string setListAll(Request& request, std::string_view) {
   return {};
 }
 
+std::string setSeriesView(Request& request, std::string_view) {
+  request.answers.seriesView = true;
+  return {};
+}
+
 std::string setHtml(Request& request, std::string_view) {
   request.options.htmlOutput = true;
   return {};
@@ -263,6 +268,7 @@ std::string askForVersion(Request& request, std::string_view) {
 }
 
 constexpr OptionDefinition options[] = {
+    {'s', "series", "", "show the series with their files' own names", setSeriesView},
     {'a', "all", "", "list all sequences, complete ones too", setListAll},
     {'h', "html", "", "write the report as HTML, to redirect into a file", setHtml},
     {'\0', "html-page", "", "write the report as a complete HTML page", setHtmlPage},
@@ -302,6 +308,7 @@ std::string conflictOf(const Request& request) {
     if (request.options.htmlOutput) return replaces + "-h";
     // -a gives --frames the complete series too.
     if (request.options.listAll && answers.form != Answers::Form::frames) return replaces + "-a";
+    if (answers.seriesView) return replaces + "--series";
   }
   if (answers.patternStyle && answers.form != Answers::Form::frames) {
     return "--pattern-style chooses how --frames writes a series' pattern: it needs --frames";

@@ -7,6 +7,7 @@
 #include "app/answers.h"
 #include "app/progress_line.h"
 #include "app/run_tool.h"
+#include "app/series_view.h"
 #include "console/console.h"
 #include "listing/leavable_call.h"
 #include "listing/listing.h"
@@ -165,6 +166,7 @@ FolderOutcome reportNames(Run& run, NameList& names, std::string_view folderPart
   if (run.answers.form != Answers::Form::report) {
     return answerNames(run, names, folderPart, emptyNames);
   }
+  if (run.answers.seriesView) return viewSeries(run, names, folderPart, emptyNames);
   // The series are read before the name set pads the numbers.
   const std::string unchecked =
       run.answers.check ? checkSeries(run, names, emptyNames) : std::string();

@@ -20,6 +20,7 @@
 #include "listing/shard.h"
 #include "report/options.h"
 #include "report/page_summary.h"
+#include "report/series_view.h"
 
 // What the run shares between its folders: the options, the host, whether the page's frame
 // has been written and the figures of its summary, whether a series missed a number, and what
@@ -40,6 +41,8 @@ struct Run {
   bool messagesOnStandardError = false;
   bool severalPaths = false;  // the command line or the list names more than one folder
   Shard shard{};  // the folders the run answers: with --shard, its shard's alone
+  ViewCounts viewTally{};  // the series view: what its folders counted, for a tree's summary
+  SeriesPageSummary viewSummary{};  // the series view's summary at a page's end
 };
 
 struct FolderOutcome {

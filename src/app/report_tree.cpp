@@ -12,6 +12,7 @@
 #include "app/answers.h"
 #include "app/progress_line.h"
 #include "app/run_tool.h"
+#include "app/series_view.h"
 #include "console/console.h"
 #include "listing/listing.h"
 #include "listing/tree_walk.h"
@@ -80,7 +81,13 @@ void writeSummary(const TreeCounts& counts, const SequenceTally& tally) {
 // page's summary has one table for the tree, named as the page is.
 void startLines(Run& run) {
   startReport(run);
-  if (run.options.htmlPage) run.summary.startTable(run.pageSubject, true);
+  if (run.options.htmlPage) {
+    if (run.answers.seriesView) {
+      run.viewSummary.startTable(run.pageSubject, true);
+    } else {
+      run.summary.startTable(run.pageSubject, true);
+    }
+  }
   if (run.options.htmlOutput) writeText("<span style='color:black'>");
 }
 
@@ -138,7 +145,9 @@ class TreeReport {
     if (prepared == otherShardsSomething) {
       // Something is a name with a digit for the report, a series for the answers.
       found.digits = true;
-      if (run_.answers.form != Answers::Form::report) found.series = true;
+      if (run_.answers.form != Answers::Form::report || run_.answers.seriesView) {
+        found.series = true;
+      }
     }
   }
 
@@ -150,6 +159,7 @@ class TreeReport {
     const bool page = run_.options.htmlPage;
     if (!page) endLines(run_);
     const bool answers = run_.answers.form != Answers::Form::report;
+    const bool series = answers || run_.answers.seriesView;
     int exitCode = EXIT_DONE;
     for (std::size_t i = 0; i < shownRoots.size(); ++i) {
       const std::string& shownRoot = shownRoots[i];
@@ -160,14 +170,18 @@ class TreeReport {
         writeMessage(run_, "No files found in ", shownRoot, "");
       } else if (!found.digits) {
         writeMessage(run_, "Files do not belong to any sequence in ", shownRoot, "");
-      } else if ((answers || run_.answers.check) && !found.series) {
+      } else if ((series || run_.answers.check) && !found.series) {
         writeMessage(run_, "Files do not belong to any series in ", shownRoot, "");
       } else {
         continue;
       }
       exitCode = EXIT_NOTHING_TO_REPORT;
     }
-    if (!answers) writeSummary(counts_, run_.tally);
+    if (run_.answers.seriesView) {
+      writeViewSummary(run_, counts_.foldersRead, counts_.foldersUnread);
+    } else if (!answers) {
+      writeSummary(counts_, run_.tally);
+    }
     if (page) endLines(run_);
     return exitCode;
   }
@@ -181,7 +195,7 @@ class TreeReport {
     // The answers free the names: whether they hold a digit is asked first, until a folder of
     // the root has one (its first name, mostly).
     if (!found.digits) found.digits = anyNameHoldsADigit(names);
-    if (run_.answers.form != Answers::Form::report) {
+    if (run_.answers.form != Answers::Form::report || run_.answers.seriesView) {
       const FolderOutcome outcome = reportNames(run_, names, folder.path, emptyNames);
       if (outcome.exitCode == EXIT_NOTHING_TO_REPORT) return {};  // no series here
       found.series = true;

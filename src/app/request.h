@@ -46,9 +46,12 @@ struct Answers {
   Expectation expect;         // --expect FRAMES, --step N
   bool stepGiven = false;     // --step, also --step 1
   std::optional<PatternStyle> patternStyle;  // --pattern-style: how --frames writes patterns
+  // -s, --series: the report shows the series, for a person to read (the form stays the
+  // report's: colours, -a and -h as for it).
+  bool seriesView = false;
 
   // Whether the run reads the folders' names as series.
-  bool readsSeries() const { return form != Form::report || check; }
+  bool readsSeries() const { return form != Form::report || check || seriesView; }
 };
 
 struct Request {

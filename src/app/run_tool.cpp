@@ -96,7 +96,13 @@ int reportPaths(const Request& request, const HostStyle& host) {
       }
     }
   }
-  if (run.pageStarted) writePageEnd(run.summary);
+  if (run.pageStarted) {
+    if (run.answers.seriesView) {
+      writePageEnd(run.viewSummary);
+    } else {
+      writePageEnd(run.summary);
+    }
+  }
   // The last bytes go out here, so that a failure to write them is still reported.
   useStream(OutputStream::messages);
   useStream(OutputStream::report);

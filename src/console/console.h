@@ -13,6 +13,7 @@ inline constexpr int COLOUR_LIGHT_GREY = 7;
 inline constexpr int COLOUR_BRIGHT_RED = 12;
 inline constexpr int COLOUR_BRIGHT_GREEN = 10;
 inline constexpr int COLOUR_YELLOW = 14;
+inline constexpr int COLOUR_BRIGHT_MAGENTA = 13;
 
 // When colours are shown. Automatic: on a terminal (or console) only; a POSIX terminal also
 // goes without them when NO_COLOR is set and not empty, or TERM is "dumb".

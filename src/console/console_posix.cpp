@@ -264,6 +264,8 @@ bool readKeys() {
 bool stopWhileWriting() {
   if (!interruptPending && !readKeys()) return false;
   state.keySeenWhileWriting = true;
+  // The rest of the report's text is dropped, and with it perhaps a colour's reset.
+  state.report.colourSent = true;
   return true;
 }
 
@@ -298,6 +300,9 @@ void writeAll(const StreamState& stream, const char* data, std::size_t size) {
       const int error = errno;
       if (isReport && interruptPending) {
         state.keySeenWhileWriting = true;
+        // The bytes cut off may have held a colour's change or its reset: the "^C" after the
+        // stop resets whatever the terminal shows.
+        state.report.colourSent = true;
         return;
       }
       if (error == EINTR) continue;
@@ -330,6 +335,7 @@ bool reportIsStopped() {
 void flush(StreamState& stream) {
   if (&stream == &state.report) {
     if (reportIsStopped()) {
+      if (!stream.buffer.empty()) stream.colourSent = true;  // as for the rest of a stop
       stream.buffer.clear();
       return;
     }
@@ -463,6 +469,9 @@ void writeLineEnd() {
 void setTextColour(int foreground) {
   StreamState& stream = *state.current;
   if (!stream.coloured) return;
+  // A stopped report writes nothing: what the terminal shows stays as the last sequence sent
+  // left it (perhaps cut short), for the "^C" after the stop to reset.
+  if (&stream == &state.report && reportIsStopped()) return;
   stream.colour = foreground;
   stream.colourToResend = false;
   // The terminal's own colours need no sequence where nothing else is in force.

@@ -17,6 +17,7 @@ std::string_view sgrFor(int foreground) {
   //   red    196 #ff0000: 4.0 on white, 5.3 on black (3.2, Tango dark #2e3436)
   //   green   28 #008700: 4.7 on white, 4.5 on black (2.7, Tango dark)
   //   yellow 136 #af8700: 3.3 on white, 6.3 on black (2.9, Tango light #eeeeec)
+  //   magenta 165 #d700ff: 3.9 on white, 5.3 on black (3.2, Tango dark)
   // Tango's two grey backgrounds leave no colour more than 3.3:1 on both. The Linux console
   // folds these codes to its own bright red, green and bright yellow.
   switch (foreground) {
@@ -24,6 +25,7 @@ std::string_view sgrFor(int foreground) {
     case COLOUR_BRIGHT_RED: return "\x1b[0;1;38;5;196m";
     case COLOUR_BRIGHT_GREEN: return "\x1b[0;1;38;5;28m";
     case COLOUR_YELLOW: return "\x1b[0;1;38;5;136m";
+    case COLOUR_BRIGHT_MAGENTA: return "\x1b[0;1;38;5;165m";
     default: return SGR_RESET;
   }
 }

@@ -6,6 +6,7 @@
 #include "report/frame_strip.h"
 #include "report/html_text.h"
 #include "report/page_summary.h"
+#include "report/series_view.h"
 
 namespace {
 
@@ -158,6 +159,13 @@ void writePageStart(std::string_view title) {
 }
 
 void writePageEnd(const PageSummary& summary) {
+  writeLine("</pre>");
+  summary.write();
+  writeLine("</body>");
+  writeLine("</html>");
+}
+
+void writePageEnd(const SeriesPageSummary& summary) {
   writeLine("</pre>");
   summary.write();
   writeLine("</body>");

@@ -27,6 +27,7 @@ struct StripColours {
 StripColours stripColours();
 
 class PageSummary;
+class SeriesPageSummary;
 
 // Writes everything before the report: the doctype, the head with its title and style, the
 // opening of the body and a link to the summary at its end. The title is outside text
@@ -35,3 +36,4 @@ void writePageStart(std::string_view title);
 
 // Writes everything after the report: the summary and the end of the page.
 void writePageEnd(const PageSummary& summary);
+void writePageEnd(const SeriesPageSummary& summary);

@@ -15,6 +15,7 @@ enum ColourMarker : unsigned char {
   MARK_MISSING = 3,     // missing numbers
   MARK_COMPLETE = 4,    // count of a complete sequence
   MARK_INCOMPLETE = 5,  // count of a sequence with gaps
+  MARK_EMPTY = 6,       // numbers that only files of zero bytes hold (the series view)
 };
 
 inline constexpr unsigned char MARKER_BYTE = 255;
@@ -89,6 +90,12 @@ class DepthReport {
   void reserve(std::size_t bytes) { encoded_.reserve(bytes); }
 
   std::string_view encoded() const { return std::string_view(encoded_).substr(start_); }
+
+  // Empties the report and keeps its buffer, for the next piece of the same kind.
+  void clear() {
+    encoded_.clear();
+    start_ = 0;
+  }
 
  private:
   std::string encoded_;

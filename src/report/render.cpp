@@ -22,6 +22,7 @@ constexpr MarkerStyle markerStyles[] = {
     {COLOUR_BRIGHT_RED, "</span><span style='color:red'>"},                        // MARK_MISSING
     {COLOUR_BRIGHT_GREEN, "</span><span style='color:green'>"},                    // MARK_COMPLETE
     {COLOUR_YELLOW, "</span><span style='color:orange'>"},  // MARK_INCOMPLETE
+    {COLOUR_BRIGHT_MAGENTA, "</span><span style='color:purple'>"},  // MARK_EMPTY
 };
 
 bool isMarkerByte(char c) { return static_cast<unsigned char>(c) == MARKER_BYTE; }
@@ -121,7 +122,7 @@ class LineOutput {
 };
 
 void applyMarker(unsigned char code, const Options& options, LineOutput& out) {
-  if (code < MARK_NUMBER || code > MARK_INCOMPLETE) return;
+  if (code < MARK_NUMBER || code > MARK_EMPTY) return;
   const MarkerStyle& style = markerStyles[code - MARK_NUMBER];
   if (options.htmlOutput) {
     out.add(style.htmlText);
@@ -134,7 +135,7 @@ void applyMarker(unsigned char code, const Options& options, LineOutput& out) {
 // The HTML that opens a marker's span, without the end of the span before it; plain text's
 // for a code that is no colour.
 std::string_view spanOpening(unsigned char code) {
-  const bool colour = code >= MARK_NUMBER && code <= MARK_INCOMPLETE;
+  const bool colour = code >= MARK_NUMBER && code <= MARK_EMPTY;
   const unsigned char shown = colour ? code : static_cast<unsigned char>(MARK_PLAIN);
   const std::string_view html = markerStyles[shown - MARK_NUMBER].htmlText;
   return html.substr(html.find('<', 1));
@@ -183,9 +184,6 @@ void writeMarkedLine(std::string_view line, const Options& options, LineOutput& 
 // report; the rest go into a box of a few rows that scrolls, coloured up to the limit, then as
 // plain text in parts. The line's rest and count follow the box, so that its strip shows on
 // the same screen as its beginning.
-constexpr std::size_t flowingMarkers = 100;
-constexpr std::size_t colouredMarkers = 1000;
-constexpr std::size_t partBytes = 4096;
 
 struct LineShape {
   std::size_t markers = 0;
@@ -335,3 +333,10 @@ void renderDepthReport(const DepthReport& report, const Options& options, const 
   writeLineEnd();
   if (sequence != noSequence) page->writeStripOf(sequence);
 }
+
+void renderLinePiece(std::string_view encoded, const Options& options) {
+  LineOutput out;
+  writeMarkedLine(encoded, options, out);
+}
+
+std::string_view htmlSpanOpening(ColourMarker marker) { return spanOpening(marker); }
