@@ -1,6 +1,7 @@
 // What a run is asked to do, read once from the command line before any work starts.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,18 @@ struct Answers {
   bool readsSeries() const { return form != Form::report || check; }
 };
 
+// A run that follows its folders as they fill (--watch), until their series are complete.
+struct WatchRequest {
+  bool given = false;  // --watch
+  // --interval: how often the folders are read again besides their change events; 0: never
+  // (where no events come, the folders are then read again every `defaultInterval`). Not
+  // given: `defaultInterval`.
+  std::optional<std::chrono::milliseconds> interval;
+  std::optional<std::chrono::milliseconds> timeout;  // --timeout: the run ends then at the latest
+
+  static constexpr std::chrono::milliseconds defaultInterval{5000};
+};
+
 struct Request {
   enum class Action {
     report,   // check the paths
@@ -67,4 +80,5 @@ struct Request {
   std::vector<std::string> paths;
 
   ListRequest list;
+  WatchRequest watch;
 };

@@ -8,6 +8,7 @@
 #include "app/report_folder.h"
 #include "app/report_list.h"
 #include "app/report_tree.h"
+#include "app/watch_folders.h"
 #include "console/console.h"
 #include "listing/listing.h"
 #include "report/html_page.h"
@@ -67,7 +68,12 @@ int reportPaths(const Request& request, const HostStyle& host) {
   } else {
     const std::vector<FolderJob> jobs = planFolders(request.paths, host);
     run.pageSubject = pageSubjectFor(host, jobs);
-    if (walksTrees) {
+    if (request.watch.given) {
+      const FolderOutcome outcome = watchFolders(run, jobs, request.watch);
+      exitCode = outcome.exitCode;
+      if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
+      if (outcome.stopsRun) return exitCode;
+    } else if (walksTrees) {
       const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
       exitCode = outcome.exitCode;
       if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);

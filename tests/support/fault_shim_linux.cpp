@@ -14,6 +14,8 @@
 //   GAPWARDEN_FAULT_WRITE_AFTER=N     once N bytes went to standard output, writes to it fail
 //   GAPWARDEN_FAULT_WRITE_ERROR=NAME  with this error (ENOSPC unless set; EPIPE also raises
 //                                     SIGPIPE, as the system does)
+//   GAPWARDEN_FAULT_NO_INOTIFY=1      inotify_init1 fails (EMFILE), as when the user's
+//                                     instances are used up: a watch gets no events
 //
 // readdir, readdir64 and getdents64 are all caught, so that the faults stay whichever of them
 // the listing uses.
@@ -46,6 +48,7 @@ struct Settings {
   const char* readCommand = nullptr;
   long readDelayMilliseconds = 0;
   Fault write;
+  bool noInotify = false;
 };
 
 Settings settings;
@@ -88,6 +91,7 @@ __attribute__((constructor)) void readSettings() {
   settings.readDelayMilliseconds = numberNamed("GAPWARDEN_FAULT_READ_DELAY_MS");
   settings.write.after = numberNamed("GAPWARDEN_FAULT_WRITE_AFTER");
   settings.write.error = errorNamed(std::getenv("GAPWARDEN_FAULT_WRITE_ERROR"), ENOSPC);
+  settings.noInotify = numberNamed("GAPWARDEN_FAULT_NO_INOTIFY") > 0;
 }
 
 template <class Function>
@@ -189,6 +193,13 @@ ssize_t write(int fd, const void* data, size_t size) {
   const ssize_t written = real(fd, data, std::min(size, static_cast<size_t>(left)));
   if (written > 0) bytesWritten += written;
   return written;
+}
+
+int inotify_init1(int flags) {
+  static const auto real = next<int (*)(int)>("inotify_init1");
+  if (!settings.noInotify) return real(flags);
+  errno = EMFILE;
+  return -1;
 }
 
 }  // extern "C"

@@ -1,0 +1,73 @@
+// How complete a folder's series are, kept up to date name by name as files come and go, for
+// a run that watches the folder fill: what reading the series of all its names would count
+// (SeriesReader), at the cost of the name that changed.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "analysis/number.h"
+#include "analysis/prefix_fold.h"
+#include "analysis/series.h"
+
+class SeriesProgress {
+ public:
+  SeriesProgress(std::optional<ExpectedRange> expect, PrefixFolding folding)
+      : expect_(std::move(expect)), folding_(folding) {}
+
+  // A file of the folder, of zero bytes where `empty` (it counts as missing). A name without
+  // a frame number belongs to no series and changes nothing.
+  void add(std::string_view name, bool empty);
+  // A file added before, with the same `empty`, is gone.
+  void remove(std::string_view name, bool empty);
+
+  // The series the answers would count: with an expected range, those with a file in it.
+  std::size_t series() const { return counted_; }
+  // Those of them that miss a number.
+  std::size_t incomplete() const { return incomplete_; }
+  // Every series counted holds all its numbers, and there is one at least.
+  bool complete() const { return counted_ > 0 && incomplete_ == 0; }
+
+  // The numbers present and the numbers the series span (or the expected range), over all
+  // the series counted.
+  const Number& present() const { return present_; }
+  const Number& spanned() const { return spanned_; }
+
+ private:
+  struct Presence {
+    std::size_t files = 0;
+    std::size_t emptyFiles = 0;
+    bool present() const { return files > emptyFiles; }
+  };
+  struct Series {
+    std::map<Number, Presence> numbers;  // the numbers with a file
+    Number present;                      // numbers with a file that isn't empty
+    Number inRange;                      // with an expected range: numbers in it with a file
+    Number presentInRange;               // ... and with a file that isn't empty
+  };
+  // What a series adds to the totals.
+  struct Share {
+    bool counted = false;
+    Number present;
+    Number spanned;
+  };
+
+  void change(std::string_view name, bool empty, int by);
+  Share shareOf(const Series& series) const;
+  bool inRange(const Number& number) const {
+    return expect_ && number >= expect_->first && number <= expect_->last;
+  }
+
+  std::optional<ExpectedRange> expect_;
+  PrefixFolding folding_;
+  // By the text before the frame number and the text after it, folded as the series are.
+  std::unordered_map<std::string, Series> series_;
+  std::size_t counted_ = 0;
+  std::size_t incomplete_ = 0;
+  Number present_;
+  Number spanned_;
+};

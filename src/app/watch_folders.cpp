@@ -1,0 +1,302 @@
+#include "app/watch_folders.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "analysis/series_progress.h"
+#include "app/run_tool.h"
+#include "console/console.h"
+#include "listing/folder_changes.h"
+#include "listing/listing.h"
+#include "listing/listing_thread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest wait between two looks at the keyboard.
+constexpr std::chrono::milliseconds keyPollWait{100};
+
+// A name the watch holds.
+struct HeldName {
+  bool empty = false;        // a file of zero bytes, where the answers ask for them
+  std::uint32_t listing = 0;  // the listing that last saw it
+};
+
+struct WatchedFolder {
+  const FolderJob* job = nullptr;
+  std::string shownFolder;
+  std::string pattern;  // the last part of the search path
+  bool followed = false;  // its change events come
+  std::unordered_map<std::string, HeldName> names;
+  SeriesProgress progress;
+  std::uint32_t listings = 0;
+  FolderStamp stamp;  // as the last listing found the folder
+};
+
+// How a step of the watch ended.
+enum class Step { going, key, failed };
+
+class Watch {
+ public:
+  Watch(Run& run, const WatchRequest& request) : run_(run), request_(request) {
+    interval_ = request.interval.value_or(WatchRequest::defaultInterval);
+  }
+
+  FolderOutcome run(const std::vector<FolderJob>& jobs);
+
+ private:
+  Step start(WatchedFolder& folder, std::size_t index);
+  Step readAgain(WatchedFolder& folder);
+  Step readIfChanged(WatchedFolder& folder);
+  Step take(const FolderChange& change);
+  void hold(WatchedFolder& folder, std::string_view name, bool empty, std::uint32_t listing);
+  void drop(WatchedFolder& folder, std::string_view name);
+  bool complete() const;
+  FolderOutcome answer();
+  FolderOutcome failure();
+  Step fail(const WatchedFolder& folder, std::string reason);
+
+  Run& run_;
+  const WatchRequest& request_;
+  std::chrono::milliseconds interval_{};
+  std::vector<WatchedFolder> folders_;
+  FolderChanges changes_;
+  std::string failedFolder_;
+  std::string failedReason_;
+};
+
+// The last part of a search path, the pattern its listing matches.
+std::string patternOf(const FolderJob& job) {
+  return job.searchPath.substr(job.folderPart.size());
+}
+
+Step Watch::start(WatchedFolder& folder, std::size_t index) {
+  // Followed before it is read, so that no change between the two is lost.
+  folder.followed =
+      changes_.follow(index, folder.job->folderPart, folder.pattern, run_.answers.emptyMissing);
+  return readAgain(folder);
+}
+
+// Lists the folder and takes what the listing found in place of the names held: names that
+// are new are added, names it didn't find are dropped.
+Step Watch::readAgain(WatchedFolder& folder) {
+  // A listing of a folder that is gone could look like one of an empty folder.
+  const FolderCheck check = checkFolder(folder.job->folderPart);
+  switch (check.kind) {
+    case FolderCheck::Kind::exists:
+      break;
+    case FolderCheck::Kind::missing:
+      return fail(folder, "it no longer exists");
+    case FolderCheck::Kind::notAFolder:
+      return fail(folder, "it is no longer a folder");
+    case FolderCheck::Kind::unreadable:
+      return fail(folder, check.reason);
+  }
+  const FolderStamp stamp = folderStamp(folder.job->folderPart);
+  ListingDetail detail;
+  detail.exactNames = true;
+  detail.sizes = run_.answers.emptyMissing;
+  ListingThread reading(folder.job->searchPath, detail);
+  while (!reading.wait(keyPollWait)) {
+    if (pollKeyNow()) return Step::key;
+  }
+  NameList names;
+  const ListingStatus listing = reading.take(names, detail);
+  if (!listing.complete) return fail(folder, listing.reason);
+  // A folder that changed while it was read is read again at the next look.
+  folder.stamp = folderStamp(folder.job->folderPart).sameAs(stamp) ? stamp : FolderStamp{};
+  const std::uint32_t listingNumber = ++folder.listings;
+  auto empty = detail.emptyNames.begin();
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    while (empty != detail.emptyNames.end() && *empty < n) ++empty;
+    hold(folder, names[n], empty != detail.emptyNames.end() && *empty == n, listingNumber);
+  }
+  for (auto held = folder.names.begin(); held != folder.names.end();) {
+    if (held->second.listing == listingNumber) {
+      ++held;
+      continue;
+    }
+    folder.progress.remove(held->first, held->second.empty);
+    held = folder.names.erase(held);
+  }
+  return Step::going;
+}
+
+// Reads the folder again where its stamp says that it changed, or where a file of zero bytes
+// may have been written since (writing a file leaves its folder's stamp as it was).
+Step Watch::readIfChanged(WatchedFolder& folder) {
+  const FolderStamp stamp = folderStamp(folder.job->folderPart);
+  bool changed = !stamp.sameAs(folder.stamp) || !folder.stamp.settled;
+  if (!changed && run_.answers.emptyMissing) {
+    for (const auto& [name, held] : folder.names) {
+      if (held.empty && !isEmptyFile(folder.job->folderPart + name)) {
+        changed = true;
+        break;
+      }
+    }
+  }
+  return changed ? readAgain(folder) : Step::going;
+}
+
+void Watch::hold(WatchedFolder& folder, std::string_view name, bool empty,
+                 std::uint32_t listing) {
+  const auto [held, added] = folder.names.try_emplace(std::string(name), HeldName{empty, listing});
+  if (added) {
+    folder.progress.add(name, empty);
+    return;
+  }
+  held->second.listing = listing;
+  if (held->second.empty == empty) return;
+  folder.progress.remove(name, held->second.empty);
+  folder.progress.add(name, empty);
+  held->second.empty = empty;
+}
+
+void Watch::drop(WatchedFolder& folder, std::string_view name) {
+  const auto held = folder.names.find(std::string(name));
+  if (held == folder.names.end()) return;
+  folder.progress.remove(name, held->second.empty);
+  folder.names.erase(held);
+}
+
+Step Watch::take(const FolderChange& change) {
+  WatchedFolder& folder = folders_[change.folder];
+  switch (change.kind) {
+    case FolderChange::Kind::file:
+    case FolderChange::Kind::emptyFile:
+      hold(folder, change.name, change.kind == FolderChange::Kind::emptyFile, folder.listings);
+      return Step::going;
+    case FolderChange::Kind::absent:
+      drop(folder, change.name);
+      return Step::going;
+    case FolderChange::Kind::lost:
+      return readAgain(folder);
+    case FolderChange::Kind::gone:
+      // A folder put back at its path is followed and read again; one that is gone fails.
+      return start(folder, change.folder);
+  }
+  return Step::going;
+}
+
+bool Watch::complete() const {
+  return std::all_of(folders_.begin(), folders_.end(),
+                     [](const WatchedFolder& folder) { return folder.progress.complete(); });
+}
+
+// Reports or answers each folder's names as a single run would, in the order of the jobs.
+FolderOutcome Watch::answer() {
+  FolderOutcome result;
+  const bool exactNames = run_.answers.form != Answers::Form::report;
+  for (const WatchedFolder& folder : folders_) {
+    if (folder.names.empty()) {
+      writeMessage(run_, "No files found in ", quoted(folder.shownFolder), "");
+      result.exitCode = std::max(result.exitCode, EXIT_NOTHING_TO_REPORT);
+      continue;
+    }
+    std::vector<const std::string*> order;
+    order.reserve(folder.names.size());
+    for (const auto& [name, held] : folder.names) order.push_back(&name);
+    std::sort(order.begin(), order.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    NameList names;
+    std::vector<std::size_t> emptyNames;
+    for (const std::string* name : order) {
+      if (folder.names.at(*name).empty) emptyNames.push_back(names.size());
+      names.add(exactNames ? *name : shownPath(run_.host, *name));
+    }
+    const FolderOutcome outcome = reportNames(run_, names, folder.job->folderPart, emptyNames);
+    result.exitCode = std::max(result.exitCode, outcome.exitCode);
+    if (outcome.stopsRun) {
+      result.stopsRun = true;
+      return result;
+    }
+  }
+  return result;
+}
+
+Step Watch::fail(const WatchedFolder& folder, std::string reason) {
+  failedFolder_ = folder.shownFolder;
+  failedReason_ = std::move(reason);
+  return Step::failed;
+}
+
+FolderOutcome Watch::failure() {
+  writeFailure(run_.host, "Error: can't read folder ", quoted(failedFolder_), ": " + failedReason_);
+  return {EXIT_FAILED, true};
+}
+
+FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
+  const Clock::time_point started = Clock::now();
+  folders_.reserve(jobs.size());
+  for (const FolderJob& job : jobs) {
+    if (job.namedFiles) {
+      writeFailure(run_.host, "--watch follows folders: name the folder, or quote a pattern (",
+                   quoted(job.folderPart + "*"), "), not its files");
+      return {EXIT_USAGE, true};
+    }
+    FolderOutcome outcome;
+    if (!testFolder(run_, job.folderPart, outcome)) return {outcome.exitCode, true};
+    folders_.push_back({&job, shownPath(run_.host, job.folderPart), patternOf(job), false, {},
+                        SeriesProgress(run_.answers.expect, run_.host.folding), 0, {}});
+  }
+  for (std::size_t f = 0; f < folders_.size(); ++f) {
+    const Step step = start(folders_[f], f);
+    if (step == Step::key) return outcomeOfKey(run_);
+    if (step == Step::failed) return failure();
+  }
+
+  // Folders without events are read again at every interval; --interval 0 leaves them to
+  // the default, since they would never change otherwise.
+  const auto intervalOf = [&](const WatchedFolder& folder) {
+    if (interval_.count() > 0) return interval_;
+    return folder.followed ? std::chrono::milliseconds::zero() : WatchRequest::defaultInterval;
+  };
+  Clock::time_point nextRead = started;
+  std::vector<FolderChange> changes;
+  for (;;) {
+    if (complete()) break;
+    const Clock::time_point now = Clock::now();
+    if (request_.timeout && now - started >= *request_.timeout) break;
+    if (pollKeyNow()) return outcomeOfKey(run_);
+
+    if (now >= nextRead) {
+      for (WatchedFolder& folder : folders_) {
+        if (intervalOf(folder).count() == 0) continue;
+        const Step step = readIfChanged(folder);
+        if (step == Step::key) return outcomeOfKey(run_);
+        if (step == Step::failed) return failure();
+      }
+      std::chrono::milliseconds shortest = std::chrono::milliseconds::max();
+      for (const WatchedFolder& folder : folders_) {
+        if (intervalOf(folder).count() > 0) shortest = std::min(shortest, intervalOf(folder));
+      }
+      nextRead = shortest == std::chrono::milliseconds::max() ? Clock::time_point::max()
+                                                               : Clock::now() + shortest;
+      continue;
+    }
+
+    Clock::time_point until = std::min(nextRead, Clock::now() + keyPollWait);
+    if (request_.timeout) until = std::min(until, started + *request_.timeout);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    changes.clear();
+    changes_.wait(std::max(wait, std::chrono::milliseconds(1)), changes);
+    for (const FolderChange& change : changes) {
+      const Step step = take(change);
+      if (step == Step::key) return outcomeOfKey(run_);
+      if (step == Step::failed) return failure();
+    }
+  }
+  return answer();
+}
+
+}  // namespace
+
+FolderOutcome watchFolders(Run& run, const std::vector<FolderJob>& jobs, const WatchRequest& watch) {
+  Watch state(run, watch);
+  return state.run(jobs);
+}
