@@ -12,7 +12,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --max-depth | --jobs | -j | --from | --from-format | --match) ((i++)) ;;
+      --color | --expect | --max-depth | --jobs | -j | --from | --from-format | --match | --interval | --timeout) ((i++)) ;;
       --) _filedir -d; return ;;
       -?*) ;;
       *) _filedir -d; return ;;
@@ -32,13 +32,15 @@ _gapwarden() {
       _filedir
       return
       ;;
-    # A range such as 1001-1100, the numbers of --max-depth and --jobs, and a pattern have
+    # A range such as 1001-1100, the numbers of --max-depth and --jobs, the durations of
+    # --interval and --timeout, and a pattern have
     # nothing to complete.
-    --expect | --max-depth | --jobs | -j | --match)
+    --expect | --max-depth | --jobs | -j | --match | --interval | --timeout)
       return
       ;;
   esac
-  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* ]] && return
+  [[ $cur == --expect=* || $cur == --max-depth=* || $cur == --jobs=* || $cur == --interval=* ||
+     $cur == --timeout=* ]] && return
   case $cur in
     --color=*)
       COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
@@ -52,7 +54,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
+      local options=(-a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --missing --json --check --expect= --empty-missing --watch --interval= --timeout= --color= --from= -0 --null --from-format= --match= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

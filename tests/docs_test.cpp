@@ -252,8 +252,8 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
                  "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--from-format=,--from=,"
-            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--missing,--null,"
-            "--quiet,--recursive,--version\n"
+            "--help,--html,--html-page,--interval=,--jobs=,--json,--match=,--max-depth=,--missing,"
+            "--null,--quiet,--recursive,--timeout=,--version,--watch\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,shots\n"
@@ -271,13 +271,13 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "end'");
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--missing,--null,"
+            "--quiet,--recursive,--timeout,--version,--watch\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version,-0,-L,-V,-a,-h,-j,-q,-r\n"
+            "--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--missing,--null,"
+            "--quiet,--recursive,--timeout,--version,--watch,-0,-L,-V,-a,-h,-j,-q,-r\n"
             "--from-format=plain,--from-format=s3ls,--from-format=url\n");
 
   // zsh, typed into an interactive zsh on a pseudo-terminal (support/zsh_completions.zsh).
@@ -287,13 +287,13 @@ TEST(Docs, CompletionsOfferOptionsValuesAndFolders) {
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
-            "--recursive,--version\n"
+            "--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--missing,--null,"
+            "--quiet,--recursive,--timeout,--version,--watch\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--from,--from-format,--help,--html,"
-            "--html-page,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,--recursive,"
-            "--version,-0,-L,-V,-h,-j,-q,-r\n"
+            "--html-page,--interval,--jobs,--json,--match,--max-depth,--missing,--null,--quiet,"
+            "--recursive,--timeout,--version,--watch,-0,-L,-V,-h,-j,-q,-r\n"
             "\n"
             "\n");
 }

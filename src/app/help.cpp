@@ -85,6 +85,14 @@ constexpr std::string_view windowsLists =
     "  aws s3 ls --recursive s3://bucket/renders/ |\n"
     "    Gapwarden --from - --from-format s3ls\n";
 
+constexpr std::string_view watching =
+    "Watching: --watch reads each folder once and follows its changes (inotify on\n"
+    "Linux; elsewhere, and on network file systems, the folder is read again every\n"
+    "--interval). It writes nothing until every series is complete (over --expect's\n"
+    "range where given), --timeout passes or a key is pressed, then writes the report\n"
+    "or the answer of a single run; a folder that disappears ends it with status 4.\n"
+    "  gapwarden --watch --check --missing --expect 1001-1100 --timeout 2h renders/\n";
+
 constexpr std::string_view reading =
     "Reading a report line:\n"
     "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
@@ -146,6 +154,8 @@ void writeHelp(const HostStyle& host) {
   text += trees;
   text += "\n";
   text += posix ? posixLists : windowsLists;
+  text += "\n";
+  text += watching;
   text += "\n";
   text += reading;
   text += "\n";

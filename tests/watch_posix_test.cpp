@@ -1,0 +1,231 @@
+// --watch on real folders that a helper thread fills while the real binary watches them:
+// files arriving in and out of order, written after they were created empty, moved in,
+// deleted, in a burst; the run ends at completion, at its timeout, or when the folder goes,
+// and then answers as a single run over the folder as it is. Each case runs with change events
+// and again with the folder read again at every interval alone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/refusal.h"
+#include "support/run_binary.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void writeFile(const fs::path& path, std::string_view bytes = "x") {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// How the watch learns of the changes.
+enum class Learning { events, readingAgain };
+
+// The binary's run while `fill` changes the folder, from a moment after the start: by then
+// the binary is watching (and when it isn't yet, its first listing sees the changes).
+BinaryRun watchWhile(std::vector<std::string> arguments, Learning learning,
+                     const std::function<void()>& fill) {
+  BinarySetup setup;
+  // With events the folders are never read again, so that only the events can end the run;
+  // without them (or in a build without them) they are read again at a short interval.
+#ifdef GAPWARDEN_WATCH_EVENTS
+  const bool events = learning == Learning::events;
+#else
+  const bool events = false;
+#endif
+  arguments.insert(arguments.begin(), {"--watch", "--interval", events ? "0" : "0.1"});
+#ifdef GAPWARDEN_FAULT_SHIM
+  if (learning == Learning::readingAgain) {
+    setup.environment = {std::string("LD_PRELOAD=") + GAPWARDEN_FAULT_SHIM,
+                         "GAPWARDEN_FAULT_NO_INOTIFY=1"};
+  }
+#endif
+  std::thread filler([&] {
+    std::this_thread::sleep_for(300ms);
+    fill();
+  });
+  BinaryRun run = runBinary(arguments, setup);
+  filler.join();
+  return run;
+}
+
+struct FillCase {
+  const char* what;
+  std::vector<std::string> files;   // there at the start, of one byte each
+  std::vector<std::string> empty;   // there at the start, of zero bytes
+  std::vector<std::string> answer;  // the options of the answer
+  std::function<void(const fs::path&)> fill;
+};
+
+void shortPause() { std::this_thread::sleep_for(30ms); }
+
+const FillCase fillCases[] = {
+    {"frames in order", {"f_0001.exr"}, {}, {"--missing", "--expect", "1-4"},
+     [](const fs::path& folder) {
+       for (const char* name : {"f_0002.exr", "f_0003.exr", "f_0004.exr"}) {
+         writeFile(folder / name);
+         shortPause();
+       }
+     }},
+    {"frames out of order", {"f_0001.exr", "f_0006.exr"}, {}, {"--json"},
+     [](const fs::path& folder) {
+       for (const char* name : {"f_0004.exr", "f_0002.exr", "f_0005.exr", "f_0003.exr"}) {
+         writeFile(folder / name);
+         shortPause();
+       }
+     }},
+    {"an empty frame written", {"p1.tif", "p3.tif"}, {"p2.tif"}, {"--missing", "--empty-missing"},
+     [](const fs::path& folder) { writeFile(folder / "p2.tif", "page"); }},
+    {"a frame moved in", {"a1.jpg", "a3.jpg"}, {}, {"--json"},
+     [](const fs::path& folder) {
+       writeFile(folder.parent_path() / "a2.jpg");
+       fs::rename(folder.parent_path() / "a2.jpg", folder / "a2.jpg");
+     }},
+    {"a stray frame deleted", {"a1.jpg", "a2.jpg", "a3.jpg", "a5.jpg"}, {}, {"--missing"},
+     [](const fs::path& folder) { fs::remove(folder / "a5.jpg"); }},
+    {"a burst of thousands", {"b0001.dpx", "b3000.dpx", "notes.txt"}, {}, {"--json"},
+     [](const fs::path& folder) {
+       for (int n = 2; n < 3000; ++n) {
+         std::string name = std::to_string(n);
+         name.insert(0, 4 - name.size(), '0');
+         writeFile(folder / ("b" + name + ".dpx"));
+       }
+     }},
+};
+
+// Each case in its own folder (inside a folder of its own, for the file moved in), ended by
+// completion: exit 0, and the answer a single run gives afterwards.
+void expectFillsEnd(Learning learning) {
+  for (const FillCase& c : fillCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder outer;
+    const fs::path folder = outer.path() / "shots";
+    fs::create_directory(folder);
+    for (const std::string& name : c.files) writeFile(folder / name);
+    for (const std::string& name : c.empty) writeFile(folder / name, "");
+    std::vector<std::string> arguments = c.answer;
+    arguments.insert(arguments.end(), {"--check", "--timeout", "20", folder.string()});
+    const BinaryRun watched = watchWhile(arguments, learning, [&] { c.fill(folder); });
+    EXPECT_EQ(watched.exitCode, 0);
+    EXPECT_EQ(watched.errors, "");
+
+    std::vector<std::string> single = c.answer;
+    single.push_back(folder.string());
+    const BinaryRun after = runBinary(single);
+    EXPECT_EQ(watched.output, after.output);
+  }
+}
+
+}  // namespace
+
+TEST(Watch, EndsWhenTheSeriesAreCompleteWithEvents) { expectFillsEnd(Learning::events); }
+
+TEST(Watch, EndsWhenTheSeriesAreCompleteReadingAgain) { expectFillsEnd(Learning::readingAgain); }
+
+TEST(Watch, EndsAtTheTimeoutWithTheAnswerOfThatMoment) {
+  for (const Learning learning : {Learning::events, Learning::readingAgain}) {
+    TempFolder folder;
+    for (const char* name : {"f_0001.exr", "f_0003.exr"}) writeFile(folder.path() / name);
+    const std::string path = folder.path().string();
+    const BinaryRun checked = watchWhile({"--check", "--missing", "--timeout", "0.5", path},
+                                         learning, [&] { writeFile(folder.path() / "f_0005.exr"); });
+    EXPECT_EQ(checked.exitCode, 3);
+    EXPECT_EQ(checked.output, folder.withSeparator() + "f_0002.exr\n" + folder.withSeparator() +
+                                  "f_0004.exr\n");
+    // Without --check the timeout ends it as a single run ends.
+    const BinaryRun report = watchWhile({"--timeout", "0.4", path}, learning, [] {});
+    EXPECT_EQ(report.exitCode, 0);
+    EXPECT_EQ(report.output, runBinary({path}).output);
+  }
+}
+
+TEST(Watch, EndsWithTheMessageWhenTheFolderGoes) {
+  for (const Learning learning : {Learning::events, Learning::readingAgain}) {
+    TempFolder outer;
+    const fs::path folder = outer.path() / "shots";
+    fs::create_directory(folder);
+    writeFile(folder / "a1.jpg");
+    writeFile(folder / "a3.jpg");
+    const std::string shown = folder.string() + "/";
+    const BinaryRun removed = watchWhile({"--json", "--timeout", "20", folder.string()}, learning,
+                                         [&] { fs::remove_all(folder); });
+    EXPECT_EQ(removed.exitCode, 4);
+    EXPECT_EQ(removed.output, "");
+    EXPECT_EQ(removed.errors,
+              "gapwarden: Error: can't read folder \"" + shown + "\": it no longer exists\n");
+
+    // A folder renamed away is gone from its path too.
+    fs::create_directory(folder);
+    writeFile(folder / "a1.jpg");
+    writeFile(folder / "a3.jpg");
+    const BinaryRun renamed = watchWhile({"--missing", "--timeout", "20", folder.string()},
+                                         learning, [&] { fs::rename(folder, outer.path() / "x"); });
+    EXPECT_EQ(renamed.exitCode, 4);
+    EXPECT_EQ(renamed.output, "");
+  }
+}
+
+TEST(Watch, WaitsForAFolderWithoutASeriesAndForEveryFolder) {
+  TempFolder outer;
+  const fs::path empty = outer.path() / "empty";
+  const fs::path done = outer.path() / "done";
+  fs::create_directory(empty);
+  fs::create_directory(done);
+  writeFile(done / "a1.jpg");
+  writeFile(done / "a2.jpg");
+  writeFile(empty / "notes.txt");
+  const BinaryRun run = watchWhile({"--missing", "--check", "--timeout", "20", empty.string(),
+                                    done.string()},
+                                   Learning::events, [&] {
+                                     writeFile(empty / "s1.png");
+                                     shortPause();
+                                     writeFile(empty / "s2.png");
+                                   });
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(Watch, StopsAtAKeyOnATerminal) {
+  TempFolder folder;
+  writeFile(folder.path() / "a1.jpg");
+  writeFile(folder.path() / "a3.jpg");
+  TerminalSetup key;
+  key.outputFile = (folder.path() / "answer.txt").string();
+  key.pauseMilliseconds = 300;
+  key.keysAfterPause = "\x03";
+  const TerminalRun run =
+      runOnTerminal({"--watch", "--missing", "--timeout", "20", folder.path().string()}, key);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_NE(run.screen.find("^C"), std::string::npos);
+  std::ifstream answer(key.outputFile);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(answer), {}), "");
+}
+
+TEST(Watch, RefusesWhatCantBeWatched) {
+  TempFolder folder;
+  writeFile(folder.path() / "a1.jpg");
+  const std::string path = folder.path().string();
+  expectRefusal({"--watch", "--from", "-"},
+                "--watch follows folders as they change: a list (--from) doesn't change");
+  expectRefusal({"--interval", "2", path}, "--interval works only with --watch");
+  expectRefusal({"--timeout", "2m", path}, "--timeout works only with --watch");
+  expectRefusal({"--watch", "--timeout", "0", path},
+                "--timeout takes a duration above 0 (90s, 20m, 2h, 0.5), not \"0\"");
+  expectRefusal({"--watch", "--interval", "5x", path},
+                "--interval takes seconds (5, 0.5) or a duration (90s, 2m), 0 for never, not "
+                "\"5x\"");
+  const BinaryRun files = runBinary({"--watch", (folder.path() / "a1.jpg").string()});
+  EXPECT_EQ(files.exitCode, 1);
+  EXPECT_EQ(files.errors, "gapwarden: --watch follows folders: name the folder, or quote a "
+                          "pattern (\"" + folder.withSeparator() + "*\"), not its files\n");
+}
