@@ -229,3 +229,51 @@ TEST(Watch, RefusesWhatCantBeWatched) {
   EXPECT_EQ(files.errors, "gapwarden: --watch follows folders: name the folder, or quote a "
                           "pattern (\"" + folder.withSeparator() + "*\"), not its files\n");
 }
+
+// The report drawn live on a terminal: after each change it is drawn again in place, with
+// the status line under it; at the end the last frame is the report of a single run.
+TEST(Watch, DrawsTheReportLiveOnATerminal) {
+  TempFolder folder;
+  for (const char* name : {"a1.jpg", "a4.jpg"}) writeFile(folder.path() / name);
+  const std::string path = folder.path().string();
+  std::thread filler([&] {
+    std::this_thread::sleep_for(400ms);
+    writeFile(folder.path() / "a2.jpg");
+    std::this_thread::sleep_for(400ms);
+    writeFile(folder.path() / "a3.jpg");
+  });
+  TerminalSetup noKeys;
+  noKeys.environment = {"NO_COLOR=1"};
+  const TerminalRun run = runOnTerminal({"--watch", "--timeout", "20", path}, noKeys);
+  filler.join();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  const std::string& screen = run.screen;
+  const std::size_t first = screen.find("watching 1 folder: 2 of 4 frames, no change yet");
+  const std::size_t second = screen.find("watching 1 folder: 3 of 4 frames, last change 0 s ago");
+  EXPECT_NE(first, std::string::npos) << screen;
+  EXPECT_NE(second, std::string::npos) << screen;
+  EXPECT_LT(first, second);
+  // Each frame is drawn over the one before (the report's four rows and the status line): up
+  // to its first row, then the report.
+  EXPECT_NE(screen.find("\x1b[?2026h\r\x1b[4A3 FILES"), std::string::npos) << screen;
+  // The last frame: the report as a single run writes it, nothing under it.
+  EXPECT_TRUE(screen.ends_with("4 FILES BELONGING TO ONE OR MORE SEQUENCES\x1b[K\r\n\x1b[J\x1b[?2026l"))
+      << screen;
+}
+
+TEST(Watch, StopsTheLiveViewAtAKeyWithTheTerminalBack) {
+  TempFolder folder;
+  for (const char* name : {"a1.jpg", "a3.jpg"}) writeFile(folder.path() / name);
+  TerminalSetup key;
+  key.pauseMilliseconds = 400;
+  key.keysAfterPause = "q";
+  const TerminalRun run = runOnTerminal({"--watch", folder.path().string()}, key);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.modeKept);
+  EXPECT_NE(run.screen.find("watching 1 folder: 2 of 3 frames"), std::string::npos) << run.screen;
+  // The status line is cleared for the "^C".
+  const std::size_t cleared = run.screen.rfind("\r\x1b[K");
+  ASSERT_NE(cleared, std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("^C", cleared), std::string::npos) << run.screen;
+}

@@ -20,6 +20,16 @@ using Clock = std::chrono::steady_clock;
 
 // The longest wait between two looks at the keyboard.
 constexpr std::chrono::milliseconds keyPollWait{100};
+// The live view is drawn again at most this often, and its status line at least this often.
+constexpr std::chrono::milliseconds redrawPause{250};
+constexpr std::chrono::milliseconds statusPause{1000};
+
+// 1042 as "1,042".
+std::string withSeparators(const Number& value) {
+  std::string digits = numberText(value);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, ',');
+  return digits;
+}
 
 // A name the watch holds.
 struct HeldName {
@@ -50,6 +60,10 @@ class Watch {
   FolderOutcome run(const std::vector<FolderJob>& jobs);
 
  private:
+  FolderOutcome follow();
+  void draw();
+  std::string statusText() const;
+  FolderOutcome stopByKey();
   Step start(WatchedFolder& folder, std::size_t index);
   Step readAgain(WatchedFolder& folder);
   Step readIfChanged(WatchedFolder& folder);
@@ -68,6 +82,13 @@ class Watch {
   FolderChanges changes_;
   std::string failedFolder_;
   std::string failedReason_;
+  // The live view on a terminal: the report drawn again after each change.
+  bool live_ = false;
+  std::uint64_t changeCount_ = 0;  // changes of the names held
+  std::uint64_t drawnChanges_ = 0;
+  Clock::time_point lastChange_{};
+  Clock::time_point lastDraw_{};
+  Clock::time_point lastStatus_{};
 };
 
 // The last part of a search path, the pattern its listing matches.
@@ -123,6 +144,7 @@ Step Watch::readAgain(WatchedFolder& folder) {
     }
     folder.progress.remove(held->first, held->second.empty);
     held = folder.names.erase(held);
+    ++changeCount_;
   }
   return Step::going;
 }
@@ -148,10 +170,12 @@ void Watch::hold(WatchedFolder& folder, std::string_view name, bool empty,
   const auto [held, added] = folder.names.try_emplace(std::string(name), HeldName{empty, listing});
   if (added) {
     folder.progress.add(name, empty);
+    ++changeCount_;
     return;
   }
   held->second.listing = listing;
   if (held->second.empty == empty) return;
+  ++changeCount_;
   folder.progress.remove(name, held->second.empty);
   folder.progress.add(name, empty);
   held->second.empty = empty;
@@ -162,6 +186,7 @@ void Watch::drop(WatchedFolder& folder, std::string_view name) {
   if (held == folder.names.end()) return;
   folder.progress.remove(name, held->second.empty);
   folder.names.erase(held);
+  ++changeCount_;
 }
 
 Step Watch::take(const FolderChange& change) {
@@ -230,8 +255,45 @@ FolderOutcome Watch::failure() {
   return {EXIT_FAILED, true};
 }
 
+std::string Watch::statusText() const {
+  Number present;
+  Number spanned;
+  std::size_t series = 0;
+  for (const WatchedFolder& folder : folders_) {
+    present += folder.progress.present();
+    spanned += folder.progress.spanned();
+    series += folder.progress.series();
+  }
+  std::string text = "watching " + std::to_string(folders_.size()) +
+                     (folders_.size() == 1 ? " folder: " : " folders: ");
+  if (series == 0) {
+    text += "no series yet";
+  } else {
+    text += withSeparators(present) + " of " + withSeparators(spanned) + " frames";
+  }
+  if (changeCount_ == 0) return text + ", no change yet";
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - lastChange_).count();
+  return text + ", last change " +
+         (seconds < 120 ? std::to_string(seconds) + " s" : std::to_string(seconds / 60) + " min") +
+         " ago";
+}
+
+// Draws the report of the names held, and the status line under it.
+void Watch::draw() {
+  startFrame();
+  answer();
+  showFrame(statusText());
+  drawnChanges_ = changeCount_;
+  lastDraw_ = lastStatus_ = Clock::now();
+}
+
+FolderOutcome Watch::stopByKey() {
+  if (live_) showStatusLine("");
+  return outcomeOfKey(run_);
+}
+
 FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
-  const Clock::time_point started = Clock::now();
   folders_.reserve(jobs.size());
   for (const FolderJob& job : jobs) {
     if (job.namedFiles) {
@@ -244,11 +306,34 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
     folders_.push_back({&job, shownPath(run_.host, job.folderPart), patternOf(job), false, {},
                         SeriesProgress(run_.answers.expect, run_.host.folding), 0, {}});
   }
+  // The report alone is drawn live; an answer, --check and HTML are for a script or a file.
+  live_ = run_.answers.form == Answers::Form::report && !run_.answers.check &&
+          !run_.options.htmlOutput && liveViewWindow().columns > 0;
+  const FolderOutcome outcome = follow();
+  if (outcome.exitCode == EXIT_FAILED && live_) showStatusLine("");
+  if (outcome.stopsRun) {
+    if (outcome.exitCode == EXIT_FAILED) return failure();
+    return outcome;
+  }
+  if (!live_) return answer();
+  // The last frame is the report as a single run writes it, without a status line.
+  startFrame();
+  const FolderOutcome last = answer();
+  showFrame("");
+  return last;
+}
+
+// Follows the folders until the watch ends: a stop (a key, a failure) is an outcome that
+// stops the run; else the names held are to be reported.
+FolderOutcome Watch::follow() {
+  const Clock::time_point started = Clock::now();
   for (std::size_t f = 0; f < folders_.size(); ++f) {
     const Step step = start(folders_[f], f);
-    if (step == Step::key) return outcomeOfKey(run_);
-    if (step == Step::failed) return failure();
+    if (step == Step::key) return stopByKey();
+    if (step == Step::failed) return {EXIT_FAILED, true};
   }
+  changeCount_ = 0;  // what the first listings found is no change
+  if (live_) draw();
 
   // Folders without events are read again at every interval; --interval 0 leaves them to
   // the default, since they would never change otherwise.
@@ -259,17 +344,28 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
   Clock::time_point nextRead = started;
   std::vector<FolderChange> changes;
   for (;;) {
-    if (complete()) break;
+    if (complete()) return {};
     const Clock::time_point now = Clock::now();
-    if (request_.timeout && now - started >= *request_.timeout) break;
-    if (pollKeyNow()) return outcomeOfKey(run_);
+    if (request_.timeout && now - started >= *request_.timeout) return {};
+    if (pollKeyNow()) return stopByKey();
+    if (live_) {
+      if (windowResized()) drawnChanges_ = changeCount_ - 1;
+      if (drawnChanges_ != changeCount_ && now - lastDraw_ >= redrawPause) {
+        draw();
+      } else if (now - lastStatus_ >= statusPause) {
+        showStatusLine(statusText());
+        lastStatus_ = now;
+      }
+    }
 
     if (now >= nextRead) {
       for (WatchedFolder& folder : folders_) {
         if (intervalOf(folder).count() == 0) continue;
+        const std::uint64_t before = changeCount_;
         const Step step = readIfChanged(folder);
-        if (step == Step::key) return outcomeOfKey(run_);
-        if (step == Step::failed) return failure();
+        if (changeCount_ != before) lastChange_ = Clock::now();
+        if (step == Step::key) return stopByKey();
+        if (step == Step::failed) return {EXIT_FAILED, true};
       }
       std::chrono::milliseconds shortest = std::chrono::milliseconds::max();
       for (const WatchedFolder& folder : folders_) {
@@ -285,13 +381,14 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     changes.clear();
     changes_.wait(std::max(wait, std::chrono::milliseconds(1)), changes);
+    const std::uint64_t before = changeCount_;
     for (const FolderChange& change : changes) {
       const Step step = take(change);
-      if (step == Step::key) return outcomeOfKey(run_);
-      if (step == Step::failed) return failure();
+      if (step == Step::key) return stopByKey();
+      if (step == Step::failed) return {EXIT_FAILED, true};
     }
+    if (changeCount_ != before) lastChange_ = Clock::now();
   }
-  return answer();
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ struct ConsoleState {
   bool keySeenWhileWriting = false;
   OutputFault fault;
   bool progressShown = false;  // a progress line stands on standard error's terminal
+  bool framing = false;        // writes go into the frame of the live view
+  std::string frame;
+  std::size_t frameRows = 0;   // the rows the live view shows, 0 before its first frame
 };
 
 ConsoleState state;
@@ -59,6 +62,7 @@ volatile std::sig_atomic_t reportColoured = 0;  // colour sequences went to stan
 volatile std::sig_atomic_t messagesColoured = 0;
 volatile std::sig_atomic_t interruptPending = 0;
 volatile std::sig_atomic_t progressLineShown = 0;
+volatile std::sig_atomic_t windowChanged = 0;
 
 // Goes back to the start of the line and clears it: where a progress line stood.
 constexpr std::string_view eraseLine = "\r\x1b[K";
@@ -72,6 +76,8 @@ void restoreTerminalMode() {
 }
 
 void onInterrupt(int) { interruptPending = 1; }
+
+void onWindowChange(int) { windowChanged = 1; }
 
 // The signals that end a process by default: give the terminal back, then end as the signal
 // would have, so that the shell sees the usual status. Async-signal-safe calls only.
@@ -109,6 +115,7 @@ void installSignalHandlers() {
   // Ctrl+C as a signal (when the terminal is not in key mode, or from kill) counts as a key.
   // Without SA_RESTART it also cuts short a write that waits on a reader that doesn't read.
   handleUnlessIgnored(SIGINT, onInterrupt, 0);
+  handleUnlessIgnored(SIGWINCH, onWindowChange, SA_RESTART);
   for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                            SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT}) {
     handleUnlessIgnored(signalNumber, onTermination, SA_RESTART);
@@ -314,11 +321,15 @@ void closeConsole() {
 void useStream(OutputStream stream) {
   StreamState* next = stream == OutputStream::report ? &state.report : &state.messages;
   if (next == state.current) return;
-  flush(*state.current);
+  if (!state.framing) flush(*state.current);
   state.current = next;
 }
 
 void writeText(std::string_view text) {
+  if (state.framing) {
+    state.frame.append(text);
+    return;
+  }
   StreamState& stream = *state.current;
   if (&stream == &state.report && reportIsStopped()) return;
   if (stream.buffer.size() + text.size() > outputCapacity) {
@@ -404,4 +415,40 @@ void clearProgressLine() {
   state.progressShown = false;
   progressLineShown = 0;
   writeProgressBytes(eraseLine);
+}
+
+WindowSize liveViewWindow() {
+  if (!state.report.terminal) return {};
+  const char* terminal = std::getenv("TERM");
+  if (terminal != nullptr && std::string_view(terminal) == "dumb") return {};
+  winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return {24, 80};
+  }
+  return {size.ws_row, size.ws_col};
+}
+
+void startFrame() {
+  flush(state.report);
+  flush(state.messages);
+  state.frame.clear();
+  state.framing = true;
+}
+
+void showFrame(std::string_view status) {
+  state.framing = false;
+  const std::string bytes = liveFrameBytes(state.frame, status, liveViewWindow(), state.frameRows);
+  state.frame.clear();
+  if (!reportIsStopped()) writeAll(state.report, bytes.data(), bytes.size());
+}
+
+void showStatusLine(std::string_view status) {
+  const std::string bytes = statusLineBytes(status, liveViewWindow());
+  if (!reportIsStopped()) writeAll(state.report, bytes.data(), bytes.size());
+}
+
+bool windowResized() {
+  const bool changed = windowChanged != 0;
+  windowChanged = 0;
+  return changed;
 }
