@@ -20,6 +20,30 @@ std::string seriesKey(std::string_view name, const RunPosition& run, PrefixFoldi
 
 }  // namespace
 
+SeriesProgress::Presence& SeriesProgress::Numbers::at(const Number& number) {
+  if (const auto small = number.smallValue()) return small_[*small];
+  return large_[number];
+}
+
+void SeriesProgress::Numbers::eraseIfUnused(const Number& number) {
+  if (const auto small = number.smallValue()) {
+    const auto found = small_.find(*small);
+    if (found != small_.end() && found->second.files == 0) small_.erase(found);
+    return;
+  }
+  const auto found = large_.find(number);
+  if (found != large_.end() && found->second.files == 0) large_.erase(found);
+}
+
+// The large numbers all lie beyond the small ones: no number is negative.
+Number SeriesProgress::Numbers::first() const {
+  return small_.empty() ? large_.begin()->first : Number(small_.begin()->first);
+}
+
+Number SeriesProgress::Numbers::last() const {
+  return large_.empty() ? Number(small_.rbegin()->first) : large_.rbegin()->first;
+}
+
 void SeriesProgress::add(std::string_view name, bool empty) { change(name, empty, 1); }
 
 void SeriesProgress::remove(std::string_view name, bool empty) { change(name, empty, -1); }
@@ -34,7 +58,7 @@ SeriesProgress::Share SeriesProgress::shareOf(const Series& series) const {
     share.counted = !series.numbers.empty();
     share.present = series.present;
     if (share.counted) {
-      share.spanned = series.numbers.rbegin()->first - series.numbers.begin()->first + 1;
+      share.spanned = series.numbers.last() - series.numbers.first() + 1;
     }
   }
   return share;
@@ -50,7 +74,7 @@ void SeriesProgress::change(std::string_view name, bool empty, int by) {
 
   const Share before = shareOf(series);
   const Number number = Number::fromDigits(name.substr(run.begin, run.end - run.begin));
-  Presence& presence = series.numbers[number];
+  Presence& presence = series.numbers.at(number);
   const bool wasPresent = presence.present();
   const bool hadFile = presence.files > 0;
   if (by > 0) {
@@ -69,7 +93,7 @@ void SeriesProgress::change(std::string_view name, bool empty, int by) {
     if (counts) series.presentInRange += step;
   }
   if (counts && hasFile != hadFile) series.inRange += hasFile ? 1 : -1;
-  if (!hasFile) series.numbers.erase(number);
+  if (!hasFile) series.numbers.eraseIfUnused(number);
   const Share after = shareOf(series);
 
   if (before.counted) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,12 +40,26 @@ class SeriesProgress {
 
  private:
   struct Presence {
-    std::size_t files = 0;
-    std::size_t emptyFiles = 0;
+    std::uint32_t files = 0;
+    std::uint32_t emptyFiles = 0;
     bool present() const { return files > emptyFiles; }
   };
+  // The numbers of a series that have a file, in order: those that fit in 64 bits (nearly
+  // all) apart from the rest, whose keys take several times the memory.
+  class Numbers {
+   public:
+    Presence& at(const Number& number);
+    void eraseIfUnused(const Number& number);
+    bool empty() const { return small_.empty() && large_.empty(); }
+    Number first() const;
+    Number last() const;
+
+   private:
+    std::map<std::int64_t, Presence> small_;
+    std::map<Number, Presence> large_;
+  };
   struct Series {
-    std::map<Number, Presence> numbers;  // the numbers with a file
+    Numbers numbers;
     Number present;                      // numbers with a file that isn't empty
     Number inRange;                      // with an expected range: numbers in it with a file
     Number presentInRange;               // ... and with a file that isn't empty

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "analysis/name_sort.h"
 #include "analysis/series_progress.h"
 #include "app/run_tool.h"
 #include "console/console.h"
@@ -129,14 +130,17 @@ Step Watch::readAgain(WatchedFolder& folder) {
   NameList names;
   const ListingStatus listing = reading.take(names, detail);
   if (!listing.complete) return fail(folder, listing.reason);
+  // Taken in the name order, a series' numbers come in rising order: its map of numbers then
+  // grows at its end, in memory the last insertion touched, several times faster than in the
+  // file system's order.
+  const NameOrder order = nameOrder(names, run_.host.folding);
   // A folder that changed while it was read is read again at the next look.
   folder.stamp = folderStamp(folder.job->folderPart).sameAs(stamp) ? stamp : FolderStamp{};
   const std::uint32_t listingNumber = ++folder.listings;
-  auto empty = detail.emptyNames.begin();
-  for (std::size_t n = 0; n < names.size(); ++n) {
-    while (empty != detail.emptyNames.end() && *empty < n) ++empty;
-    hold(folder, names[n], empty != detail.emptyNames.end() && *empty == n, listingNumber);
-  }
+  folder.names.reserve(names.size());
+  std::vector<bool> empty(names.size(), false);
+  for (const std::size_t n : detail.emptyNames) empty[n] = true;
+  for (const std::uint32_t n : order) hold(folder, names[n], empty[n], listingNumber);
   for (auto held = folder.names.begin(); held != folder.names.end();) {
     if (held->second.listing == listingNumber) {
       ++held;
@@ -223,16 +227,23 @@ FolderOutcome Watch::answer() {
       result.exitCode = std::max(result.exitCode, EXIT_NOTHING_TO_REPORT);
       continue;
     }
-    std::vector<const std::string*> order;
+    // In byte order, so that the report doesn't depend on the order the names came in.
+    using Held = std::pair<const std::string, HeldName>;
+    std::vector<const Held*> order;
     order.reserve(folder.names.size());
-    for (const auto& [name, held] : folder.names) order.push_back(&name);
+    std::size_t bytes = 0;
+    for (const Held& held : folder.names) {
+      order.push_back(&held);
+      bytes += held.first.size();
+    }
     std::sort(order.begin(), order.end(),
-              [](const std::string* a, const std::string* b) { return *a < *b; });
+              [](const Held* a, const Held* b) { return a->first < b->first; });
     NameList names;
+    names.reserve(order.size(), bytes);
     std::vector<std::size_t> emptyNames;
-    for (const std::string* name : order) {
-      if (folder.names.at(*name).empty) emptyNames.push_back(names.size());
-      names.add(exactNames ? *name : shownPath(run_.host, *name));
+    for (const Held* held : order) {
+      if (held->second.empty) emptyNames.push_back(names.size());
+      names.add(exactNames ? held->first : shownPath(run_.host, held->first));
     }
     const FolderOutcome outcome = reportNames(run_, names, folder.job->folderPart, emptyNames);
     result.exitCode = std::max(result.exitCode, outcome.exitCode);
@@ -341,7 +352,18 @@ FolderOutcome Watch::follow() {
     if (interval_.count() > 0) return interval_;
     return folder.followed ? std::chrono::milliseconds::zero() : WatchRequest::defaultInterval;
   };
-  Clock::time_point nextRead = started;
+  // The first reading again is an interval after the first listing.
+  std::chrono::milliseconds shortestInterval = std::chrono::milliseconds::max();
+  for (const WatchedFolder& folder : folders_) {
+    if (intervalOf(folder).count() > 0) {
+      shortestInterval = std::min(shortestInterval, intervalOf(folder));
+    }
+  }
+  const auto nextReadAfter = [&] {
+    return shortestInterval == std::chrono::milliseconds::max() ? Clock::time_point::max()
+                                                                 : Clock::now() + shortestInterval;
+  };
+  Clock::time_point nextRead = nextReadAfter();
   std::vector<FolderChange> changes;
   for (;;) {
     if (complete()) return {};
@@ -367,12 +389,7 @@ FolderOutcome Watch::follow() {
         if (step == Step::key) return stopByKey();
         if (step == Step::failed) return {EXIT_FAILED, true};
       }
-      std::chrono::milliseconds shortest = std::chrono::milliseconds::max();
-      for (const WatchedFolder& folder : folders_) {
-        if (intervalOf(folder).count() > 0) shortest = std::min(shortest, intervalOf(folder));
-      }
-      nextRead = shortest == std::chrono::milliseconds::max() ? Clock::time_point::max()
-                                                               : Clock::now() + shortest;
+      nextRead = nextReadAfter();
       continue;
     }
 
