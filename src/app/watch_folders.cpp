@@ -24,6 +24,10 @@ constexpr std::chrono::milliseconds keyPollWait{100};
 // The live view is drawn again at most this often, and its status line at least this often.
 constexpr std::chrono::milliseconds redrawPause{250};
 constexpr std::chrono::milliseconds statusPause{1000};
+// Whether each folder is still there is asked this often, events or none: a folder removed
+// while it is watched may send no event of its own (Windows keeps it until its last handle
+// is closed).
+constexpr std::chrono::milliseconds presencePause{1000};
 
 // 1042 as "1,042".
 std::string withSeparators(const Number& value) {
@@ -66,6 +70,7 @@ class Watch {
   std::string statusText() const;
   FolderOutcome stopByKey();
   Step start(WatchedFolder& folder, std::size_t index);
+  Step stillThere(WatchedFolder& folder);
   Step readAgain(WatchedFolder& folder);
   Step readIfChanged(WatchedFolder& folder);
   Step take(const FolderChange& change);
@@ -106,12 +111,14 @@ Step Watch::start(WatchedFolder& folder, std::size_t index) {
 
 // Lists the folder and takes what the listing found in place of the names held: names that
 // are new are added, names it didn't find are dropped.
-Step Watch::readAgain(WatchedFolder& folder) {
-  // A listing of a folder that is gone could look like one of an empty folder.
+// Whether the folder is still there, as a folder: a listing of a folder that is gone could
+// look like one of an empty folder, and where a folder can be removed while it is watched
+// (Windows) its removal may come as the removal of its files alone.
+Step Watch::stillThere(WatchedFolder& folder) {
   const FolderCheck check = checkFolder(folder.job->folderPart);
   switch (check.kind) {
     case FolderCheck::Kind::exists:
-      break;
+      return Step::going;
     case FolderCheck::Kind::missing:
       return fail(folder, "it no longer exists");
     case FolderCheck::Kind::notAFolder:
@@ -119,6 +126,11 @@ Step Watch::readAgain(WatchedFolder& folder) {
     case FolderCheck::Kind::unreadable:
       return fail(folder, check.reason);
   }
+  return Step::going;
+}
+
+Step Watch::readAgain(WatchedFolder& folder) {
+  if (stillThere(folder) == Step::failed) return Step::failed;
   const FolderStamp stamp = folderStamp(folder.job->folderPart);
   ListingDetail detail;
   detail.exactNames = true;
@@ -205,9 +217,17 @@ Step Watch::take(const FolderChange& change) {
       return Step::going;
     case FolderChange::Kind::lost:
       return readAgain(folder);
-    case FolderChange::Kind::gone:
-      // A folder put back at its path is followed and read again; one that is gone fails.
-      return start(folder, change.folder);
+    case FolderChange::Kind::gone: {
+      // A folder put back at its path is followed and read again; one that is gone fails,
+      // and so does one that can't be followed again (Windows: its deletion is pending).
+      if (stillThere(folder) == Step::failed) return Step::failed;
+      const bool wasFollowed = folder.followed;
+      const Step step = start(folder, change.folder);
+      if (step == Step::going && wasFollowed && !folder.followed) {
+        return fail(folder, "it no longer exists");
+      }
+      return step;
+    }
   }
   return Step::going;
 }
@@ -227,23 +247,16 @@ FolderOutcome Watch::answer() {
       result.exitCode = std::max(result.exitCode, EXIT_NOTHING_TO_REPORT);
       continue;
     }
-    // In byte order, so that the report doesn't depend on the order the names came in.
-    using Held = std::pair<const std::string, HeldName>;
-    std::vector<const Held*> order;
-    order.reserve(folder.names.size());
+    // In the order of the hash table: the report and the answers put the names in their own
+    // order, which tells every two names apart, so that they don't depend on it.
     std::size_t bytes = 0;
-    for (const Held& held : folder.names) {
-      order.push_back(&held);
-      bytes += held.first.size();
-    }
-    std::sort(order.begin(), order.end(),
-              [](const Held* a, const Held* b) { return a->first < b->first; });
+    for (const auto& [name, held] : folder.names) bytes += name.size();
     NameList names;
-    names.reserve(order.size(), bytes);
+    names.reserve(folder.names.size(), bytes);
     std::vector<std::size_t> emptyNames;
-    for (const Held* held : order) {
-      if (held->second.empty) emptyNames.push_back(names.size());
-      names.add(exactNames ? held->first : shownPath(run_.host, held->first));
+    for (const auto& [name, held] : folder.names) {
+      if (held.empty) emptyNames.push_back(names.size());
+      names.add(exactNames ? name : shownPath(run_.host, name));
     }
     const FolderOutcome outcome = reportNames(run_, names, folder.job->folderPart, emptyNames);
     result.exitCode = std::max(result.exitCode, outcome.exitCode);
@@ -364,6 +377,7 @@ FolderOutcome Watch::follow() {
                                                                  : Clock::now() + shortestInterval;
   };
   Clock::time_point nextRead = nextReadAfter();
+  Clock::time_point nextPresenceCheck = Clock::now() + presencePause;
   std::vector<FolderChange> changes;
   for (;;) {
     if (complete()) return {};
@@ -380,6 +394,13 @@ FolderOutcome Watch::follow() {
       }
     }
 
+    if (now >= nextPresenceCheck) {
+      for (WatchedFolder& folder : folders_) {
+        if (stillThere(folder) == Step::failed) return {EXIT_FAILED, true};
+      }
+      nextPresenceCheck = now + presencePause;
+    }
+
     if (now >= nextRead) {
       for (WatchedFolder& folder : folders_) {
         if (intervalOf(folder).count() == 0) continue;
@@ -393,14 +414,20 @@ FolderOutcome Watch::follow() {
       continue;
     }
 
-    Clock::time_point until = std::min(nextRead, Clock::now() + keyPollWait);
+    Clock::time_point until = std::min({nextRead, nextPresenceCheck, Clock::now() + keyPollWait});
     if (request_.timeout) until = std::min(until, started + *request_.timeout);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     changes.clear();
     changes_.wait(std::max(wait, std::chrono::milliseconds(1)), changes);
     const std::uint64_t before = changeCount_;
+    std::size_t lastChecked = folders_.size();
     for (const FolderChange& change : changes) {
-      const Step step = take(change);
+      Step step = take(change);
+      // Once for each folder of the changes (they come folder by folder).
+      if (step == Step::going && change.folder != lastChecked) {
+        step = stillThere(folders_[change.folder]);
+        lastChecked = change.folder;
+      }
       if (step == Step::key) return stopByKey();
       if (step == Step::failed) return {EXIT_FAILED, true};
     }
