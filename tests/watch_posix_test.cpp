@@ -277,3 +277,36 @@ TEST(Watch, StopsTheLiveViewAtAKeyWithTheTerminalBack) {
   ASSERT_NE(cleared, std::string::npos) << run.screen;
   EXPECT_NE(run.screen.find("^C", cleared), std::string::npos) << run.screen;
 }
+
+// With -r the subfolders are watched too, those made while it watches (with their own
+// subfolders) as well, and one that goes is let go; at the end the tree is reported as a
+// single run reports it.
+TEST(Watch, FollowsTheSubfoldersOfATree) {
+  for (const Learning learning : {Learning::events, Learning::readingAgain}) {
+    SCOPED_TRACE(learning == Learning::events ? "events" : "reading again");
+    TempFolder tree;
+    const fs::path root = tree.path();
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "old");
+    for (const char* name : {"a/x1.jpg", "a/x3.jpg", "old/o1.tif", "old/o3.tif"}) {
+      writeFile(root / name);
+    }
+    const BinaryRun run = watchWhile(
+        {"-r", "--missing", "--check", "--timeout", "20", root.string()}, learning, [&] {
+          fs::create_directories(root / "new" / "deep");
+          writeFile(root / "new" / "deep" / "y1.png");
+          writeFile(root / "new" / "deep" / "y3.png");
+          shortPause();
+          fs::remove_all(root / "old");
+          writeFile(root / "a" / "x2.jpg");
+          std::this_thread::sleep_for(300ms);
+          // The watch waits for the new folder's gap.
+          writeFile(root / "new" / "deep" / "y2.png");
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "");
+    const BinaryRun report = watchWhile({"-r", "--timeout", "20", root.string()}, learning, [] {});
+    EXPECT_EQ(report.output, runBinary({"-r", root.string()}).output);
+  }
+}

@@ -286,7 +286,6 @@ std::string conflictOf(const Request& request) {
   if (watch.given && request.list.given) {
     return "--watch follows folders as they change: a list (--from) doesn't change";
   }
-  if (watch.given && tree.recursive) return "--watch can't be combined with --recursive yet";
   if (!watch.given) {
     if (watch.interval) return "--interval works only with --watch";
     if (watch.timeout) return "--timeout works only with --watch";

@@ -69,7 +69,7 @@ int reportPaths(const Request& request, const HostStyle& host) {
     const std::vector<FolderJob> jobs = planFolders(request.paths, host);
     run.pageSubject = pageSubjectFor(host, jobs);
     if (request.watch.given) {
-      const FolderOutcome outcome = watchFolders(run, jobs, request.watch);
+      const FolderOutcome outcome = watchFolders(run, jobs, request.watch, request.tree);
       exitCode = outcome.exitCode;
       if (run.answers.check && run.foundGap) exitCode = std::max(exitCode, EXIT_GAPS);
       if (outcome.stopsRun) return exitCode;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "analysis/name_sort.h"
 #include "analysis/series_progress.h"
+#include "app/report_tree.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "listing/folder_changes.h"
@@ -43,14 +46,33 @@ struct HeldName {
 };
 
 struct WatchedFolder {
-  const FolderJob* job = nullptr;
+  std::string folderPart;  // ending with a separator
+  std::string searchPath;  // the folder part and the pattern
   std::string shownFolder;
   std::string pattern;  // the last part of the search path
   bool followed = false;  // its change events come
+  // In a tree: the root it lies below (the index of its job), how far below, the folder it
+  // lies in, the names of its subfolders that are watched too, and its identity (for a loop
+  // of links). A folder of a tree that is gone is no longer watched.
+  std::size_t root = 0;
+  int level = 0;
+  std::size_t parent = 0;
+  std::set<std::string> subfolders;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool removed = false;
   std::unordered_map<std::string, HeldName> names;
   SeriesProgress progress;
   std::uint32_t listings = 0;
   FolderStamp stamp;  // as the last listing found the folder
+
+  WatchedFolder(std::string part, std::string pattern_, const HostStyle& host,
+                const Answers& answers)
+      : folderPart(std::move(part)),
+        searchPath(folderPart + pattern_),
+        shownFolder(shownPath(host, folderPart)),
+        pattern(std::move(pattern_)),
+        progress(answers.expect, host.folding) {}
 };
 
 // How a step of the watch ended.
@@ -58,7 +80,8 @@ enum class Step { going, key, failed };
 
 class Watch {
  public:
-  Watch(Run& run, const WatchRequest& request) : run_(run), request_(request) {
+  Watch(Run& run, const WatchRequest& request, const TreeRequest& tree)
+      : run_(run), request_(request), tree_(tree) {
     interval_ = request.interval.value_or(WatchRequest::defaultInterval);
   }
 
@@ -69,10 +92,13 @@ class Watch {
   void draw();
   std::string statusText() const;
   FolderOutcome stopByKey();
-  Step start(WatchedFolder& folder, std::size_t index);
+  Step start(std::size_t index);
+  Step takeSubfolders(std::size_t index, const std::vector<std::string>& listed);
+  void removeFolder(std::size_t index);
+  Step gone(std::size_t index, Step failed);
   Step stillThere(WatchedFolder& folder);
-  Step readAgain(WatchedFolder& folder);
-  Step readIfChanged(WatchedFolder& folder);
+  Step readAgain(std::size_t index);
+  Step readIfChanged(std::size_t index);
   Step take(const FolderChange& change);
   void hold(WatchedFolder& folder, std::string_view name, bool empty, std::uint32_t listing);
   void drop(WatchedFolder& folder, std::string_view name);
@@ -83,8 +109,11 @@ class Watch {
 
   Run& run_;
   const WatchRequest& request_;
+  const TreeRequest& tree_;
   std::chrono::milliseconds interval_{};
-  std::vector<WatchedFolder> folders_;
+  // Kept in place as folders are added: a folder's index is its index for the change events.
+  std::deque<WatchedFolder> folders_;
+  std::size_t roots_ = 0;
   FolderChanges changes_;
   std::string failedFolder_;
   std::string failedReason_;
@@ -102,11 +131,70 @@ std::string patternOf(const FolderJob& job) {
   return job.searchPath.substr(job.folderPart.size());
 }
 
-Step Watch::start(WatchedFolder& folder, std::size_t index) {
+Step Watch::start(std::size_t index) {
+  WatchedFolder& folder = folders_[index];
   // Followed before it is read, so that no change between the two is lost.
-  folder.followed =
-      changes_.follow(index, folder.job->folderPart, folder.pattern, run_.answers.emptyMissing);
-  return readAgain(folder);
+  folder.followed = changes_.follow(index, folder.folderPart, folder.pattern,
+                                    run_.answers.emptyMissing, tree_.recursive);
+  return readAgain(index);
+}
+
+// A tree's folder as listed: its subfolders that are new are watched (and walked), those it
+// no longer has are not.
+Step Watch::takeSubfolders(std::size_t index, const std::vector<std::string>& listed) {
+  const std::set<std::string> now(listed.begin(), listed.end());
+  for (auto watched = folders_[index].subfolders.begin();
+       watched != folders_[index].subfolders.end();) {
+    if (now.contains(*watched)) {
+      ++watched;
+      continue;
+    }
+    const std::string path = folders_[index].folderPart + *watched + run_.host.separator;
+    for (std::size_t f = 0; f < folders_.size(); ++f) {
+      if (!folders_[f].removed && folders_[f].folderPart == path) removeFolder(f);
+    }
+    watched = folders_[index].subfolders.erase(watched);
+  }
+  if (tree_.maxDepth >= 0 && folders_[index].level >= tree_.maxDepth) return Step::going;
+  for (const std::string& name : now) {
+    if (folders_[index].subfolders.contains(name)) continue;
+    folders_[index].subfolders.insert(name);
+    const WatchedFolder& parent = folders_[index];
+    folders_.emplace_back(parent.folderPart + name + run_.host.separator, parent.pattern,
+                          run_.host, run_.answers);
+    WatchedFolder& child = folders_.back();
+    child.root = parent.root;
+    child.level = parent.level + 1;
+    child.parent = index;
+    const Step step = start(folders_.size() - 1);
+    if (step != Step::going) return step;
+    if (pollKeyNow()) return Step::key;
+  }
+  return Step::going;
+}
+
+// A folder of a tree and the folders below it are no longer watched, their names no longer
+// held.
+void Watch::removeFolder(std::size_t index) {
+  WatchedFolder& folder = folders_[index];
+  if (folder.removed) return;
+  folder.removed = true;
+  changes_.unfollow(index);
+  if (!folder.names.empty()) ++changeCount_;
+  folder.names.clear();
+  folder.progress = SeriesProgress(run_.answers.expect, run_.host.folding);
+  for (std::size_t f = 0; f < folders_.size(); ++f) {
+    if (!folders_[f].removed && folders_[f].parent == index && folders_[f].level > 0) {
+      removeFolder(f);
+    }
+  }
+}
+
+// A folder that went: in a tree, one below a root is let go; else the run fails with `failed`.
+Step Watch::gone(std::size_t index, Step failed) {
+  if (folders_[index].level == 0) return failed;
+  removeFolder(index);
+  return Step::going;
 }
 
 // Lists the folder and takes what the listing found in place of the names held: names that
@@ -115,7 +203,7 @@ Step Watch::start(WatchedFolder& folder, std::size_t index) {
 // look like one of an empty folder, and where a folder can be removed while it is watched
 // (Windows) its removal may come as the removal of its files alone.
 Step Watch::stillThere(WatchedFolder& folder) {
-  const FolderCheck check = checkFolder(folder.job->folderPart);
+  const FolderCheck check = checkFolder(folder.folderPart);
   switch (check.kind) {
     case FolderCheck::Kind::exists:
       return Step::going;
@@ -129,25 +217,41 @@ Step Watch::stillThere(WatchedFolder& folder) {
   return Step::going;
 }
 
-Step Watch::readAgain(WatchedFolder& folder) {
-  if (stillThere(folder) == Step::failed) return Step::failed;
-  const FolderStamp stamp = folderStamp(folder.job->folderPart);
+Step Watch::readAgain(std::size_t index) {
+  WatchedFolder& folder = folders_[index];
+  if (folder.removed) return Step::going;
+  if (stillThere(folder) == Step::failed) return gone(index, Step::failed);
+  const FolderStamp stamp = folderStamp(folder.folderPart);
   ListingDetail detail;
   detail.exactNames = true;
   detail.sizes = run_.answers.emptyMissing;
-  ListingThread reading(folder.job->searchPath, detail);
-  while (!reading.wait(keyPollWait)) {
-    if (pollKeyNow()) return Step::key;
-  }
   NameList names;
-  const ListingStatus listing = reading.take(names, detail);
-  if (!listing.complete) return fail(folder, listing.reason);
+  std::vector<std::string> subfolders;
+  if (tree_.recursive) {
+    // A tree's folders are many and small: each is listed here, between looks at the keyboard.
+    TreeListing how{folder.pattern, tree_.followLinks, true, run_.answers.emptyMissing, nullptr};
+    ListedFolder listed;
+    listTreeFolder(folder.folderPart, how, listed);
+    if (!listed.status.complete) return gone(index, fail(folder, listed.status.reason));
+    names.swap(listed.names);
+    detail.emptyNames = std::move(listed.emptyNames);
+    subfolders = std::move(listed.subfolders);
+    folder.device = listed.device;
+    folder.inode = listed.inode;
+  } else {
+    ListingThread reading(folder.searchPath, detail);
+    while (!reading.wait(keyPollWait)) {
+      if (pollKeyNow()) return Step::key;
+    }
+    const ListingStatus listing = reading.take(names, detail);
+    if (!listing.complete) return fail(folder, listing.reason);
+  }
   // Taken in the name order, a series' numbers come in rising order: its map of numbers then
   // grows at its end, in memory the last insertion touched, several times faster than in the
   // file system's order.
   const NameOrder order = nameOrder(names, run_.host.folding);
   // A folder that changed while it was read is read again at the next look.
-  folder.stamp = folderStamp(folder.job->folderPart).sameAs(stamp) ? stamp : FolderStamp{};
+  folder.stamp = folderStamp(folder.folderPart).sameAs(stamp) ? stamp : FolderStamp{};
   const std::uint32_t listingNumber = ++folder.listings;
   folder.names.reserve(names.size());
   std::vector<bool> empty(names.size(), false);
@@ -162,23 +266,35 @@ Step Watch::readAgain(WatchedFolder& folder) {
     held = folder.names.erase(held);
     ++changeCount_;
   }
-  return Step::going;
+  if (!tree_.recursive) return Step::going;
+  // A followed link back to a folder above is not walked round.
+  if (tree_.followLinks && folder.inode != 0) {
+    for (std::size_t above = folder.parent; folder.level > 0;) {
+      const WatchedFolder& up = folders_[above];
+      if (up.device == folder.device && up.inode == folder.inode) return Step::going;
+      if (up.level == 0) break;
+      above = up.parent;
+    }
+  }
+  return takeSubfolders(index, subfolders);
 }
 
 // Reads the folder again where its stamp says that it changed, or where a file of zero bytes
 // may have been written since (writing a file leaves its folder's stamp as it was).
-Step Watch::readIfChanged(WatchedFolder& folder) {
-  const FolderStamp stamp = folderStamp(folder.job->folderPart);
+Step Watch::readIfChanged(std::size_t index) {
+  WatchedFolder& folder = folders_[index];
+  if (folder.removed) return Step::going;
+  const FolderStamp stamp = folderStamp(folder.folderPart);
   bool changed = !stamp.sameAs(folder.stamp) || !folder.stamp.settled;
   if (!changed && run_.answers.emptyMissing) {
     for (const auto& [name, held] : folder.names) {
-      if (held.empty && !isEmptyFile(folder.job->folderPart + name)) {
+      if (held.empty && !isEmptyFile(folder.folderPart + name)) {
         changed = true;
         break;
       }
     }
   }
-  return changed ? readAgain(folder) : Step::going;
+  return changed ? readAgain(index) : Step::going;
 }
 
 void Watch::hold(WatchedFolder& folder, std::string_view name, bool empty,
@@ -207,6 +323,7 @@ void Watch::drop(WatchedFolder& folder, std::string_view name) {
 
 Step Watch::take(const FolderChange& change) {
   WatchedFolder& folder = folders_[change.folder];
+  if (folder.removed) return Step::going;
   switch (change.kind) {
     case FolderChange::Kind::file:
     case FolderChange::Kind::emptyFile:
@@ -216,15 +333,15 @@ Step Watch::take(const FolderChange& change) {
       drop(folder, change.name);
       return Step::going;
     case FolderChange::Kind::lost:
-      return readAgain(folder);
+      return readAgain(change.folder);
     case FolderChange::Kind::gone: {
       // A folder put back at its path is followed and read again; one that is gone fails,
       // and so does one that can't be followed again (Windows: its deletion is pending).
-      if (stillThere(folder) == Step::failed) return Step::failed;
+      if (stillThere(folder) == Step::failed) return gone(change.folder, Step::failed);
       const bool wasFollowed = folder.followed;
-      const Step step = start(folder, change.folder);
+      const Step step = start(change.folder);
       if (step == Step::going && wasFollowed && !folder.followed) {
-        return fail(folder, "it no longer exists");
+        return gone(change.folder, fail(folder, "it no longer exists"));
       }
       return step;
     }
@@ -232,9 +349,15 @@ Step Watch::take(const FolderChange& change) {
   return Step::going;
 }
 
+// Every folder given, or with -r every tree, holds a series, and none misses a number.
 bool Watch::complete() const {
-  return std::all_of(folders_.begin(), folders_.end(),
-                     [](const WatchedFolder& folder) { return folder.progress.complete(); });
+  std::vector<std::size_t> series(roots_, 0);
+  for (const WatchedFolder& folder : folders_) {
+    if (folder.removed) continue;
+    if (folder.progress.incomplete() > 0) return false;
+    series[folder.root] += folder.progress.series();
+  }
+  return std::find(series.begin(), series.end(), 0) == series.end();
 }
 
 // Reports or answers each folder's names as a single run would, in the order of the jobs.
@@ -258,7 +381,7 @@ FolderOutcome Watch::answer() {
       if (held.empty) emptyNames.push_back(names.size());
       names.add(exactNames ? name : shownPath(run_.host, name));
     }
-    const FolderOutcome outcome = reportNames(run_, names, folder.job->folderPart, emptyNames);
+    const FolderOutcome outcome = reportNames(run_, names, folder.folderPart, emptyNames);
     result.exitCode = std::max(result.exitCode, outcome.exitCode);
     if (outcome.stopsRun) {
       result.stopsRun = true;
@@ -318,7 +441,6 @@ FolderOutcome Watch::stopByKey() {
 }
 
 FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
-  folders_.reserve(jobs.size());
   for (const FolderJob& job : jobs) {
     if (job.namedFiles) {
       writeFailure(run_.host, "--watch follows folders: name the folder, or quote a pattern (",
@@ -327,18 +449,21 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
     }
     FolderOutcome outcome;
     if (!testFolder(run_, job.folderPart, outcome)) return {outcome.exitCode, true};
-    folders_.push_back({&job, shownPath(run_.host, job.folderPart), patternOf(job), false, {},
-                        SeriesProgress(run_.answers.expect, run_.host.folding), 0, {}});
+    folders_.emplace_back(job.folderPart, patternOf(job), run_.host, run_.answers);
+    folders_.back().root = folders_.size() - 1;
   }
+  roots_ = folders_.size();
   // The report alone is drawn live; an answer, --check and HTML are for a script or a file.
   live_ = run_.answers.form == Answers::Form::report && !run_.answers.check &&
-          !run_.options.htmlOutput && liveViewWindow().columns > 0;
+          !run_.options.htmlOutput && !tree_.recursive && liveViewWindow().columns > 0;
   const FolderOutcome outcome = follow();
   if (outcome.exitCode == EXIT_FAILED && live_) showStatusLine("");
   if (outcome.stopsRun) {
     if (outcome.exitCode == EXIT_FAILED) return failure();
     return outcome;
   }
+  // A tree is walked and reported as a single run walks it, now that it is complete.
+  if (tree_.recursive) return reportTrees(run_, jobs, tree_);
   if (!live_) return answer();
   // The last frame is the report as a single run writes it, without a status line.
   startFrame();
@@ -351,8 +476,8 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
 // stops the run; else the names held are to be reported.
 FolderOutcome Watch::follow() {
   const Clock::time_point started = Clock::now();
-  for (std::size_t f = 0; f < folders_.size(); ++f) {
-    const Step step = start(folders_[f], f);
+  for (std::size_t f = 0; f < roots_; ++f) {
+    const Step step = start(f);
     if (step == Step::key) return stopByKey();
     if (step == Step::failed) return {EXIT_FAILED, true};
   }
@@ -395,17 +520,19 @@ FolderOutcome Watch::follow() {
     }
 
     if (now >= nextPresenceCheck) {
-      for (WatchedFolder& folder : folders_) {
-        if (stillThere(folder) == Step::failed) return {EXIT_FAILED, true};
+      for (std::size_t f = 0; f < folders_.size(); ++f) {
+        if (folders_[f].removed || stillThere(folders_[f]) == Step::going) continue;
+        if (gone(f, Step::failed) == Step::failed) return {EXIT_FAILED, true};
       }
       nextPresenceCheck = now + presencePause;
     }
 
     if (now >= nextRead) {
-      for (WatchedFolder& folder : folders_) {
-        if (intervalOf(folder).count() == 0) continue;
+      // A tree's folders found on the way are read as they are added.
+      for (std::size_t f = 0, known = folders_.size(); f < known; ++f) {
+        if (intervalOf(folders_[f]).count() == 0) continue;
         const std::uint64_t before = changeCount_;
-        const Step step = readIfChanged(folder);
+        const Step step = readIfChanged(f);
         if (changeCount_ != before) lastChange_ = Clock::now();
         if (step == Step::key) return stopByKey();
         if (step == Step::failed) return {EXIT_FAILED, true};
@@ -424,8 +551,10 @@ FolderOutcome Watch::follow() {
     for (const FolderChange& change : changes) {
       Step step = take(change);
       // Once for each folder of the changes (they come folder by folder).
-      if (step == Step::going && change.folder != lastChecked) {
+      if (step == Step::going && change.folder != lastChecked &&
+          !folders_[change.folder].removed) {
         step = stillThere(folders_[change.folder]);
+        if (step == Step::failed) step = gone(change.folder, step);
         lastChecked = change.folder;
       }
       if (step == Step::key) return stopByKey();
@@ -437,7 +566,8 @@ FolderOutcome Watch::follow() {
 
 }  // namespace
 
-FolderOutcome watchFolders(Run& run, const std::vector<FolderJob>& jobs, const WatchRequest& watch) {
-  Watch state(run, watch);
+FolderOutcome watchFolders(Run& run, const std::vector<FolderJob>& jobs, const WatchRequest& watch,
+                           const TreeRequest& tree) {
+  Watch state(run, watch, tree);
   return state.run(jobs);
 }

@@ -14,4 +14,8 @@
 // folder that doesn't pass the folder test at the start ends the run with its message, as a
 // single run would; one that disappears or can't be read later ends it with its message and
 // EXIT_FAILED, and nothing else is written. A key ends it at once ("^C").
-FolderOutcome watchFolders(Run& run, const std::vector<FolderJob>& jobs, const WatchRequest& watch);
+// With -r (`tree`), the trees below the jobs' folders are watched, subfolders as they are
+// made, and walked and reported as a single run walks them at the end; a subfolder that goes
+// is let go.
+FolderOutcome watchFolders(Run& run, const std::vector<FolderJob>& jobs, const WatchRequest& watch,
+                           const TreeRequest& tree);

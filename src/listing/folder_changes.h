@@ -34,12 +34,17 @@ class FolderChanges {
 
   // Follows the folder `folderPart` (ending with a separator; empty: the current folder) for
   // the names that match `pattern` as its listing matches them, telling files of zero bytes
-  // apart where `sizes`. Following a folder again replaces what was followed under its index.
+  // apart where `sizes`; where `subfolders`, a folder created, removed or renamed in it is
+  // told as `lost` (its listing, with its subfolders, must be read again). Following a folder
+  // again replaces what was followed under its index.
   // False when no events will come for it: the platform or the file system gives none (a
   // network or FUSE file system is not told of other machines' writes), or the system
   // refused; the caller then reads the folder again from time to time.
   bool follow(std::size_t folder, const std::string& folderPart, const std::string& pattern,
-              bool sizes);
+              bool sizes, bool subfolders = false);
+
+  // Stops following the folder of that index.
+  void unfollow(std::size_t folder);
 
   // Waits at most `wait` for changes of the followed folders and appends them: each name
   // once, as the entry is when they are taken. A burst of changes is taken whole: once one

@@ -46,6 +46,7 @@ struct FolderChanges::State {
     std::string path;  // ending with a separator
     std::string pattern;
     bool sizes = false;
+    bool subfolders = false;
   };
   int fd = -1;
   std::map<int, Followed> byWatch;  // by watch descriptor
@@ -95,7 +96,12 @@ struct FolderChanges::State {
       return;
     }
     const std::string_view entry = name;
-    if (entry.empty() || entry.front() == '.' || !matchesWildcard(entry, followed.pattern)) return;
+    if (entry.empty() || entry.front() == '.') return;
+    if ((event.mask & IN_ISDIR) != 0) {
+      if (followed.subfolders) changes.push_back({followed.folder, FolderChange::Kind::lost, {}});
+      return;
+    }
+    if (!matchesWildcard(entry, followed.pattern)) return;
     names.emplace(followed.folder, entry);
   }
 
@@ -116,14 +122,18 @@ struct FolderChanges::State {
 FolderChanges::FolderChanges() : state_(std::make_unique<State>()) {}
 FolderChanges::~FolderChanges() = default;
 
+void FolderChanges::unfollow(std::size_t folder) {
+  const auto earlier = state_->watchOf.find(folder);
+  if (earlier == state_->watchOf.end()) return;
+  if (state_->fd >= 0) inotify_rm_watch(state_->fd, earlier->second);
+  state_->byWatch.erase(earlier->second);
+  state_->watchOf.erase(earlier);
+}
+
 bool FolderChanges::follow(std::size_t folder, const std::string& folderPart,
-                           const std::string& pattern, bool sizes) {
+                           const std::string& pattern, bool sizes, bool subfolders) {
   const std::string path = folderPart.empty() ? "./" : folderPart;
-  if (const auto earlier = state_->watchOf.find(folder); earlier != state_->watchOf.end()) {
-    if (state_->fd >= 0) inotify_rm_watch(state_->fd, earlier->second);
-    state_->byWatch.erase(earlier->second);
-    state_->watchOf.erase(earlier);
-  }
+  unfollow(folder);
   if (!deliversEvents(path)) return false;
   if (state_->fd < 0) state_->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (state_->fd < 0) return false;
@@ -134,7 +144,7 @@ bool FolderChanges::follow(std::size_t folder, const std::string& folderPart,
   const int watch = inotify_add_watch(state_->fd, path.c_str(), mask);
   if (watch < 0) return false;
   // The same folder under two paths shares one watch descriptor: the later path's index wins.
-  state_->byWatch[watch] = {folder, path, pattern, sizes};
+  state_->byWatch[watch] = {folder, path, pattern, sizes, subfolders};
   state_->watchOf[folder] = watch;
   return true;
 }

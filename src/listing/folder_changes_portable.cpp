@@ -9,9 +9,11 @@ struct FolderChanges::State {};
 FolderChanges::FolderChanges() = default;
 FolderChanges::~FolderChanges() = default;
 
-bool FolderChanges::follow(std::size_t, const std::string&, const std::string&, bool) {
+bool FolderChanges::follow(std::size_t, const std::string&, const std::string&, bool, bool) {
   return false;
 }
+
+void FolderChanges::unfollow(std::size_t) {}
 
 void FolderChanges::wait(std::chrono::milliseconds wait, std::vector<FolderChange>&) {
   std::this_thread::sleep_for(wait);

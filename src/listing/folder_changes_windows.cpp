@@ -36,6 +36,7 @@ struct FolderChanges::State {
     std::string path;  // ending with a separator
     std::string pattern;
     bool sizes = false;
+    bool subfolders = false;
     HANDLE folder = INVALID_HANDLE_VALUE;
     OVERLAPPED overlapped{};
     std::vector<DWORD> buffer = std::vector<DWORD>(16 * 1024);  // 64 KiB, DWORD-aligned
@@ -65,6 +66,7 @@ struct FolderChanges::State {
 
   static bool startReading(Followed& entry) {
     DWORD filter = FILE_NOTIFY_CHANGE_FILE_NAME;
+    if (entry.subfolders) filter |= FILE_NOTIFY_CHANGE_DIR_NAME;
     // A file of zero bytes counts as missing until it is written.
     if (entry.sizes) filter |= FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
     ResetEvent(entry.overlapped.hEvent);
@@ -95,7 +97,10 @@ struct FolderChanges::State {
         std::memcpy(&information, at, sizeof information);
         const auto* name = reinterpret_cast<const wchar_t*>(at + offsetof(FILE_NOTIFY_INFORMATION, FileName));
         const std::string entryName = utf8FromWide(name, information.FileNameLength / sizeof(wchar_t));
-        if (matchesWindowsWildcard(entryName, entry.pattern)) names.emplace(index, entryName);
+        // In a tree any name may be a subfolder's: each is looked at.
+        if (entry.subfolders || matchesWindowsWildcard(entryName, entry.pattern)) {
+          names.emplace(index, entryName);
+        }
         if (information.NextEntryOffset == 0) break;
         at += information.NextEntryOffset;
       }
@@ -118,9 +123,13 @@ struct FolderChanges::State {
                              &data) == 0) {
       return change;
     }
-    constexpr DWORD notListed =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    constexpr DWORD notListed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if ((data.dwFileAttributes & notListed) != 0) return change;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (found->second.subfolders) change.kind = FolderChange::Kind::lost;
+      return change;
+    }
+    if (!matchesWindowsWildcard(name, found->second.pattern)) return change;
     const bool empty = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
     change.kind = found->second.sizes && empty ? FolderChange::Kind::emptyFile
                                                : FolderChange::Kind::file;
@@ -131,12 +140,16 @@ struct FolderChanges::State {
 FolderChanges::FolderChanges() : state_(std::make_unique<State>()) {}
 FolderChanges::~FolderChanges() = default;
 
-bool FolderChanges::follow(std::size_t folder, const std::string& folderPart,
-                           const std::string& pattern, bool sizes) {
+void FolderChanges::unfollow(std::size_t folder) {
   if (const auto earlier = state_->followed.find(folder); earlier != state_->followed.end()) {
     State::stop(earlier->second);
     state_->followed.erase(earlier);
   }
+}
+
+bool FolderChanges::follow(std::size_t folder, const std::string& folderPart,
+                           const std::string& pattern, bool sizes, bool subfolders) {
+  unfollow(folder);
   const std::string path = folderPart.empty() ? ".\\" : folderPart;
   const std::wstring systemFolder = systemPath(path);
   // A network drive is not told of other machines' writes: it is read again instead.
@@ -150,6 +163,7 @@ bool FolderChanges::follow(std::size_t folder, const std::string& folderPart,
   entry.path = path;
   entry.pattern = pattern;
   entry.sizes = sizes;
+  entry.subfolders = subfolders;
   entry.folder = CreateFileW(systemFolder.c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
