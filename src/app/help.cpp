@@ -86,11 +86,13 @@ constexpr std::string_view windowsLists =
     "    Gapwarden --from - --from-format s3ls\n";
 
 constexpr std::string_view watching =
-    "Watching: --watch reads each folder once and follows its changes (inotify on\n"
-    "Linux; elsewhere, and on network file systems, the folder is read again every\n"
-    "--interval). It writes nothing until every series is complete (over --expect's\n"
-    "range where given), --timeout passes or a key is pressed, then writes the report\n"
-    "or the answer of a single run; a folder that disappears ends it with status 4.\n"
+    "Watching: --watch reads each folder (with -r each tree) once and follows its\n"
+    "changes (inotify on Linux, ReadDirectoryChangesW on Windows; elsewhere, and on\n"
+    "network file systems, the folder is read again every --interval). It ends when\n"
+    "every series is complete (over --expect's range where given), when --timeout\n"
+    "passes or at a key, and then writes the report or the answer of a single run;\n"
+    "a folder that disappears ends it with status 4. The report alone on a POSIX\n"
+    "terminal is drawn again in place after each change, with a status line.\n"
     "  gapwarden --watch --check --missing --expect 1001-1100 --timeout 2h renders/\n";
 
 constexpr std::string_view reading =
