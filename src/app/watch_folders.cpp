@@ -27,9 +27,9 @@ constexpr std::chrono::milliseconds keyPollWait{100};
 // The live view is drawn again at most this often, and its status line at least this often.
 constexpr std::chrono::milliseconds redrawPause{250};
 constexpr std::chrono::milliseconds statusPause{1000};
-// Whether each folder is still there is asked this often, events or none: a folder removed
-// while it is watched may send no event of its own (Windows keeps it until its last handle
-// is closed).
+// Whether each folder given is still there is asked this often, events or none: a folder
+// removed while it is watched may send no event of its own (Windows keeps it until its last
+// handle is closed).
 constexpr std::chrono::milliseconds presencePause{1000};
 
 // 1042 as "1,042".
@@ -520,9 +520,10 @@ FolderOutcome Watch::follow() {
     }
 
     if (now >= nextPresenceCheck) {
-      for (std::size_t f = 0; f < folders_.size(); ++f) {
-        if (folders_[f].removed || stillThere(folders_[f]) == Step::going) continue;
-        if (gone(f, Step::failed) == Step::failed) return {EXIT_FAILED, true};
+      // The roots alone: a tree's other folders tell of their going through the folders
+      // they lie in, and a stat for each folder of a large tree every second would cost.
+      for (std::size_t f = 0; f < roots_; ++f) {
+        if (stillThere(folders_[f]) == Step::failed) return {EXIT_FAILED, true};
       }
       nextPresenceCheck = now + presencePause;
     }
