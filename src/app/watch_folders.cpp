@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "analysis/name_sort.h"
 #include "analysis/series_progress.h"
@@ -66,12 +68,12 @@ struct WatchedFolder {
   std::uint32_t listings = 0;
   FolderStamp stamp;  // as the last listing found the folder
 
-  WatchedFolder(std::string part, std::string pattern_, const HostStyle& host,
+  WatchedFolder(std::string part, std::string filePattern, const HostStyle& host,
                 const Answers& answers)
       : folderPart(std::move(part)),
-        searchPath(folderPart + pattern_),
+        searchPath(folderPart + filePattern),
         shownFolder(shownPath(host, folderPart)),
-        pattern(std::move(pattern_)),
+        pattern(std::move(filePattern)),
         progress(answers.expect, host.folding) {}
 };
 
@@ -490,18 +492,20 @@ FolderOutcome Watch::follow() {
     if (interval_.count() > 0) return interval_;
     return folder.followed ? std::chrono::milliseconds::zero() : WatchRequest::defaultInterval;
   };
-  // The first reading again is an interval after the first listing.
-  std::chrono::milliseconds shortestInterval = std::chrono::milliseconds::max();
-  for (const WatchedFolder& folder : folders_) {
-    if (intervalOf(folder).count() > 0) {
-      shortestInterval = std::min(shortestInterval, intervalOf(folder));
-    }
-  }
+  // The first reading again is an interval after the first listing. (A tree's folders found
+  // later may be without events where the first were not.)
   const auto nextReadAfter = [&] {
-    return shortestInterval == std::chrono::milliseconds::max() ? Clock::time_point::max()
-                                                                 : Clock::now() + shortestInterval;
+    std::chrono::milliseconds shortest = std::chrono::milliseconds::max();
+    for (const WatchedFolder& folder : folders_) {
+      if (!folder.removed && intervalOf(folder).count() > 0) {
+        shortest = std::min(shortest, intervalOf(folder));
+      }
+    }
+    return shortest == std::chrono::milliseconds::max() ? Clock::time_point::max()
+                                                        : Clock::now() + shortest;
   };
   Clock::time_point nextRead = nextReadAfter();
+  std::size_t foldersAtRead = folders_.size();
   Clock::time_point nextPresenceCheck = Clock::now() + presencePause;
   std::vector<FolderChange> changes;
   for (;;) {
@@ -562,6 +566,10 @@ FolderOutcome Watch::follow() {
       if (step == Step::failed) return {EXIT_FAILED, true};
     }
     if (changeCount_ != before) lastChange_ = Clock::now();
+    if (nextRead == Clock::time_point::max() && folders_.size() != foldersAtRead) {
+      nextRead = nextReadAfter();
+    }
+    foldersAtRead = folders_.size();
   }
 }
 
