@@ -244,7 +244,9 @@ TEST(Watch, DrawsTheReportLiveOnATerminal) {
   });
   TerminalSetup noKeys;
   noKeys.environment = {"NO_COLOR=1"};
-  const TerminalRun run = runOnTerminal({"--watch", "--timeout", "20", path}, noKeys);
+  // A short interval, for a build without events.
+  const TerminalRun run =
+      runOnTerminal({"--watch", "--interval", "0.1", "--timeout", "20", path}, noKeys);
   filler.join();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.modeKept);
