@@ -5,6 +5,8 @@
 // and again with the folder read again at every interval alone.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -311,4 +313,27 @@ TEST(Watch, FollowsTheSubfoldersOfATree) {
     const BinaryRun report = watchWhile({"-r", "--timeout", "20", root.string()}, learning, [] {});
     EXPECT_EQ(report.output, runBinary({"-r", root.string()}).output);
   }
+}
+
+// A change of the window's size draws the frame again, nothing in the folder having changed.
+TEST(Watch, DrawsTheLiveViewAgainWhenTheWindowChanges) {
+  TempFolder folder;
+  for (const char* name : {"a1.jpg", "a3.jpg"}) writeFile(folder.path() / name);
+  const auto framesOf = [](const std::string& screen) {
+    std::size_t frames = 0;
+    for (std::size_t at = 0; (at = screen.find("\x1b[?2026h", at)) != std::string::npos; ++at) {
+      ++frames;
+    }
+    return frames;
+  };
+  const std::vector<std::string> arguments = {"--watch", "--timeout", "1",
+                                              folder.path().string()};
+  TerminalSetup resized;
+  resized.pauseMilliseconds = 400;
+  resized.signalAfterPause = SIGWINCH;
+  const TerminalRun run = runOnTerminal(arguments, resized);
+  EXPECT_EQ(run.exitCode, 0);
+  // The first frame, the one after the resize, and the last.
+  EXPECT_EQ(framesOf(run.screen), 3u) << run.screen;
+  EXPECT_EQ(framesOf(runOnTerminal(arguments, {}).screen), 2u);
 }
