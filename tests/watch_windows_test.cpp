@@ -112,3 +112,26 @@ TEST(WindowsWatch, EndsAtTheTimeoutAndWhenTheFolderIsMovedAway) {
   EXPECT_EQ(removed.output, "");
   EXPECT_NE(removed.errors.find("no longer exists"), std::string::npos) << removed.errors;
 }
+
+// With --recursive the folders made while it watches are watched too, through the events of
+// the folders they are made in.
+TEST(WindowsWatch, FollowsTheSubfoldersOfATree) {
+  const TempFolder tree(testFolderBase());
+  const fs::path root = tree.path();
+  fs::create_directories(root / "a");
+  writeFile(root / "a" / "x1.jpg");
+  writeFile(root / "a" / "x3.jpg");
+  const ExeRun run = watchWhile("--watch --interval 0 --recursive --missing --check --timeout 30",
+                                root, [&] {
+                                  fs::create_directories(root / "new" / "deep");
+                                  writeFile(root / "new" / "deep" / "y1.png");
+                                  writeFile(root / "new" / "deep" / "y3.png");
+                                  std::this_thread::sleep_for(100ms);
+                                  writeFile(root / "a" / "x2.jpg");
+                                  std::this_thread::sleep_for(500ms);
+                                  writeFile(root / "new" / "deep" / "y2.png");
+                                });
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "");
+}
