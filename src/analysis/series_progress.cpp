@@ -67,10 +67,19 @@ SeriesProgress::Share SeriesProgress::shareOf(const Series& series) const {
 void SeriesProgress::change(std::string_view name, bool empty, int by) {
   const RunPosition run = frameRun(name);
   if (!run.found()) return;
-  const std::string key = seriesKey(name, run, folding_);
-  const auto found = series_.find(key);
-  if (by < 0 && found == series_.end()) return;
-  Series& series = found != series_.end() ? found->second : series_[key];
+  // Names come mostly series after series: the series of the name before, when its texts
+  // around the number are the same bytes, is this one's, without folding them again.
+  const std::string_view textBefore = name.substr(0, run.begin);
+  const std::string_view textAfter = name.substr(run.end);
+  if (recent_ == nullptr || textBefore != recentBefore_ || textAfter != recentAfter_) {
+    const std::string key = seriesKey(name, run, folding_);
+    const auto found = series_.find(key);
+    if (by < 0 && found == series_.end()) return;
+    recent_ = found != series_.end() ? &*found : &*series_.try_emplace(key).first;
+    recentBefore_.assign(textBefore);
+    recentAfter_.assign(textAfter);
+  }
+  Series& series = recent_->second;
 
   const Share before = shareOf(series);
   const Number number = Number::fromDigits(name.substr(run.begin, run.end - run.begin));
@@ -108,5 +117,8 @@ void SeriesProgress::change(std::string_view name, bool empty, int by) {
     present_ += after.present;
     spanned_ += after.spanned;
   }
-  if (series.numbers.empty()) series_.erase(key);
+  if (series.numbers.empty()) {
+    series_.erase(recent_->first);
+    recent_ = nullptr;
+  }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "analysis/number.h"
 #include "analysis/prefix_fold.h"
@@ -81,6 +82,10 @@ class SeriesProgress {
   PrefixFolding folding_;
   // By the text before the frame number and the text after it, folded as the series are.
   std::unordered_map<std::string, Series> series_;
+  // The series of the last name changed, and its texts before and after the number as written.
+  std::pair<const std::string, Series>* recent_ = nullptr;
+  std::string recentBefore_;
+  std::string recentAfter_;
   std::size_t counted_ = 0;
   std::size_t incomplete_ = 0;
   Number present_;
