@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#ifdef GAPWARDEN_FAULT_SHIM
+#include "support/fault_shim.h"
+#endif
 #include "support/refusal.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
@@ -46,8 +49,7 @@ BinaryRun watchWhile(std::vector<std::string> arguments, Learning learning,
   arguments.insert(arguments.begin(), {"--watch", "--interval", events ? "0" : "0.1"});
 #ifdef GAPWARDEN_FAULT_SHIM
   if (learning == Learning::readingAgain) {
-    setup.environment = {std::string("LD_PRELOAD=") + GAPWARDEN_FAULT_SHIM,
-                         "GAPWARDEN_FAULT_NO_INOTIFY=1"};
+    setup.environment = faultEnvironment({"GAPWARDEN_FAULT_NO_INOTIFY=1"});
   }
 #endif
   std::thread filler([&] {
