@@ -13,7 +13,7 @@ TEST(LiveFrame, CountsTheRowsALineTakes) {
       {"abc", 3, 1},
       {"abcd", 3, 2},
       {"\x1b[1;31mab\x1b[0m", 2, 1},  // colours take no column
-      {"\xc3\xa9t\xc3\xa9", 3, 1},     // "été": three characters in five bytes
+      {"\xc3\xa9t\xc3\xa9", 3, 1},    // "été": three characters in five bytes
       {"abcdefg", 3, 3},
   };
   for (const Case& c : cases) {
@@ -29,7 +29,8 @@ TEST(LiveFrame, DrawsOverTheFrameBeforeAndClearsWhatItLeaves) {
   EXPECT_EQ(first, "\x1b[?2026h\rone\x1b[K\ntwo\x1b[K\nstatus\x1b[J\x1b[?2026l");
   EXPECT_EQ(rows, 3u);
   // Up from the status line to the frame's first row, over it, and the rest cleared.
-  const std::string second = liveFrameBytes("three\n", "a status line too long for it", window, rows);
+  const std::string second =
+      liveFrameBytes("three\n", "a status line too long for it", window, rows);
   EXPECT_EQ(second, "\x1b[?2026h\r\x1b[2Athree\x1b[K\na status line too l\x1b[J\x1b[?2026l");
   EXPECT_EQ(rows, 2u);
   EXPECT_EQ(statusLineBytes("later", window), "\rlater\x1b[K");

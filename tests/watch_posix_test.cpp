@@ -4,7 +4,6 @@
 // and then answers as a single run over the folder as it is. Each case runs with change events
 // and again with the folder read again at every interval alone.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -72,30 +71,48 @@ struct FillCase {
 void shortPause() { std::this_thread::sleep_for(30ms); }
 
 const FillCase fillCases[] = {
-    {"frames in order", {"f_0001.exr"}, {}, {"--missing", "--expect", "1-4"},
+    {"frames in order",
+     {"f_0001.exr"},
+     {},
+     {"--missing", "--expect", "1-4"},
      [](const fs::path& folder) {
        for (const char* name : {"f_0002.exr", "f_0003.exr", "f_0004.exr"}) {
          writeFile(folder / name);
          shortPause();
        }
      }},
-    {"frames out of order", {"f_0001.exr", "f_0006.exr"}, {}, {"--json"},
+    {"frames out of order",
+     {"f_0001.exr", "f_0006.exr"},
+     {},
+     {"--json"},
      [](const fs::path& folder) {
        for (const char* name : {"f_0004.exr", "f_0002.exr", "f_0005.exr", "f_0003.exr"}) {
          writeFile(folder / name);
          shortPause();
        }
      }},
-    {"an empty frame written", {"p1.tif", "p3.tif"}, {"p2.tif"}, {"--missing", "--empty-missing"},
+    {"an empty frame written",
+     {"p1.tif", "p3.tif"},
+     {"p2.tif"},
+     {"--missing", "--empty-missing"},
      [](const fs::path& folder) { writeFile(folder / "p2.tif", "page"); }},
-    {"a frame moved in", {"a1.jpg", "a3.jpg"}, {}, {"--json"},
+    {"a frame moved in",
+     {"a1.jpg", "a3.jpg"},
+     {},
+     {"--json"},
      [](const fs::path& folder) {
        writeFile(folder.parent_path() / "a2.jpg");
        fs::rename(folder.parent_path() / "a2.jpg", folder / "a2.jpg");
      }},
-    {"a stray frame deleted", {"a1.jpg", "a2.jpg", "a3.jpg", "a5.jpg"}, {}, {"--missing"},
+    {"a stray frame deleted",
+     {"a1.jpg", "a2.jpg", "a3.jpg", "a5.jpg"},
+     {},
+     {"--missing"},
      [](const fs::path& folder) { fs::remove(folder / "a5.jpg"); }},
-    {"a burst of thousands", {"b0001.dpx", "b3000.dpx", "notes.txt"}, {}, {"--json"},
+    {"a burst of thousands",
+     {"b0001.dpx", "b3000.dpx", "notes.txt"},
+     {},
+     {"--json"},
      [](const fs::path& folder) {
        for (int n = 2; n < 3000; ++n) {
          std::string name = std::to_string(n);
@@ -139,11 +156,12 @@ TEST(Watch, EndsAtTheTimeoutWithTheAnswerOfThatMoment) {
     TempFolder folder;
     for (const char* name : {"f_0001.exr", "f_0003.exr"}) writeFile(folder.path() / name);
     const std::string path = folder.path().string();
-    const BinaryRun checked = watchWhile({"--check", "--missing", "--timeout", "0.5", path},
-                                         learning, [&] { writeFile(folder.path() / "f_0005.exr"); });
+    const BinaryRun checked =
+        watchWhile({"--check", "--missing", "--timeout", "0.5", path}, learning,
+                   [&] { writeFile(folder.path() / "f_0005.exr"); });
     EXPECT_EQ(checked.exitCode, 3);
-    EXPECT_EQ(checked.output, folder.withSeparator() + "f_0002.exr\n" + folder.withSeparator() +
-                                  "f_0004.exr\n");
+    EXPECT_EQ(checked.output,
+              folder.withSeparator() + "f_0002.exr\n" + folder.withSeparator() + "f_0004.exr\n");
     // Without --check the timeout ends it as a single run ends.
     const BinaryRun report = watchWhile({"--timeout", "0.4", path}, learning, [] {});
     EXPECT_EQ(report.exitCode, 0);
@@ -186,13 +204,13 @@ TEST(Watch, WaitsForAFolderWithoutASeriesAndForEveryFolder) {
   writeFile(done / "a1.jpg");
   writeFile(done / "a2.jpg");
   writeFile(empty / "notes.txt");
-  const BinaryRun run = watchWhile({"--missing", "--check", "--timeout", "20", empty.string(),
-                                    done.string()},
-                                   Learning::events, [&] {
-                                     writeFile(empty / "s1.png");
-                                     shortPause();
-                                     writeFile(empty / "s2.png");
-                                   });
+  const BinaryRun run =
+      watchWhile({"--missing", "--check", "--timeout", "20", empty.string(), done.string()},
+                 Learning::events, [&] {
+                   writeFile(empty / "s1.png");
+                   shortPause();
+                   writeFile(empty / "s2.png");
+                 });
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
@@ -230,8 +248,10 @@ TEST(Watch, RefusesWhatCantBeWatched) {
                 "\"5x\"");
   const BinaryRun files = runBinary({"--watch", (folder.path() / "a1.jpg").string()});
   EXPECT_EQ(files.exitCode, 1);
-  EXPECT_EQ(files.errors, "gapwarden: --watch follows folders: name the folder, or quote a "
-                          "pattern (\"" + folder.withSeparator() + "*\"), not its files\n");
+  EXPECT_EQ(files.errors,
+            "gapwarden: --watch follows folders: name the folder, or quote a "
+            "pattern (\"" +
+                folder.withSeparator() + "*\"), not its files\n");
 }
 
 // The report drawn live on a terminal: after each change it is drawn again in place, with
@@ -264,7 +284,8 @@ TEST(Watch, DrawsTheReportLiveOnATerminal) {
   // to its first row, then the report.
   EXPECT_NE(screen.find("\x1b[?2026h\r\x1b[4A3 FILES"), std::string::npos) << screen;
   // The last frame: the report as a single run writes it, nothing under it.
-  EXPECT_TRUE(screen.ends_with("4 FILES BELONGING TO ONE OR MORE SEQUENCES\x1b[K\r\n\x1b[J\x1b[?2026l"))
+  EXPECT_TRUE(
+      screen.ends_with("4 FILES BELONGING TO ONE OR MORE SEQUENCES\x1b[K\r\n\x1b[J\x1b[?2026l"))
       << screen;
 }
 
@@ -297,8 +318,8 @@ TEST(Watch, FollowsTheSubfoldersOfATree) {
     for (const char* name : {"a/x1.jpg", "a/x3.jpg", "old/o1.tif", "old/o3.tif"}) {
       writeFile(root / name);
     }
-    const BinaryRun run = watchWhile(
-        {"-r", "--missing", "--check", "--timeout", "20", root.string()}, learning, [&] {
+    const BinaryRun run =
+        watchWhile({"-r", "--missing", "--check", "--timeout", "20", root.string()}, learning, [&] {
           fs::create_directories(root / "new" / "deep");
           writeFile(root / "new" / "deep" / "y1.png");
           writeFile(root / "new" / "deep" / "y3.png");
@@ -328,8 +349,7 @@ TEST(Watch, DrawsTheLiveViewAgainWhenTheWindowChanges) {
     }
     return frames;
   };
-  const std::vector<std::string> arguments = {"--watch", "--timeout", "1",
-                                              folder.path().string()};
+  const std::vector<std::string> arguments = {"--watch", "--timeout", "1", folder.path().string()};
   TerminalSetup resized;
   resized.pauseMilliseconds = 400;
   resized.signalAfterPause = SIGWINCH;

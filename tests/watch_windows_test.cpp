@@ -1,9 +1,8 @@
 // --watch of the real Gapwarden.exe on real folders that a helper thread fills while it
 // watches, its changes learnt from ReadDirectoryChangesW (--interval 0: the folder is never
 // read again), through the Windows command tail.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
@@ -121,16 +120,16 @@ TEST(WindowsWatch, FollowsTheSubfoldersOfATree) {
   fs::create_directories(root / "a");
   writeFile(root / "a" / "x1.jpg");
   writeFile(root / "a" / "x3.jpg");
-  const ExeRun run = watchWhile("--watch --interval 0 --recursive --missing --check --timeout 30",
-                                root, [&] {
-                                  fs::create_directories(root / "new" / "deep");
-                                  writeFile(root / "new" / "deep" / "y1.png");
-                                  writeFile(root / "new" / "deep" / "y3.png");
-                                  std::this_thread::sleep_for(100ms);
-                                  writeFile(root / "a" / "x2.jpg");
-                                  std::this_thread::sleep_for(500ms);
-                                  writeFile(root / "new" / "deep" / "y2.png");
-                                });
+  const ExeRun run =
+      watchWhile("--watch --interval 0 --recursive --missing --check --timeout 30", root, [&] {
+        fs::create_directories(root / "new" / "deep");
+        writeFile(root / "new" / "deep" / "y1.png");
+        writeFile(root / "new" / "deep" / "y3.png");
+        std::this_thread::sleep_for(100ms);
+        writeFile(root / "a" / "x2.jpg");
+        std::this_thread::sleep_for(500ms);
+        writeFile(root / "new" / "deep" / "y2.png");
+      });
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");

@@ -61,9 +61,9 @@ class SeriesProgress {
   };
   struct Series {
     Numbers numbers;
-    Number present;                      // numbers with a file that isn't empty
-    Number inRange;                      // with an expected range: numbers in it with a file
-    Number presentInRange;               // ... and with a file that isn't empty
+    Number present;         // numbers with a file that isn't empty
+    Number inRange;         // with an expected range: numbers in it with a file
+    Number presentInRange;  // ... and with a file that isn't empty
   };
   // What a series adds to the totals.
   struct Share {

@@ -172,7 +172,8 @@ bool readDuration(std::string_view text, std::chrono::milliseconds& duration) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-  if (whole.empty() || !isDigits(whole) || (point != std::string_view::npos && !isDigits(fraction))) {
+  if (whole.empty() || !isDigits(whole) ||
+      (point != std::string_view::npos && !isDigits(fraction))) {
     return false;
   }
   if (whole.size() > 9) return false;
@@ -239,10 +240,8 @@ constexpr OptionDefinition options[] = {
     {'\0', "expect", "FIRST-LAST", "the numbers every series should hold (1001-1100)", setExpect},
     {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
     {'\0', "watch", "", "follow the folders until every series is complete", setWatch},
-    {'\0', "interval", "SECONDS", "with --watch: read the folders again this often",
-     setInterval},
-    {'\0', "timeout", "DURATION", "with --watch: end after DURATION at the latest",
-     setTimeout},
+    {'\0', "interval", "SECONDS", "with --watch: read the folders again this often", setInterval},
+    {'\0', "timeout", "DURATION", "with --watch: end after DURATION at the latest", setTimeout},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
     {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},

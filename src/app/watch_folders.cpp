@@ -43,7 +43,7 @@ std::string withSeparators(const Number& value) {
 
 // A name the watch holds.
 struct HeldName {
-  bool empty = false;        // a file of zero bytes, where the answers ask for them
+  bool empty = false;         // a file of zero bytes, where the answers ask for them
   std::uint32_t listing = 0;  // the listing that last saw it
 };
 
@@ -51,7 +51,7 @@ struct WatchedFolder {
   std::string folderPart;  // ending with a separator
   std::string searchPath;  // the folder part and the pattern
   std::string shownFolder;
-  std::string pattern;  // the last part of the search path
+  std::string pattern;    // the last part of the search path
   bool followed = false;  // its change events come
   // In a tree: the root it lies below (the index of its job), how far below, the folder it
   // lies in, the names of its subfolders that are watched too, and its identity (for a loop
@@ -129,9 +129,7 @@ class Watch {
 };
 
 // The last part of a search path, the pattern its listing matches.
-std::string patternOf(const FolderJob& job) {
-  return job.searchPath.substr(job.folderPart.size());
-}
+std::string patternOf(const FolderJob& job) { return job.searchPath.substr(job.folderPart.size()); }
 
 Step Watch::start(std::size_t index) {
   WatchedFolder& folder = folders_[index];
@@ -162,8 +160,8 @@ Step Watch::takeSubfolders(std::size_t index, const std::vector<std::string>& li
     if (folders_[index].subfolders.contains(name)) continue;
     folders_[index].subfolders.insert(name);
     const WatchedFolder& parent = folders_[index];
-    folders_.emplace_back(parent.folderPart + name + run_.host.separator, parent.pattern,
-                          run_.host, run_.answers);
+    folders_.emplace_back(parent.folderPart + name + run_.host.separator, parent.pattern, run_.host,
+                          run_.answers);
     WatchedFolder& child = folders_.back();
     child.root = parent.root;
     child.level = parent.level + 1;
@@ -299,8 +297,7 @@ Step Watch::readIfChanged(std::size_t index) {
   return changed ? readAgain(index) : Step::going;
 }
 
-void Watch::hold(WatchedFolder& folder, std::string_view name, bool empty,
-                 std::uint32_t listing) {
+void Watch::hold(WatchedFolder& folder, std::string_view name, bool empty, std::uint32_t listing) {
   const auto [held, added] = folder.names.try_emplace(std::string(name), HeldName{empty, listing});
   if (added) {
     folder.progress.add(name, empty);
@@ -556,8 +553,7 @@ FolderOutcome Watch::follow() {
     for (const FolderChange& change : changes) {
       Step step = take(change);
       // Once for each folder of the changes (they come folder by folder).
-      if (step == Step::going && change.folder != lastChecked &&
-          !folders_[change.folder].removed) {
+      if (step == Step::going && change.folder != lastChecked && !folders_[change.folder].removed) {
         step = stillThere(folders_[change.folder]);
         if (step == Step::failed) step = gone(change.folder, step);
         lastChecked = change.folder;

@@ -49,7 +49,7 @@ struct ConsoleState {
   bool progressShown = false;  // a progress line stands on standard error's terminal
   bool framing = false;        // writes go into the frame of the live view
   std::string frame;
-  std::size_t frameRows = 0;   // the rows the live view shows, 0 before its first frame
+  std::size_t frameRows = 0;  // the rows the live view shows, 0 before its first frame
 };
 
 ConsoleState state;
@@ -421,7 +421,7 @@ WindowSize liveViewWindow() {
   if (!state.report.terminal) return {};
   const char* terminal = std::getenv("TERM");
   if (terminal != nullptr && std::string_view(terminal) == "dumb") return {};
-  winsize size {};
+  winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return {24, 80};
   }

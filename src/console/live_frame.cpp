@@ -43,8 +43,8 @@ std::size_t rowsOfLine(std::string_view line, std::size_t columns) {
   return (characters + columns - 1) / columns;
 }
 
-std::string liveFrameBytes(std::string_view frame, std::string_view status, const WindowSize& window,
-                           std::size_t& shownRows) {
+std::string liveFrameBytes(std::string_view frame, std::string_view status,
+                           const WindowSize& window, std::size_t& shownRows) {
   std::string bytes(holdDrawing);
   if (shownRows > window.rows) {
     bytes += "\x1b[H\x1b[2J";

@@ -21,8 +21,8 @@ std::size_t rowsOfLine(std::string_view line, std::size_t columns);
 // all with the cursor at the end of the status line, stand; 0 for the first. Where the previous
 // frame no longer fits the window, its top has scrolled away: the window is cleared and drawn
 // from its top. `shownRows` becomes the rows of this frame and status.
-std::string liveFrameBytes(std::string_view frame, std::string_view status, const WindowSize& window,
-                           std::size_t& shownRows);
+std::string liveFrameBytes(std::string_view frame, std::string_view status,
+                           const WindowSize& window, std::size_t& shownRows);
 
 // The bytes that draw the status line again in place, the frame left as it is.
 std::string statusLineBytes(std::string_view status, const WindowSize& window);

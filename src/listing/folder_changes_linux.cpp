@@ -25,9 +25,9 @@ namespace {
 bool deliversEvents(const std::string& folder) {
   struct statfs info {};
   if (statfs(folder.c_str(), &info) != 0) return false;
-  constexpr std::int64_t withoutEvents[] = {0x6969,     0x517B,     0xFF534D42, 0xFE534D42,
-                                            0x65735546, 0x01021997, 0x5346414F, 0x00C36400,
-                                            0x73757245};
+  constexpr std::int64_t withoutEvents[] = {0x6969,     0x517B,     0xFF534D42,
+                                            0xFE534D42, 0x65735546, 0x01021997,
+                                            0x5346414F, 0x00C36400, 0x73757245};
   const auto type = static_cast<std::int64_t>(info.f_type) & 0xFFFFFFFF;
   return std::find(std::begin(withoutEvents), std::end(withoutEvents), type) ==
          std::end(withoutEvents);
@@ -114,7 +114,7 @@ struct FolderChanges::State {
     struct stat info {};
     if (stat((followed.path + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return change;
     change.kind = followed.sizes && info.st_size == 0 ? FolderChange::Kind::emptyFile
-                                                       : FolderChange::Kind::file;
+                                                      : FolderChange::Kind::file;
     return change;
   }
 };

@@ -70,16 +70,16 @@ struct FolderChanges::State {
     // A file of zero bytes counts as missing until it is written.
     if (entry.sizes) filter |= FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
     ResetEvent(entry.overlapped.hEvent);
-    entry.reading = ReadDirectoryChangesW(
-                        entry.folder, entry.buffer.data(),
-                        static_cast<DWORD>(entry.buffer.size() * sizeof(DWORD)), FALSE, filter,
-                        nullptr, &entry.overlapped, nullptr) != 0;
+    entry.reading = ReadDirectoryChangesW(entry.folder, entry.buffer.data(),
+                                          static_cast<DWORD>(entry.buffer.size() * sizeof(DWORD)),
+                                          FALSE, filter, nullptr, &entry.overlapped, nullptr) != 0;
     return entry.reading;
   }
 
   // Takes the events of a folder whose read has ended and starts the next read; false when
   // the folder is gone (or its events can't be read any more).
-  bool takeEvents(std::size_t index, Followed& entry, std::set<std::pair<std::size_t, std::string>>& names,
+  bool takeEvents(std::size_t index, Followed& entry,
+                  std::set<std::pair<std::size_t, std::string>>& names,
                   std::vector<FolderChange>& changes) {
     DWORD bytes = 0;
     entry.reading = false;
@@ -95,8 +95,10 @@ struct FolderChanges::State {
       for (;;) {
         FILE_NOTIFY_INFORMATION information;
         std::memcpy(&information, at, sizeof information);
-        const auto* name = reinterpret_cast<const wchar_t*>(at + offsetof(FILE_NOTIFY_INFORMATION, FileName));
-        const std::string entryName = utf8FromWide(name, information.FileNameLength / sizeof(wchar_t));
+        const auto* name =
+            reinterpret_cast<const wchar_t*>(at + offsetof(FILE_NOTIFY_INFORMATION, FileName));
+        const std::string entryName =
+            utf8FromWide(name, information.FileNameLength / sizeof(wchar_t));
         // In a tree any name may be a subfolder's: each is looked at.
         if (entry.subfolders || matchesWindowsWildcard(entryName, entry.pattern)) {
           names.emplace(index, entryName);
@@ -131,8 +133,8 @@ struct FolderChanges::State {
     }
     if (!matchesWindowsWildcard(name, found->second.pattern)) return change;
     const bool empty = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
-    change.kind = found->second.sizes && empty ? FolderChange::Kind::emptyFile
-                                               : FolderChange::Kind::file;
+    change.kind =
+        found->second.sizes && empty ? FolderChange::Kind::emptyFile : FolderChange::Kind::file;
     return change;
   }
 };
@@ -164,10 +166,10 @@ bool FolderChanges::follow(std::size_t folder, const std::string& folderPart,
   entry.pattern = pattern;
   entry.sizes = sizes;
   entry.subfolders = subfolders;
-  entry.folder = CreateFileW(systemFolder.c_str(), FILE_LIST_DIRECTORY,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
-                             nullptr);
+  entry.folder =
+      CreateFileW(systemFolder.c_str(), FILE_LIST_DIRECTORY,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
   if (entry.folder == INVALID_HANDLE_VALUE) return false;
   entry.overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   auto& kept = state_->followed[folder] = std::move(entry);
