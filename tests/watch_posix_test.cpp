@@ -243,9 +243,11 @@ TEST(Watch, RefusesWhatCantBeWatched) {
   expectRefusal({"--timeout", "2m", path}, "--timeout works only with --watch");
   expectRefusal({"--watch", "--timeout", "0", path},
                 "--timeout takes a duration above 0 (90s, 20m, 2h, 0.5), not \"0\"");
-  expectRefusal({"--watch", "--interval", "5x", path},
-                "--interval takes seconds (5, 0.5) or a duration (90s, 2m), 0 for never, not "
-                "\"5x\"");
+  for (const char* interval : {"5x", "0.05", "-1", ".5"}) {
+    expectRefusal({"--watch", "--interval", interval, path},
+                  "--interval takes seconds from 0.1 (5, 0.5) or a duration (90s, 2m), 0 for "
+                  "never, not \"" + std::string(interval) + "\"");
+  }
   const BinaryRun files = runBinary({"--watch", (folder.path() / "a1.jpg").string()});
   EXPECT_EQ(files.exitCode, 1);
   EXPECT_EQ(files.errors,

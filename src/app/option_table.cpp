@@ -198,8 +198,10 @@ std::string setWatch(Request& request, std::string_view) {
 
 std::string setInterval(Request& request, std::string_view value) {
   std::chrono::milliseconds interval{};
-  if (!readDuration(value, interval)) {
-    return "--interval takes seconds (5, 0.5) or a duration (90s, 2m), 0 for never, not \"" +
+  // Shorter than a tenth of a second, reading the folders again would keep a core busy.
+  if (!readDuration(value, interval) || (interval.count() > 0 && interval.count() < 100)) {
+    return "--interval takes seconds from 0.1 (5, 0.5) or a duration (90s, 2m), 0 for never, "
+           "not \"" +
            std::string(value) + "\"";
   }
   request.watch.interval = interval;
