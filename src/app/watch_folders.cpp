@@ -67,6 +67,7 @@ struct WatchedFolder {
   SeriesProgress progress;
   std::uint32_t listings = 0;
   FolderStamp stamp;  // as the last listing found the folder
+  bool eventsSinceLook = false;  // events told of its files since its stamp was last looked at
 
   WatchedFolder(std::string part, std::string filePattern, const HostStyle& host,
                 const Answers& answers)
@@ -197,8 +198,6 @@ Step Watch::gone(std::size_t index, Step failed) {
   return Step::going;
 }
 
-// Lists the folder and takes what the listing found in place of the names held: names that
-// are new are added, names it didn't find are dropped.
 // Whether the folder is still there, as a folder: a listing of a folder that is gone could
 // look like one of an empty folder, and where a folder can be removed while it is watched
 // (Windows) its removal may come as the removal of its files alone.
@@ -217,6 +216,8 @@ Step Watch::stillThere(WatchedFolder& folder) {
   return Step::going;
 }
 
+// Lists the folder and takes what the listing found in place of the names held: names that
+// are new are added, names it didn't find are dropped; in a tree, its subfolders too.
 Step Watch::readAgain(std::size_t index) {
   WatchedFolder& folder = folders_[index];
   if (folder.removed) return Step::going;
@@ -280,11 +281,19 @@ Step Watch::readAgain(std::size_t index) {
 }
 
 // Reads the folder again where its stamp says that it changed, or where a file of zero bytes
-// may have been written since (writing a file leaves its folder's stamp as it was).
+// may have been written since (writing a file leaves its folder's stamp as it was). A folder
+// whose events told of its changes meanwhile is taken at its events' word: while a render
+// writes into it, its stamp changes with every frame, and reading it again each time would
+// cost a listing where a frame costs a name.
 Step Watch::readIfChanged(std::size_t index) {
   WatchedFolder& folder = folders_[index];
   if (folder.removed) return Step::going;
   const FolderStamp stamp = folderStamp(folder.folderPart);
+  if (folder.followed && folder.eventsSinceLook && stamp.read) {
+    folder.eventsSinceLook = false;
+    folder.stamp = stamp;
+    return Step::going;
+  }
   bool changed = !stamp.sameAs(folder.stamp) || !folder.stamp.settled;
   if (!changed && run_.answers.emptyMissing) {
     for (const auto& [name, held] : folder.names) {
@@ -326,9 +335,11 @@ Step Watch::take(const FolderChange& change) {
   switch (change.kind) {
     case FolderChange::Kind::file:
     case FolderChange::Kind::emptyFile:
+      folder.eventsSinceLook = true;
       hold(folder, change.name, change.kind == FolderChange::Kind::emptyFile, folder.listings);
       return Step::going;
     case FolderChange::Kind::absent:
+      folder.eventsSinceLook = true;
       drop(folder, change.name);
       return Step::going;
     case FolderChange::Kind::lost:
