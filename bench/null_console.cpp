@@ -30,3 +30,8 @@ bool pollKeyNow() { return false; }
 std::size_t progressLineColumns() { return 0; }
 void showProgressLine(std::string_view) {}
 void clearProgressLine() {}
+WindowSize liveViewWindow() { return {}; }
+void startFrame() {}
+void showFrame(std::string_view) {}
+void showStatusLine(std::string_view) {}
+bool windowResized() { return false; }

@@ -69,6 +69,8 @@ FolderCheck checkFolder(std::string_view) { return {FolderCheck::Kind::exists, {
 ListingStatus listFolder(std::string_view, NameList&, ListingDetail*) { return {}; }
 PathKind pathKind(std::string_view) { return PathKind::folder; }
 bool isEmptyFile(std::string_view) { return false; }
+// A watch (--watch) is not measured here: the invented folders never change.
+FolderStamp folderStamp(std::string_view) { return {}; }
 
 namespace {
 

@@ -12,7 +12,7 @@ _gapwarden() {
   local i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --color | --expect | --step | --pattern-style | --max-depth | --jobs | -j | --shard | --from | --from-format | --match | --memory)
+      --color | --expect | --step | --pattern-style | --max-depth | --jobs | -j | --shard | --from | --from-format | --match | --memory | --interval | --timeout)
         ((i++))
         ;;
       --) _filedir; return ;;
@@ -36,14 +36,14 @@ _gapwarden() {
       _filedir
       return
       ;;
-    # Frames such as 1001-1100x2, the numbers of --step, --max-depth, --jobs and --shard, a size
-    # and a pattern have nothing to complete.
-    --expect | --step | --max-depth | --jobs | -j | --shard | --match | --memory)
+    # Frames such as 1001-1100x2, the numbers of --step, --max-depth, --jobs and --shard, a size,
+    # the durations of --interval and --timeout, and a pattern have nothing to complete.
+    --expect | --step | --max-depth | --jobs | -j | --shard | --match | --memory | --interval | --timeout)
       return
       ;;
   esac
   [[ $cur == --expect=* || $cur == --step=* || $cur == --max-depth=* || $cur == --jobs=* ||
-    $cur == --shard=* || $cur == --memory=* ]] &&
+    $cur == --shard=* || $cur == --memory=* || $cur == --interval=* || $cur == --timeout=* ]] &&
     return
   case $cur in
     --color=*)
@@ -61,7 +61,7 @@ _gapwarden() {
       ;;
     --match=*) ;;
     -*)
-      local options=(-s --series -a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --frames --pattern-style= --check --expect= --step= --empty-missing --color= --from= -0 --null --from-format= --match= --memory= -q --quiet --help -V --version --)
+      local options=(-s --series -a --all -h --html --html-page -r --recursive -L --follow --max-depth= -j --jobs= --shard= --missing --json --frames --pattern-style= --check --expect= --step= --empty-missing --watch --interval= --timeout= --color= --from= -0 --null --from-format= --match= --memory= -q --quiet --help -V --version --)
       COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       ;;

@@ -391,6 +391,40 @@ TEST(CommandLine, ReadsTheAnswersOnBothGrammars) {
   }
 }
 
+TEST(CommandLine, ReadsTheWatchsDurationsOnBothGrammars) {
+  struct Case {
+    std::vector<std::string> arguments;  // POSIX; joined with spaces, the Windows tail
+    long long interval;                  // milliseconds; -1: not given
+    long long timeout;                   // milliseconds; -1: not given
+    const char* error;                   // the start of the refusal
+  };
+  const Case cases[] = {
+      {{"--watch", "C:\\x"}, -1, -1, ""},
+      {{"--watch", "--interval", "0.2", "--timeout", "90s", "C:\\x"}, 200, 90'000, ""},
+      {{"--watch", "--interval=2m", "--timeout=1.5h", "C:\\x"}, 120'000, 5'400'000, ""},
+      {{"--watch", "--interval", "0", "--timeout", "20m", "C:\\x"}, 0, 1'200'000, ""},
+      {{"--watch", "--timeout", "0.0", "C:\\x"}, -1, -1, "--timeout takes a duration above 0"},
+      {{"--watch", "--timeout", "1d", "C:\\x"}, -1, -1, "--timeout takes"},
+      {{"--watch", "--timeout", "9999h", "C:\\x"}, -1, -1, "--timeout takes"},
+      {{"--interval", "1", "C:\\x"}, -1, -1, "--interval works only with --watch"},
+      {{"--watch", "--from", "-"}, -1, -1, "--watch follows folders as they change"},
+  };
+  for (const Case& c : cases) {
+    std::string tail;
+    for (const std::string& argument : c.arguments) tail += (tail.empty() ? "" : " ") + argument;
+    SCOPED_TRACE(tail);
+    for (const Request& request : {readArgumentList(c.arguments), readCommandTail(tail, windowsHost)}) {
+      const bool refused = *c.error != '\0';
+      EXPECT_EQ(request.action, refused ? Request::Action::refuse : Request::Action::report);
+      EXPECT_TRUE(request.error.starts_with(c.error)) << request.error;
+      if (refused) continue;
+      EXPECT_TRUE(request.watch.given);
+      EXPECT_EQ(request.watch.interval ? request.watch.interval->count() : -1, c.interval);
+      EXPECT_EQ(request.watch.timeout ? request.watch.timeout->count() : -1, c.timeout);
+    }
+  }
+}
+
 TEST(ReadArgumentList, ReadsTheTreeOptionsOfBothGrammars) {
   struct Case {
     std::vector<std::string> arguments;  // POSIX arguments; their Windows tail is them joined

@@ -384,14 +384,14 @@ TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
                  "answers \"gapwarden --from \" gapwarden --from \"\"\n'");
   EXPECT_EQ(bash.output,
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--frames,--from-format=,"
-            "--from=,--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--memory=,--missing,"
-            "--null,--pattern-style=,--quiet,--recursive,--series,--shard=,--step=,--version\n"
+            "--from=,--help,--html,--html-page,--interval=,--jobs=,--json,--match=,--max-depth=,--memory=,--missing,"
+            "--null,--pattern-style=,--quiet,--recursive,--series,--shard=,--step=,--timeout=,--version,--watch\n"
             "always,auto,never\n"
             "always\n"
             "2024.06.01 Wedding,notes.txt,shots\n"
             "--,--all,--check,--color=,--empty-missing,--expect=,--follow,--frames,--from-format=,--from=,"
-            "--help,--html,--html-page,--jobs=,--json,--match=,--max-depth=,--memory=,--missing,--null,"
-            "--pattern-style=,--quiet,--recursive,--series,--shard=,--step=,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
+            "--help,--html,--html-page,--interval=,--jobs=,--json,--match=,--max-depth=,--memory=,--missing,--null,"
+            "--pattern-style=,--quiet,--recursive,--series,--shard=,--step=,--timeout=,--version,--watch,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "\n"
             "s3inventory,s3ls\n"
             "2024.06.01 Wedding,notes.txt,shots\n");
@@ -405,17 +405,17 @@ TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
       "end; complete -C\"gapwarden --color=\" | sort'");
   EXPECT_EQ(fish.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
-            "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,"
-            "--pattern-style,--quiet,--recursive,--series,--shard,--step,--version\n"
+            "--help,--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--memory,--missing,--null,"
+            "--pattern-style,--quiet,--recursive,--series,--shard,--step,--timeout,--version,--watch\n"
             "--color=always,--color=auto,--color=never\n"
             "2024.06.01 Wedding/,notes.txt,shots/\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
-            "--recursive,--series,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
+            "--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
+            "--recursive,--series,--shard,--step,--timeout,--version,--watch,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "--from-format=plain,--from-format=s3inventory,--from-format=s3ls,--from-format=url\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
-            "--recursive,--series,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
+            "--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
+            "--recursive,--series,--shard,--step,--timeout,--version,--watch,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "--color=always\tAlso into a pipe or a file\n"
             "--color=auto\tOn a terminal only (the default)\n"
             "--color=never\tNo colours\n");
@@ -427,15 +427,15 @@ TEST(Docs, CompletionsOfferOptionsValuesFilesAndFolders) {
       "'gapwarden shots -' 'gapwarden -- -'");
   EXPECT_EQ(zsh.output,
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,"
-            "--help,--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,"
-            "--pattern-style,--quiet,--recursive,--series,--shard,--step,--version\n"
+            "--help,--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--memory,--missing,--null,"
+            "--pattern-style,--quiet,--recursive,--series,--shard,--step,--timeout,--version,--watch\n"
             "always,auto,never\n"
             "2024.06.01 Wedding/,notes.txt,shots/\n"
             "--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,--html,"
-            "--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,--recursive,"
-            "--series,--shard,--step,--version,-0,-L,-V,-h,-j,-q,-r,-s\n"
+            "--html-page,--interval,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,--recursive,"
+            "--series,--shard,--step,--timeout,--version,--watch,-0,-L,-V,-h,-j,-q,-r,-s\n"
             "--all,--check,--color,--empty-missing,--expect,--follow,--frames,--from,--from-format,--help,"
-            "--html,--html-page,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
-            "--recursive,--series,--shard,--step,--version,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
+            "--html,--html-page,--interval,--jobs,--json,--match,--max-depth,--memory,--missing,--null,--pattern-style,--quiet,"
+            "--recursive,--series,--shard,--step,--timeout,--version,--watch,-0,-L,-V,-a,-h,-j,-q,-r,-s\n"
             "\n");
 }

@@ -141,7 +141,7 @@ std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t
 }
 
 bool givesSomething(std::string_view name, const Answers& answers) {
-  if (answers.form == Answers::Form::report) {
+  if (!answers.readsSeries()) {
     return std::any_of(name.begin(), name.end(), isAsciiDigit);
   }
   const RunPosition run = frameRun(name);

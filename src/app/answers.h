@@ -25,7 +25,7 @@ FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart
 std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t>& emptyNames);
 
 // Whether a name makes the folder that holds it one with something to report or answer in a
-// tree: a name with a digit for the report (and --check beside it), a name of a series, with a
-// number in --expect's range where given, for --missing and --json. What a shard notes of the
-// names of the folders another shard answers.
+// tree: a name with a digit for the report, a name of a series, with a number in --expect's
+// range where given, for whatever reads the series (the answers, --check, the series view).
+// What a shard notes of the names of the folders another shard answers.
 bool givesSomething(std::string_view name, const Answers& answers);

@@ -92,6 +92,16 @@ constexpr std::string_view windowsLists =
     "  aws s3 ls --recursive s3://bucket/renders/ |\n"
     "    Gapwarden --from - --from-format s3ls\n";
 
+constexpr std::string_view watching =
+    "Watching: --watch reads each folder (with -r each tree) once and follows its\n"
+    "changes (inotify on Linux, ReadDirectoryChangesW on Windows; elsewhere, and on\n"
+    "network file systems, the folder is read again every --interval). It ends when\n"
+    "every series is complete (over --expect's range where given), when --timeout\n"
+    "passes or at a key, and then writes the report or the answer of a single run;\n"
+    "a folder that disappears ends it with status 4. The report alone on a POSIX\n"
+    "terminal is drawn again in place after each change, with a status line.\n"
+    "  gapwarden --watch --check --missing --expect 1001-1100 --timeout 2h renders/\n";
+
 constexpr std::string_view reading =
     "Reading a report line:\n"
     "  /scans/page01..03[04]05..06[07-08]09..12.jpg  (3/12 missing)\n"
@@ -170,6 +180,8 @@ void writeHelp(const HostStyle& host) {
   text += trees;
   text += "\n";
   text += posix ? posixLists : windowsLists;
+  text += "\n";
+  text += watching;
   text += "\n";
   text += reading;
   text += "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -257,6 +258,68 @@ std::string setQuiet(Request& request, std::string_view) {
   return {};
 }
 
+// A duration: a decimal number ("90", "0.2", "1.5") and a unit, s (the unit when none is
+// given), m or h; at most a year, to the millisecond.
+bool readDuration(std::string_view text, std::chrono::milliseconds& duration) {
+  double scale = 1000;
+  if (text.ends_with('s')) {
+    text.remove_suffix(1);
+  } else if (text.ends_with('m')) {
+    scale = 60'000;
+    text.remove_suffix(1);
+  } else if (text.ends_with('h')) {
+    scale = 3'600'000;
+    text.remove_suffix(1);
+  }
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (whole.empty() || !isDigits(whole) ||
+      (point != std::string_view::npos && !isDigits(fraction))) {
+    return false;
+  }
+  if (whole.size() > 9) return false;
+  double value = 0;
+  for (const char c : whole) value = value * 10 + (c - '0');
+  double place = 0.1;
+  for (const char c : fraction.substr(0, std::min<std::size_t>(fraction.size(), 9))) {
+    value += (c - '0') * place;
+    place /= 10;
+  }
+  const double milliseconds = value * scale;
+  constexpr double year = 366.0 * 24 * 3'600'000;
+  if (milliseconds > year) return false;
+  duration = std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds + 0.5));
+  return true;
+}
+
+std::string setWatch(Request& request, std::string_view) {
+  request.watch.given = true;
+  return {};
+}
+
+std::string setInterval(Request& request, std::string_view value) {
+  std::chrono::milliseconds interval{};
+  // Shorter than a tenth of a second, reading the folders again would keep a core busy.
+  if (!readDuration(value, interval) || (interval.count() > 0 && interval.count() < 100)) {
+    return "--interval takes seconds from 0.1 (5, 0.5) or a duration (90s, 2m), 0 for never, "
+           "not \"" +
+           std::string(value) + "\"";
+  }
+  request.watch.interval = interval;
+  return {};
+}
+
+std::string setTimeout(Request& request, std::string_view value) {
+  std::chrono::milliseconds timeout{};
+  if (!readDuration(value, timeout) || timeout.count() == 0) {
+    return "--timeout takes a duration above 0 (90s, 20m, 2h, 0.5), not \"" + std::string(value) +
+           "\"";
+  }
+  request.watch.timeout = timeout;
+  return {};
+}
+
 std::string askForHelp(Request& request, std::string_view) {
   request.action = Request::Action::help;
   return {};
@@ -286,6 +349,9 @@ constexpr OptionDefinition options[] = {
     {'\0', "expect", "FRAMES", "the numbers every series should hold (1001-1100x2)", setExpect},
     {'\0', "step", "N", "every series holds every Nth number from its first", setStep},
     {'\0', "empty-missing", "", "count files of zero bytes as missing", setEmptyMissing},
+    {'\0', "watch", "", "follow the folders until every series is complete", setWatch},
+    {'\0', "interval", "SECONDS", "with --watch: read the folders again this often", setInterval},
+    {'\0', "timeout", "DURATION", "with --watch: end after DURATION at the latest", setTimeout},
     {'\0', "color", "WHEN", "colours: auto (on a terminal), always or never", setColours},
     {'\0', "from", "FILE", "check the paths FILE lists (- for standard input)", readFrom},
     {'0', "null", "", "the list's paths end with NUL (find -print0)", setNullSeparated},
@@ -339,6 +405,20 @@ std::string conflictOf(const Request& request) {
   }
   if (!request.shard.isWhole() && !tree.recursive && !request.list.given) {
     return "--shard shares out the folders of a tree (-r) or a list (--from)";
+  }
+  const WatchRequest& watch = request.watch;
+  if (watch.given && request.list.given) {
+    return "--watch follows folders as they change: a list (--from) doesn't change";
+  }
+  // A watch keeps count of its series name by name against one range at most.
+  if (watch.given && (answers.stepGiven || answers.expect.frames.size() > 1 ||
+                      (!answers.expect.frames.empty() && answers.expect.frames.front().step != 1))) {
+    return "--watch follows series against one range of every number (--expect FIRST-LAST): "
+           "not a step or a frame list";
+  }
+  if (!watch.given) {
+    if (watch.interval) return "--interval works only with --watch";
+    if (watch.timeout) return "--timeout works only with --watch";
   }
   if (!tree.recursive) {
     if (tree.followLinks) return "--follow works only with --recursive";

@@ -143,11 +143,9 @@ class TreeReport {
     if (level == 0) found.read = true;
     if (prepared == otherShardsFiles || prepared == otherShardsSomething) found.files = true;
     if (prepared == otherShardsSomething) {
-      // Something is a name with a digit for the report, a series for the answers.
+      // Something is a name with a digit for the report, a series where the run reads them.
       found.digits = true;
-      if (run_.answers.form != Answers::Form::report || run_.answers.seriesView) {
-        found.series = true;
-      }
+      if (run_.answers.readsSeries()) found.series = true;
     }
   }
 

@@ -1,6 +1,7 @@
 // What a run is asked to do, read once from the command line before any work starts.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,18 @@ struct Answers {
   bool readsSeries() const { return form != Form::report || check || seriesView; }
 };
 
+// A run that follows its folders as they fill (--watch), until their series are complete.
+struct WatchRequest {
+  bool given = false;  // --watch
+  // --interval: how often the folders are read again besides their change events; 0: never
+  // (where no events come, the folders are then read again every `defaultInterval`). Not
+  // given: `defaultInterval`.
+  std::optional<std::chrono::milliseconds> interval;
+  std::optional<std::chrono::milliseconds> timeout;  // --timeout: the run ends then at the latest
+
+  static constexpr std::chrono::milliseconds defaultInterval{5000};
+};
+
 struct Request {
   enum class Action {
     report,   // check the paths
@@ -81,4 +94,5 @@ struct Request {
   // POSIX): on Windows, its messages then go to standard error with the program's name.
   bool otherOptions = false;
   Shard shard;  // --shard K/N: only the folders of shard K of N
+  WatchRequest watch;
 };

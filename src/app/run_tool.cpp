@@ -8,6 +8,7 @@
 #include "app/report_folder.h"
 #include "app/report_list.h"
 #include "app/report_tree.h"
+#include "app/watch_folders.h"
 #include "console/console.h"
 #include "listing/leavable_call.h"
 #include "listing/listing.h"
@@ -84,7 +85,11 @@ int reportPaths(const Request& request, const HostStyle& host) {
     const std::vector<FolderJob> jobs = planning.take();
     run.pageSubject = pageSubjectFor(host, jobs);
     run.severalPaths = jobs.size() > 1;
-    if (walksTrees) {
+    if (request.watch.given) {
+      const FolderOutcome outcome = watchFolders(run, jobs, request.watch, request.tree);
+      exitCode = outcome.exitCode;
+      if (outcome.stopsRun) return exitOfRun(run, exitCode);
+    } else if (walksTrees) {
       const FolderOutcome outcome = reportTrees(run, jobs, request.tree);
       exitCode = outcome.exitCode;
       if (outcome.stopsRun) return exitOfRun(run, exitCode);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/live_frame.h"
+
 // Console text colours the tool uses, as foreground numbers over black.
 inline constexpr int COLOUR_BRIGHT_WHITE = 15;
 inline constexpr int COLOUR_LIGHT_GREY = 7;
@@ -104,3 +106,24 @@ void clearProgressLine();
 
 // What became of standard output so far.
 OutputFault outputFault();
+
+// The live view of a run that watches folders fill, redrawn in place on standard output's
+// terminal.
+
+// Standard output's window where a live view can be drawn there: 0 rows and 0 columns where
+// standard output is not a terminal, TERM is dumb, or the platform draws no live view.
+WindowSize liveViewWindow();
+
+// Catches every byte written to either stream from now on into a frame of the live view,
+// instead of writing it, until showFrame.
+void startFrame();
+
+// Draws the frame caught since startFrame, and the status line under it, in place of the frame
+// shown before (see liveFrameBytes), in one write.
+void showFrame(std::string_view status);
+
+// Draws the status line again, the frame left as it is.
+void showStatusLine(std::string_view status);
+
+// Whether the window changed its size since the last call.
+bool windowResized();

@@ -49,6 +49,9 @@ struct ConsoleState {
   bool keySeenWhileWriting = false;
   OutputFault fault;
   bool progressShown = false;  // a progress line stands on standard error's terminal
+  bool framing = false;        // writes go into the frame of the live view
+  std::string frame;
+  std::size_t frameRows = 0;  // the rows the live view shows, 0 before its first frame
 };
 
 ConsoleState state;
@@ -68,6 +71,7 @@ volatile std::sig_atomic_t progressLineShown = 0;
 char shownProgress[1024];
 volatile std::sig_atomic_t shownProgressBytes = 0;
 volatile std::sig_atomic_t shownProgressBusy = 0;
+volatile std::sig_atomic_t windowChanged = 0;
 
 // Goes back to the start of the line and clears it: where a progress line stood.
 constexpr std::string_view eraseLine = "\r\x1b[K";
@@ -108,6 +112,8 @@ void takeTerminalAgain() {
 }
 
 void onInterrupt(int) { interruptPending = 1; }
+
+void onWindowChange(int) { windowChanged = 1; }
 
 void setDefaultAction(int signalNumber) {
   struct sigaction fallback {};
@@ -193,6 +199,7 @@ void installSignalHandlers() {
   // Ctrl+C as a signal (when the terminal is not in key mode, or from kill) counts as a key.
   // Without SA_RESTART it also cuts short a write that waits on a reader that doesn't read.
   handleUnlessIgnored(SIGINT, onInterrupt, 0);
+  handleUnlessIgnored(SIGWINCH, onWindowChange, SA_RESTART);
   stack_t crashStack {};
   crashStack.ss_sp = alternateStack;
   crashStack.ss_size = sizeof alternateStack;
@@ -419,13 +426,18 @@ void closeConsole() {
 void useStream(OutputStream stream) {
   StreamState* next = stream == OutputStream::report ? &state.report : &state.messages;
   if (next == state.current) return;
-  flush(*state.current);
+  if (!state.framing) flush(*state.current);
   state.current = next;
 }
 
 namespace {
 
 void appendText(StreamState& stream, std::string_view text) {
+  // A frame of the watch's live view goes out whole, in one write, when it is complete.
+  if (state.framing) {
+    state.frame.append(text);
+    return;
+  }
   if (stream.buffer.size() + text.size() > outputCapacity) {
     flush(stream);
     if (text.size() >= outputCapacity) {
@@ -557,4 +569,40 @@ void clearProgressLine() {
   state.progressShown = false;
   progressLineShown = 0;
   writeProgressBytes(eraseLine);
+}
+
+WindowSize liveViewWindow() {
+  if (!state.report.terminal) return {};
+  const char* terminal = std::getenv("TERM");
+  if (terminal != nullptr && std::string_view(terminal) == "dumb") return {};
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return {24, 80};
+  }
+  return {size.ws_row, size.ws_col};
+}
+
+void startFrame() {
+  flush(state.report);
+  flush(state.messages);
+  state.frame.clear();
+  state.framing = true;
+}
+
+void showFrame(std::string_view status) {
+  state.framing = false;
+  const std::string bytes = liveFrameBytes(state.frame, status, liveViewWindow(), state.frameRows);
+  state.frame.clear();
+  if (!reportIsStopped()) writeAll(state.report, bytes.data(), bytes.size());
+}
+
+void showStatusLine(std::string_view status) {
+  const std::string bytes = statusLineBytes(status, liveViewWindow());
+  if (!reportIsStopped()) writeAll(state.report, bytes.data(), bytes.size());
+}
+
+bool windowResized() {
+  const bool changed = windowChanged != 0;
+  windowChanged = 0;
+  return changed;
 }

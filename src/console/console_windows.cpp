@@ -474,3 +474,10 @@ void clearProgressLine() {
   state.progressCells = 0;
   writeProgressUnits(blank);
 }
+
+// The console draws no live view: a watch writes its report once, at its end.
+WindowSize liveViewWindow() { return {}; }
+void startFrame() {}
+void showFrame(std::string_view) {}
+void showStatusLine(std::string_view) {}
+bool windowResized() { return false; }

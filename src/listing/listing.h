@@ -55,6 +55,24 @@ struct ListingDetail {
 ListingStatus listFolder(std::string_view searchPath, NameList& names,
                          ListingDetail* detail = nullptr);
 
+// What a folder's own entry says of when it last changed, for a run that reads a folder again
+// only when it did: a file added, removed or renamed in it changes its stamp. `read` is false
+// when the folder can't be asked. A stamp that isn't `settled` is too recent to rely on: a file
+// system whose times are coarse could show the same stamp after a later change.
+struct FolderStamp {
+  bool read = false;
+  bool settled = false;
+  std::uint64_t parts[4] = {};
+
+  bool sameAs(const FolderStamp& other) const {
+    return read && other.read && parts[0] == other.parts[0] && parts[1] == other.parts[1] &&
+           parts[2] == other.parts[2] && parts[3] == other.parts[3];
+  }
+};
+
+// The stamp of the folder part (ending with a separator, or empty for the current folder).
+FolderStamp folderStamp(std::string_view folderPart);
+
 // Whether the path names an ordinary file of zero bytes.
 bool isEmptyFile(std::string_view path);
 

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -439,4 +440,23 @@ PathKind pathKind(std::string_view path) {
 bool isEmptyFile(std::string_view path) {
   struct stat info {};
   return stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+FolderStamp folderStamp(std::string_view folderPart) {
+  const std::string folder = folderPart.empty() ? "." : std::string(folderPart);
+  struct stat info {};
+  FolderStamp stamp;
+  if (stat(folder.c_str(), &info) != 0) return stamp;
+  stamp.read = true;
+  stamp.parts[0] = static_cast<std::uint64_t>(info.st_ino);
+  stamp.parts[1] = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u +
+                   static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+  stamp.parts[2] = static_cast<std::uint64_t>(info.st_ctim.tv_sec) * 1'000'000'000u +
+                   static_cast<std::uint64_t>(info.st_ctim.tv_nsec);
+  stamp.parts[3] = static_cast<std::uint64_t>(info.st_size);
+  // Some file systems keep times to the second or two (FAT, older NFS servers).
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  stamp.settled = now.tv_sec - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) > 2;
+  return stamp;
 }

@@ -241,3 +241,25 @@ bool isEmptyFile(std::string_view path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
          data.nFileSizeLow == 0;
 }
+
+FolderStamp folderStamp(std::string_view folderPart) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  FolderStamp stamp;
+  const std::string_view folder = folderPart.empty() ? std::string_view(".\\") : folderPart;
+  if (GetFileAttributesExW(systemPath(folder).c_str(), GetFileExInfoStandard, &data) == 0) {
+    return stamp;
+  }
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  stamp.read = true;
+  stamp.parts[0] = ticks(data.ftCreationTime);
+  stamp.parts[1] = ticks(data.ftLastWriteTime);
+  stamp.parts[2] = data.dwFileAttributes;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  // FAT keeps write times to two seconds; the ticks are of 100 ns.
+  constexpr std::uint64_t settledAfter = 3 * 10'000'000ull;
+  stamp.settled = ticks(now) > ticks(data.ftLastWriteTime) + settledAfter;
+  return stamp;
+}

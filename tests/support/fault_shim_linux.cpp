@@ -22,6 +22,8 @@
 //                                     SIGPIPE, as the system does)
 //   GAPWARDEN_FAULT_STAT_HOLD=FILE    stat() waits as long as this file exists, as on a mount
 //                                     that hangs
+//   GAPWARDEN_FAULT_NO_INOTIFY=1      inotify_init1 fails (EMFILE), as when the user's
+//                                     instances are used up: a watch gets no events
 //
 // readdir, readdir64 and getdents64 are all caught, so that the faults stay whichever of them
 // the listing uses; so are fstatat and fstatat64.
@@ -59,6 +61,7 @@ struct Settings {
   int statError = 0;
   Fault write;
   const char* statHold = nullptr;
+  bool noInotify = false;
 };
 
 Settings settings;
@@ -107,6 +110,7 @@ __attribute__((constructor)) void readSettings() {
   settings.write.after = numberNamed("GAPWARDEN_FAULT_WRITE_AFTER");
   settings.write.error = errorNamed(std::getenv("GAPWARDEN_FAULT_WRITE_ERROR"), ENOSPC);
   settings.statHold = std::getenv("GAPWARDEN_FAULT_STAT_HOLD");
+  settings.noInotify = numberNamed("GAPWARDEN_FAULT_NO_INOTIFY") > 0;
 }
 
 void waitWhileHeld() {
@@ -256,6 +260,13 @@ ssize_t write(int fd, const void* data, size_t size) {
   const ssize_t written = real(fd, data, std::min(size, static_cast<size_t>(left)));
   if (written > 0) bytesWritten += written;
   return written;
+}
+
+int inotify_init1(int flags) {
+  static const auto real = next<int (*)(int)>("inotify_init1");
+  if (!settings.noInotify) return real(flags);
+  errno = EMFILE;
+  return -1;
 }
 
 }  // extern "C"

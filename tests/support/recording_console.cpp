@@ -79,3 +79,10 @@ void showProgressLine(std::string_view line) {
   current.progress.push_back({std::string(line.substr(0, current.progressColumns))});
 }
 void clearProgressLine() { eraseProgress(); }
+
+// No live view: a watch under the recording console writes its report once, at its end.
+WindowSize liveViewWindow() { return {}; }
+void startFrame() {}
+void showFrame(std::string_view) {}
+void showStatusLine(std::string_view) {}
+bool windowResized() { return false; }
