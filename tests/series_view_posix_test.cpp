@@ -166,6 +166,27 @@ TEST(SeriesView, ShowsTheExpectedRangeWithItsEndsCut) {
   EXPECT_EQ(outside.errors, "gapwarden: No series has a number in 5000-6000\n");
 }
 
+TEST(SeriesView, ShowsARenderOnTwosWithItsStepAndItsFramesOffTheStep) {
+  TempFolder folder;
+  addNames(folder, {"shot.1001.exr", "shot.1003.exr", "shot.1004.exr", "shot.1005.exr",
+                    "shot.1009.exr", "shot.1011.exr"});
+  const std::string path = folder.path().string();
+  const std::string line = folder.withSeparator() +
+                           "shot.1001..1003x2{1004}1005[1007]1009..1011x2.exr  (1/6 missing, 1 off "
+                           "the step)\n";
+  const std::string header = path + ": 6 files in 1 series, 1 incomplete, 1 missing\n";
+  // The step from the first file, or from a frame list: the same numbers are expected.
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--step", "2"}, {"--expect", "1001-1011x2"}}) {
+    std::vector<std::string> arguments = {"-s", "--check"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(path);
+    const BinaryRun run = runBinary(arguments);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.output, header + line);
+  }
+}
+
 TEST(SeriesView, ShowsEmptyFramesApartWithEmptyMissing) {
   TempFolder folder;
   std::vector<std::string> frames = numbered("render.", 1, 20, 4, ".exr");

@@ -97,13 +97,16 @@ template <class Release>
 Going writeSeries(const SeriesSet& set, const Run& run, SeriesLineView& line, PageLines* page,
                   ViewCounts& counts, Release releaseHeld) {
   SeriesReader reader(set, run.answers.expect, SeriesReader::Empties::apart);
+  // Frames present that the series doesn't expect (off its step, between its ranges) are
+  // shown in their places; a page's strip pictures the expected numbers alone.
+  reader.handOffStep();
   SeriesHead head;
   NumberSpan span;
   for (std::size_t series = 0; reader.nextSeries(head); ++series) {
     if (page != nullptr) page->begin(series, head);
     line.begin(head);
     while (reader.nextSpan(span)) {
-      if (page != nullptr) page->add(span);
+      if (page != nullptr && !span.offStep) page->add(span);
       Going going = line.add(span);
       if (going == Going::on && line.holdsTooMuch()) going = releaseHeld();
       if (going != Going::on) return going;

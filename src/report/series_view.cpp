@@ -180,13 +180,26 @@ void SeriesLineView::begin(const SeriesHead& head) {
 }
 
 Going SeriesLineView::add(const NumberSpan& span) {
-  if (span.present) {
+  // A run of a step other than 1 says so, as a frame list does: 1001..1099x2.
+  const auto addStep = [&] {
+    if (span.step != 1 && span.last != span.first) {
+      piece_.addOwnText("x" + std::to_string(span.step));
+    }
+  };
+  if (span.offStep) {
+    // A frame present that the series doesn't expect: shown in braces, in the plain colour.
+    markEntry(MARK_PLAIN);
+    piece_.addOwnText("{");
+    piece_.addNumber(span.first, width_);
+    piece_.addOwnText("}");
+  } else if (span.present) {
     markEntry(MARK_NUMBER);
     piece_.addNumber(span.first, width_);
     if (span.last != span.first) {
       piece_.addOwnText("..");
       piece_.addNumber(span.last, width_);
     }
+    addStep();
   } else {
     shown_ = true;
     markEntry(span.empty ? MARK_EMPTY : MARK_MISSING);
@@ -196,6 +209,7 @@ Going SeriesLineView::add(const NumberSpan& span) {
       piece_.addOwnText("-");
       piece_.addNumber(span.last, width_);
     }
+    addStep();
     piece_.addOwnText("]");
   }
   // Only a line with a gap grows long: it is written, whatever follows.
@@ -218,7 +232,7 @@ bool SeriesLineView::end(const SeriesTotals& totals) {
     mark(MARK_INCOMPLETE);
     piece_.addOwnText(numberText(totals.missing - totals.empty));
     piece_.addOwnText("/");
-    piece_.addOwnText(numberText(totals.span()));
+    piece_.addOwnText(numberText(totals.expected));
     piece_.addOwnText(" missing");
     if (totals.empty > 0) {
       piece_.addOwnText(", ");
@@ -229,7 +243,13 @@ bool SeriesLineView::end(const SeriesTotals& totals) {
   } else {
     mark(MARK_COMPLETE);
     piece_.addOwnText("all ");
-    piece_.addOwnText(numberText(totals.span()));
+    piece_.addOwnText(numberText(totals.expected));
+  }
+  if (totals.offStep > 0) {
+    mark(MARK_PLAIN);
+    piece_.addOwnText(", ");
+    piece_.addOwnText(numberText(totals.offStep));
+    piece_.addOwnText(" off the step");
   }
   mark(MARK_PLAIN);
   piece_.addOwnText(")");
