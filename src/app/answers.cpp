@@ -79,8 +79,18 @@ std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
     return set.digitsSeen() ? "Files do not belong to any series"
                             : "Files do not belong to any sequence";
   }
-  const FrameList& frames = answers.expect.frames;
-  if (counts.series > 0 || frames.empty()) return {};
+  if (counts.series > 0 || answers.expect.frames.empty()) return {};
+  return noSeriesExpected(answers.expect);
+}
+
+FolderOutcome stoppedBy(Run& run, Going going) {
+  return going == Going::stoppedByOutput ? outcomeOfStop(run) : outcomeOfKey(run);
+}
+
+}  // namespace
+
+std::string noSeriesExpected(const Expectation& expect) {
+  const FrameList& frames = expect.frames;
   if (frames.size() == 1 && frames.front().step == 1) {
     return "No series has a number in " + numberText(frames.front().first) + "-" +
            numberText(frames.front().last);
@@ -91,12 +101,6 @@ std::string nothingToAnswer(const SeriesSet& set, const FolderCounts& counts,
   text.finish(list);
   return "No series has a number in " + list;
 }
-
-FolderOutcome stoppedBy(Run& run, Going going) {
-  return going == Going::stoppedByOutput ? outcomeOfStop(run) : outcomeOfKey(run);
-}
-
-}  // namespace
 
 FolderOutcome answerNames(Run& run, NameList& names, std::string_view folderPart,
                           const std::vector<std::size_t>& emptyNames) {

@@ -29,3 +29,7 @@ std::string checkSeries(Run& run, NameList& names, const std::vector<std::size_t
 // range where given, for whatever reads the series (the answers, --check, the series view).
 // What a shard notes of the names of the folders another shard answers.
 bool givesSomething(std::string_view name, const Answers& answers);
+
+// The message of a folder none of whose series has a number among the expected ones ("No
+// series has a number in 1001-1100"), the expectation written as it was given.
+std::string noSeriesExpected(const Expectation& expect);

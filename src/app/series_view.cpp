@@ -1,7 +1,7 @@
 #include "app/series_view.h"
 
-#include "analysis/frame_list.h"
 #include "analysis/series.h"
+#include "app/answers.h"
 #include "app/run_tool.h"
 #include "console/console.h"
 #include "report/frame_strip.h"
@@ -130,19 +130,6 @@ std::string headerFolder(std::string_view shownFolder, char separator) {
   return std::string(shownFolder);
 }
 
-std::string noSeriesIn(const Expectation& expect) {
-  const FrameList& frames = expect.frames;
-  if (frames.size() == 1 && frames.front().step == 1) {
-    return "No series has a number in " + numberText(frames.front().first) + "-" +
-           numberText(frames.front().last);
-  }
-  std::string list;
-  FrameListText text;
-  for (const FrameRange& range : frames) text.add(range.first, range.last, range.step, list);
-  text.finish(list);
-  return "No series has a number in " + list;
-}
-
 // The line of a folder's counts, before its first series line.
 void writeHeader(Run& run, std::string_view shownFolder, const ViewCounts& counts) {
   startReport(run);
@@ -173,7 +160,7 @@ FolderOutcome viewSeries(Run& run, NameList& names, std::string_view folderPart,
   int pageFolder = 0;
   if (page) {
     first = readFirst(set, run, shownFolder);
-    if (first.counts.series == 0) return nothingToReport(run, noSeriesIn(run.answers.expect), folderPart);
+    if (first.counts.series == 0) return nothingToReport(run, noSeriesExpected(run.answers.expect), folderPart);
     // A tree's folders add up in the tree's table of the summary.
     if (framed) run.viewSummary.startTable(headerFolder(shownFolder, run.host.separator), false);
     pageFolder = run.viewSummary.addFolder();
@@ -196,7 +183,7 @@ FolderOutcome viewSeries(Run& run, NameList& names, std::string_view folderPart,
   Going going =
       writeSeries(set, run, line, page ? &pageLines : nullptr, counts, releaseHeld);
   if (going == Going::on && headerWaits) {
-    if (counts.series == 0) return nothingToReport(run, noSeriesIn(run.answers.expect), folderPart);
+    if (counts.series == 0) return nothingToReport(run, noSeriesExpected(run.answers.expect), folderPart);
     writeHeader(run, shownFolder, counts);
     going = line.release();
   }
@@ -211,7 +198,7 @@ FolderOutcome viewSeries(Run& run, NameList& names, std::string_view folderPart,
       setTextColour(COLOUR_LIGHT_GREY);
     }
   } else {
-    if (counts.series == 0) return nothingToReport(run, noSeriesIn(run.answers.expect), folderPart);
+    if (counts.series == 0) return nothingToReport(run, noSeriesExpected(run.answers.expect), folderPart);
     run.viewTally.add(counts);
   }
   if (outputStopped()) return outcomeOfStop(run);
