@@ -60,7 +60,9 @@ TEST(SeriesProgress, CountsWhatReadingEveryNameCounts) {
   for (const char* range : {"", "3-9", "100"}) {
     SCOPED_TRACE(range);
     Expectation expect;
-    if (*range != '\0') ASSERT_EQ(readFrameList(range, expect.frames), "");
+    if (*range != '\0') {
+      ASSERT_EQ(readFrameList(range, expect.frames), "");
+    }
     std::mt19937 random(29);
     SeriesProgress progress(expect, PrefixFolding::utf8);
     std::map<std::string, bool> files;  // the name and whether it is empty

@@ -61,7 +61,9 @@ std::string seriesOf(const std::vector<std::string>& listed,
       }
       EXPECT_FALSE(span.empty && (span.present || !apart)) << shown;
       const int kind = span.present ? 0 : span.empty ? 2 : 1;
-      if (expect.frames.size() < 2) EXPECT_NE(kind, kindBefore) << shown;
+      if (expect.frames.size() < 2) {
+        EXPECT_NE(kind, kindBefore) << shown;
+      }
       kindBefore = kind;
       std::string text = padded(span.first, head.width);
       if (span.last != span.first) {

@@ -183,7 +183,8 @@ Going SeriesLineView::add(const NumberSpan& span) {
   // A run of a step other than 1 says so, as a frame list does: 1001..1099x2.
   const auto addStep = [&] {
     if (span.step != 1 && span.last != span.first) {
-      piece_.addOwnText("x" + std::to_string(span.step));
+      piece_.addOwnText("x");
+      piece_.addOwnText(std::to_string(span.step));
     }
   };
   if (span.offStep) {
