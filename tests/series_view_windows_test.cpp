@@ -52,7 +52,7 @@ TEST(WindowsSeriesView, NamesEachMissingFileOfACardDumpWithItsTrueName) {
                             "IMG_0001..0004[0005]0006..0008[0009]0010..0012.JPG  (2/12 missing)\r\n";
   // Long options stand before the path, before or after -a and -h.
   for (const std::string& tail : {"--series " + path, "--series " + base, "-a --series " + path,
-                                  "--series -a " + path}) {
+                                  "--series -a " + path, "-s " + path, "-s -a " + path}) {
     SCOPED_TRACE(tail);
     const ExeRun run = runWithTail(tail);
     EXPECT_EQ(run.exitCode, 0u);
@@ -62,8 +62,6 @@ TEST(WindowsSeriesView, NamesEachMissingFileOfACardDumpWithItsTrueName) {
   const ExeRun checked = runWithTail("--series --check " + path);
   EXPECT_EQ(checked.exitCode, 3u);
   EXPECT_EQ(checked.output, lines);
-  // Short options other than -a and -h are part of the path, as the command tail has it.
-  EXPECT_EQ(runWithTail("-s " + path).exitCode, 2u);
 }
 
 TEST(WindowsSeriesView, ShowsATreeWithItsSummary) {
@@ -132,7 +130,8 @@ TEST(WindowsSeriesView, ShowsEmptyFilesInAColourOfTheirOwnOnTheConsole) {
             colours({{'7', base + L"img"}, {'f', L"1"}, {'d', L"[2]"}, {'c', L"[3]"},
                      {'f', L"4"}, {'7', L".jpg  ("}, {'e', L"1/4 missing, "}, {'d', L"1 empty"},
                      {'7', L")"}}));
-  EXPECT_EQ(run.attribute, 7u);
+  // The console's own attribute is given back at the end (the holder's: blue on green).
+  EXPECT_EQ(run.attribute, static_cast<unsigned>(FOREGROUND_BLUE | BACKGROUND_GREEN));
 }
 
 TEST(WindowsSeriesView, WritesNamesInTheCodePageOfAFileAndAsCharactersOnTheConsole) {
