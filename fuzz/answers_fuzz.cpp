@@ -244,8 +244,8 @@ Answer view(const std::vector<std::string_view>& listed, const std::vector<std::
   answers.seriesView = true;
   answers.emptyMissing = setup.emptyMissing;
   if (setup.expect) {
-    answers.expect =
-        ExpectedRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast)};
+    answers.expect.frames = {
+        FrameRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast), 1}};
   }
   Options options;
   options.listAll = true;

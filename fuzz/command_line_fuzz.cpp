@@ -57,7 +57,7 @@ void checkCommandTail(std::u16string_view line) {
 bool mayHoldOtherShortOption(std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == '-' && (i == 0 || text[i - 1] == ' ') &&
-        std::string_view("rLj0qV").find(text[i + 1]) != std::string_view::npos) {
+        std::string_view("rLj0qVs").find(text[i + 1]) != std::string_view::npos) {
       return true;
     }
   }
