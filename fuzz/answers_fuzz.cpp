@@ -218,16 +218,22 @@ struct Answer {
   bool foundGap;
 };
 
-Answer answer(const std::vector<std::string_view>& listed, const std::vector<std::size_t>& empty,
-              const Setup& setup, Answers::Form form) {
-  resetRecording();
+// The answers' options the setup asks for: --empty-missing, and --expect with one range.
+Answers answersOf(const Setup& setup) {
   Answers answers;
-  answers.form = form;
   answers.emptyMissing = setup.emptyMissing;
   if (setup.expect) {
     answers.expect.frames = {
         FrameRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast), 1}};
   }
+  return answers;
+}
+
+Answer answer(const std::vector<std::string_view>& listed, const std::vector<std::size_t>& empty,
+              const Setup& setup, Answers::Form form) {
+  resetRecording();
+  Answers answers = answersOf(setup);
+  answers.form = form;
   Run run{Options{}, *setup.host, {}, false, answers, false, {}};
   NameList names;
   for (std::string_view name : listed) names.add(name);
@@ -240,13 +246,8 @@ Answer answer(const std::vector<std::string_view>& listed, const std::vector<std
 Answer view(const std::vector<std::string_view>& listed, const std::vector<std::size_t>& empty,
             const Setup& setup) {
   resetRecording();
-  Answers answers;
+  Answers answers = answersOf(setup);
   answers.seriesView = true;
-  answers.emptyMissing = setup.emptyMissing;
-  if (setup.expect) {
-    answers.expect.frames = {
-        FrameRange{Number::fromDigits(setup.expectFirst), Number::fromDigits(setup.expectLast), 1}};
-  }
   Options options;
   options.listAll = true;
   Run run{options, *setup.host, {}, false, answers, false, {}};
