@@ -171,12 +171,24 @@ std::size_t announcedLength(unsigned char byte) {
   return 0;
 }
 
+// Well-formed UTF-8, as the standard has it: no overlong form, no surrogate half, nothing
+// past U+10FFFF.
 bool isUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = announcedLength(static_cast<unsigned char>(text[i]));
-    if (length == 0 || i + length > text.size()) return false;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = announcedLength(lead);
+    if (length == 0 || i + length > text.size() || lead == 0xC0 || lead == 0xC1 || lead > 0xF4) {
+      return false;
+    }
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    if (length > 2) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+          (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+        return false;
+      }
     }
     i += length;
   }
