@@ -396,3 +396,33 @@ TEST(Faults, FailTheFolderWhereAStatFailsAndNeverLeaveOutItsEntry) {
     EXPECT_EQ(run.errors, c.errors);
   }
 }
+
+TEST(Faults, FailANamedFileThatCantBeAsked) {
+  // Files named one by one, as the shell's glob gives them: a test that fails for another
+  // reason than the file's absence says so, and never calls the file missing.
+  TempFolder folder;
+  folder.addFiles({"p1.jpg", "p3.jpg"});
+  const std::string shown = folder.withSeparator();
+  const std::vector<std::string> named = {shown + "p1.jpg", shown + "p3.jpg"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string errors;
+  };
+  const std::string failure = "gapwarden: " + shown + "p3.jpg: Input/output error\n";
+  const Case cases[] = {
+      {"the report", {}, failure},
+      {"an answer that counts empty files", {"--missing", "--empty-missing"}, failure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BinarySetup setup;
+    std::vector<std::string> faults = {"GAPWARDEN_FAULT_STAT_NAME=p3.jpg"};
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), named.begin(), named.end());
+    setup.environment = faultEnvironment(faults);
+    const BinaryRun run = runBinary(arguments, setup);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.errors.find(c.errors), 0u) << run.errors;
+  }
+}

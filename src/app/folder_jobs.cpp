@@ -35,7 +35,8 @@ std::vector<FolderJob> planFolders(const std::vector<std::string>& paths, const 
       jobs.push_back(searchJob(searchPathFor(path, host)));
       continue;
     }
-    const PathKind kind = pathKind(path);
+    std::string failure;
+    const PathKind kind = pathKind(path, &failure);
     if (kind == PathKind::folder) {
       jobs.push_back(searchJob(searchPathFor(path, host, true)));
     } else if (kind == PathKind::file && host.takesFileArguments) {
@@ -57,11 +58,13 @@ std::vector<FolderJob> planFolders(const std::vector<std::string>& paths, const 
       const std::string folderPart = path.substr(0, nameStart);
       const bool fileName = folderPart.empty() ? path.find('.') != std::string::npos
                                                : invocation.folderPart == folderPart;
-      if (kind == PathKind::missing && host.takesFileArguments && fileName &&
+      const bool asked = kind == PathKind::missing || kind == PathKind::unreadable;
+      if (asked && host.takesFileArguments && fileName &&
           pathKind(folderPart.empty() ? std::string(".") : folderPart) == PathKind::folder) {
         FolderJob& job = jobs.emplace_back();
         job.folderPart = folderPart;
         job.missingFile = typed;
+        job.fileFailure = failure;
       } else {
         jobs.push_back(searchJob(invocation));
       }

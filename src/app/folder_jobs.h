@@ -14,6 +14,7 @@ struct FolderJob {
   bool namedFiles = false;           // the names below are the folder's names; nothing is listed
   std::vector<std::string> names;
   std::string missingFile;  // a file named as typed that doesn't exist, in a folder that does
+  std::string fileFailure;  // why missingFile couldn't be asked, where it may exist after all
 };
 
 // The jobs of the paths, in the order given. A path whose last part holds "*" or "?" is a

@@ -211,16 +211,25 @@ FolderOutcome reportFolder(Run& run, const FolderJob& job) {
   detail.sizes = run.answers.emptyMissing;
   NameList names;
   if (!job.missingFile.empty()) {
-    // Said as ls and cat say it: the name alone, with the system's words.
-    writeFailure(run.host, "", shownPath(run.host, job.missingFile), ": No such file or directory");
-    return {EXIT_NOTHING_TO_REPORT, false};
+    // Said as ls and cat say it: the name alone, with the system's words. A file that couldn't
+    // be asked may be there: that is a failure, not a file that is missing.
+    const bool failed = !job.fileFailure.empty();
+    writeFailure(run.host, "", shownPath(run.host, job.missingFile),
+                 ": " + (failed ? job.fileFailure : std::string("No such file or directory")));
+    return {failed ? EXIT_FAILED : EXIT_NOTHING_TO_REPORT, false};
   }
   if (job.namedFiles) {
     for (const std::string& name : job.names) {
       names.add(detail.exactNames ? name : shownPath(run.host, name));
-      if (detail.sizes && isEmptyFile(job.folderPart + name)) {
-        detail.emptyNames.push_back(names.size() - 1);
+      if (!detail.sizes) continue;
+      const EmptyFileAnswer size = askEmptyFile(job.folderPart + name);
+      if (!size.failure.empty()) {
+        // A file whose size can't be asked may be empty: counted present, it could hide a gap.
+        writeFailure(run.host, "Error: can't read folder ", quoted(shownFolder),
+                     ": \"" + shownPath(run.host, name) + "\": " + size.failure);
+        return {EXIT_FAILED, false};
       }
+      if (size.empty) detail.emptyNames.push_back(names.size() - 1);
     }
     return reportNames(run, names, job.folderPart, detail.emptyNames);
   }

@@ -76,6 +76,14 @@ FolderStamp folderStamp(std::string_view folderPart);
 // Whether the path names an ordinary file of zero bytes.
 bool isEmptyFile(std::string_view path);
 
+// isEmptyFile for a file the run was given by name: one that is gone is not empty, but a query
+// that fails otherwise can't tell, and says why in `failure`.
+struct EmptyFileAnswer {
+  bool empty = false;
+  std::string failure;
+};
+EmptyFileAnswer askEmptyFile(std::string_view path);
+
 // A folder of a tree kept open while its subfolders are listed, so that each of them is
 // opened by its name in it, as it was listed, and not by a path that a folder swapped for a
 // link on the way could lead out of the tree. Defined by the platform; a platform that keeps
@@ -114,9 +122,11 @@ struct TreeListing {
 void listTreeFolder(const std::string& folder, const FolderHandle& parent, const TreeListing& how,
                     ListedFolder& listed);
 
-// What a path names, for reading the paths of a command line.
-enum class PathKind { missing, folder, file, other };
-PathKind pathKind(std::string_view path);
+// What a path names, for reading the paths of a command line. `unreadable` is a path whose
+// test failed for another reason than its absence (access denied, an I/O error); the system's
+// words for it go to `failure` where one is given.
+enum class PathKind { missing, folder, file, other, unreadable };
+PathKind pathKind(std::string_view path, std::string* failure = nullptr);
 
 // Whether the text holds a control byte: 0 to 31, 127, and on their own or in UTF-8 the C1
 // controls 128 to 159. Quick for the common name: only names with such bytes or with bytes

@@ -430,9 +430,13 @@ void listTreeFolder(const std::string& folder, const FolderHandle& parent, const
   }
 }
 
-PathKind pathKind(std::string_view path) {
+PathKind pathKind(std::string_view path, std::string* failure) {
   struct stat info {};
-  if (stat(std::string(path).c_str(), &info) != 0) return PathKind::missing;
+  if (stat(std::string(path).c_str(), &info) != 0) {
+    if (leadsNowhere(errno)) return PathKind::missing;
+    if (failure != nullptr) *failure = std::strerror(errno);
+    return PathKind::unreadable;
+  }
   if (S_ISDIR(info.st_mode)) return PathKind::folder;
   return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
 }
@@ -440,6 +444,15 @@ PathKind pathKind(std::string_view path) {
 bool isEmptyFile(std::string_view path) {
   struct stat info {};
   return stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+EmptyFileAnswer askEmptyFile(std::string_view path) {
+  struct stat info {};
+  if (stat(std::string(path).c_str(), &info) == 0) {
+    return {S_ISREG(info.st_mode) && info.st_size == 0, {}};
+  }
+  if (leadsNowhere(errno)) return {};
+  return {false, std::strerror(errno)};
 }
 
 FolderStamp folderStamp(std::string_view folderPart) {

@@ -225,10 +225,15 @@ void listTreeFolder(const std::string& folder, const FolderHandle&, const TreeLi
   if (how.followLinks) setIdentity(wideFolder, listed);
 }
 
-PathKind pathKind(std::string_view path) {
+PathKind pathKind(std::string_view path, std::string* failure) {
   if (path.empty()) return PathKind::missing;
   const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (meansMissing(error)) return PathKind::missing;
+    if (failure != nullptr) *failure = systemReason(error);
+    return PathKind::unreadable;
+  }
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
 }
 
@@ -240,6 +245,19 @@ bool isEmptyFile(std::string_view path) {
   }
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
          data.nFileSizeLow == 0;
+}
+
+EmptyFileAnswer askEmptyFile(std::string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty()) return {};
+  if (GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data) == 0) {
+    const DWORD error = GetLastError();
+    if (meansMissing(error)) return {};
+    return {false, systemReason(error)};
+  }
+  return {(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
+              data.nFileSizeLow == 0,
+          {}};
 }
 
 FolderStamp folderStamp(std::string_view folderPart) {

@@ -13,7 +13,7 @@
 //                                     (as after a signal that interrupted it)
 //   GAPWARDEN_FAULT_TYPES_UNKNOWN=1   directory reads tell every entry's type as unknown, as
 //                                     some file systems do, so that each entry costs a stat
-//   GAPWARDEN_FAULT_STAT_NAME=NAME    fstatat of an entry of this name fails ...
+//   GAPWARDEN_FAULT_STAT_NAME=NAME    fstatat or stat of an entry of this name fails ...
 //   GAPWARDEN_FAULT_STAT_ERROR=NAME   ... with this error (EIO unless set)
 //   GAPWARDEN_FAULT_READ_DELAY_MS=M   each directory read waits M ms first, and hands out a
 //                                     single entry (readdir does anyway)
@@ -244,6 +244,10 @@ int fstatat64(int folderFd, const char* path, struct stat64* info, int flags) {
 int stat(const char* path, struct stat* info) {
   static const auto real = next<int (*)(const char*, struct stat*)>("stat");
   waitWhileHeld();
+  if (statFails(path)) {
+    errno = settings.statError;
+    return -1;
+  }
   return real(path, info);
 }
 
