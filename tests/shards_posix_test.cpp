@@ -251,6 +251,24 @@ TEST(Shard, JudgesTheWholeTreeForItsMessages) {
   }
 }
 
+TEST(Shard, NamesAFolderOfAListOfSeveralAsTheWholeRunDoes) {
+  // A list of two folders, neither with a series: the whole run names each folder in its
+  // message, and so does a shard that holds one of them (a list names no folder that must
+  // exist, so the shards are the same on every machine).
+  const std::string list = "b/readme.txt\nc/notes.txt\n";
+  const BinaryRun whole = runOn({"-a", "--check"}, list);
+  ASSERT_EQ(linesOf(whole.errors).size(), 2u) << whole.errors;
+  for (const int count : {2, 3, 4, 5}) {
+    std::vector<std::string> messages;
+    for (int index = 0; index < count; ++index) {
+      const BinaryRun shard = runOn({"--shard", shardText(index, count), "-a", "--check"}, list);
+      for (const std::string& line : linesOf(shard.errors)) messages.push_back(line);
+    }
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, linesOf(whole.errors)) << "N=" << count;
+  }
+}
+
 // GNU parallel as the engine: eight shards on four job slots, their JSON Lines concatenated
 // into one result and their exit codes, from parallel's job log, into one status, which are
 // the single run's (the recipe of doc/shards.md).

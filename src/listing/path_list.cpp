@@ -405,6 +405,13 @@ void PathListReader::addPath(std::string_view path, bool isEmpty) {
   if (!setup_.pattern.empty() && !matchesWildcard(name, setup_.pattern, rules.wildcards)) return;
   const std::string_view folderPath =
       separator == std::string_view::npos ? rules.currentFolder : path.substr(0, separator + 1);
+  // Counted over every shard's folders: a shard's report names its folders as the whole
+  // run's does, one folder of several or not.
+  if (!anyName_) {
+    firstFolderPath_ = folderPath;
+  } else if (!severalFolders_ && folderPath != firstFolderPath_) {
+    severalFolders_ = true;
+  }
   anyName_ = true;
   if (!holdsFolder(folderPath)) {
     if (!otherShardsGaveSomething_ && setup_.givesSomething) {
@@ -441,12 +448,6 @@ PathListFolder& PathListReader::folderFor(std::string_view path) {
   if (lastFolder_ != nullptr && lastFolder_->path == path) return *lastFolder_;
   const auto found = byPath_.find(path);
   if (found != byPath_.end()) return *(lastFolder_ = found->second);
-  // A folder made again after a spill is no new one.
-  if (firstFolderPath_.empty()) {
-    firstFolderPath_ = path;
-  } else if (path != firstFolderPath_) {
-    severalFolders_ = true;
-  }
   PathListFolder& folder = folders_.emplace_back();
   folder.path = path;
   byPath_.emplace(folder.path, &folder);

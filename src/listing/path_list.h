@@ -123,7 +123,7 @@ class PathListReader {
   std::size_t runCount() const { return runs_ ? runs_->runCount() : 0; }
   // Whether no line named a file, in any shard's folder.
   bool empty() const { return !anyName_; }
-  // Whether the names kept are of more than one folder.
+  // Whether the list's names are of more than one folder, in any shard.
   bool severalFolders() const { return severalFolders_; }
   // Whether a name of another shard's folder gave something (see PathListSetup).
   bool otherShardsGaveSomething() const { return otherShardsGaveSomething_; }
@@ -153,7 +153,7 @@ class PathListReader {
   std::unordered_map<std::string_view, PathListFolder*> byPath_;
   PathListFolder* lastFolder_ = nullptr;  // lists come folder by folder: most lines hit it
   bool anyName_ = false;
-  std::string firstFolderPath_;  // of the names kept
+  std::string firstFolderPath_;  // of the list's first name
   bool severalFolders_ = false;
   std::string lastOtherFolder_;  // the last folder of another shard that a line named
   bool otherShardsGaveSomething_ = false;
