@@ -293,20 +293,32 @@ TEST(Watch, DrawsTheReportLiveOnATerminal) {
       << screen;
 }
 
+// With --check the frames drawn on the way are no check: a key ends it as a stopped check.
 TEST(Watch, StopsTheLiveViewAtAKeyWithTheTerminalBack) {
   TempFolder folder;
   for (const char* name : {"a1.jpg", "a3.jpg"}) writeFile(folder.path() / name);
-  TerminalSetup key;
-  key.pauseMilliseconds = 400;
-  key.keysAfterPause = "q";
-  const TerminalRun run = runOnTerminal({"--watch", folder.path().string()}, key);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.modeKept);
-  EXPECT_NE(run.screen.find("watching 1 folder: 2 of 3 frames"), std::string::npos) << run.screen;
-  // The status line is cleared for the "^C".
-  const std::size_t cleared = run.screen.rfind("\r\x1b[K");
-  ASSERT_NE(cleared, std::string::npos) << run.screen;
-  EXPECT_NE(run.screen.find("^C", cleared), std::string::npos) << run.screen;
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {{{"--watch"}, 0}, {{"--watch", "--check"}, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    TerminalSetup key;
+    key.pauseMilliseconds = 400;
+    key.keysAfterPause = "q";
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(folder.path().string());
+    const TerminalRun run = runOnTerminal(arguments, key);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_NE(run.screen.find("watching 1 folder: 2 of 3 frames"), std::string::npos)
+        << run.screen;
+    // The status line is cleared for the "^C".
+    const std::size_t cleared = run.screen.rfind("\r\x1b[K");
+    ASSERT_NE(cleared, std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("^C", cleared), std::string::npos) << run.screen;
+  }
 }
 
 // With -r the subfolders are watched too, those made while it watches (with their own
