@@ -542,7 +542,9 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
     return outcome;
   }
   // A tree is walked and reported as a single run walks it, now that it is complete.
-  const auto report = [&] { return tree_.recursive ? reportTrees(run_, jobs, tree_) : answer(run_); };
+  const auto report = [&] {
+    return tree_.recursive ? reportTrees(run_, jobs, tree_) : answer(run_);
+  };
   if (!live_) return report();
   // The last frame is the report as a single run writes it, without a status line.
   startFrame();

@@ -1,7 +1,8 @@
 // The console channel on a Windows console: the report buffered into standard output, messages
 // into standard error, colours as console text attributes, key presses read from the console's
 // input buffer. The tool's text is UTF-8: a console gets its characters, a file or pipe the
-// bytes of the ANSI code page.
+// bytes of the ANSI code page. A watch's live view catches the text and colours of a frame and
+// hands them to live_console_windows to draw.
 #include <windows.h>
 
 #include <algorithm>
@@ -570,8 +571,9 @@ bool windowResized() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (state.report.isConsole && GetConsoleScreenBufferInfo(state.report.handle, &info) != 0) {
     const SMALL_RECT& window = info.srWindow;
-    const bool sameWindow = window.Right - window.Left == state.seenWindow.Right - state.seenWindow.Left &&
-                            window.Bottom - window.Top == state.seenWindow.Bottom - state.seenWindow.Top;
+    const bool sameWindow =
+        window.Right - window.Left == state.seenWindow.Right - state.seenWindow.Left &&
+        window.Bottom - window.Top == state.seenWindow.Bottom - state.seenWindow.Top;
     if (state.seenBuffer.X != 0 && (info.dwSize.X != state.seenBuffer.X || !sameWindow)) {
       state.windowChanged = true;
     }
