@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -378,16 +378,26 @@ TEST(Watch, DrawsTheLiveViewAgainWhenTheWindowChanges) {
 
 namespace {
 
-// The text of the last frame a live view drew on the terminal: the moves of the cursor and
-// the clearings left out, its line ends as the binary writes them.
+// The text of the last frame a live view drew on the terminal: its control sequences (the
+// moves of the cursor, the clearings) and carriage returns left out, its line ends as the
+// binary writes them.
 std::string lastFrameText(const std::string& screen) {
   const std::string hold = "\x1b[?2026h";
   const std::size_t start = screen.rfind(hold);
   if (start == std::string::npos) return "(no frame)";
   const std::size_t end = screen.find("\x1b[?2026l", start);
   const std::string frame = screen.substr(start + hold.size(), end - start - hold.size());
-  return std::regex_replace(frame, std::regex("\x1b\\[[0-9]*A|\x1b\\[H\x1b\\[2J|\x1b\\[[KJ]|\r"),
-                            "");
+  std::string text;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    if (frame[i] == '\x1b' && i + 1 < frame.size() && frame[i + 1] == '[') {
+      // A control sequence ends at its final byte, a letter here.
+      for (i += 2; i < frame.size() && !std::isalpha(static_cast<unsigned char>(frame[i])); ++i) {
+      }
+    } else if (frame[i] != '\r') {
+      text += frame[i];
+    }
+  }
+  return text;
 }
 
 }  // namespace
