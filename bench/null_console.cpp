@@ -33,5 +33,6 @@ void clearProgressLine() {}
 WindowSize liveViewWindow() { return {}; }
 void startFrame() {}
 void showFrame(std::string_view) {}
+void dropFrame() {}
 void showStatusLine(std::string_view) {}
 bool windowResized() { return false; }

@@ -342,3 +342,55 @@ TEST(WindowsConsole, StopsAtAKeyWhileAFolderIsRead) {
     EXPECT_EQ(screenText(run), L"^C\n") << toUtf8(screenText(run));
   }
 }
+
+namespace {
+
+// "frame F line A" to "frame F line B", each followed by "\n".
+std::wstring frameLines(int frame, int first, int last) {
+  std::wstring text;
+  for (int line = first; line <= last; ++line) {
+    text += L"frame " + std::to_wstring(frame) + L" line " + std::to_wstring(line) + L"\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+// The live view's drawing on a console of 2,000 rows, through the drawer: a frame that reaches
+// past the buffer's end scrolls it, as a report's lines do; one taller than the buffer keeps
+// its last rows; the next frame is drawn over the one before, in its colours, and clears the
+// rows it leaves.
+TEST(WindowsConsole, DrawsLiveFramesInPlace) {
+  struct Case {
+    const wchar_t* arguments;  // the drawer's: the start row, then each frame's lines
+    std::size_t firstRow;      // of what is compared: the rows from here to the end
+    std::wstring rows;
+  };
+  const Case cases[] = {
+      // Nine rows from row 1995: the buffer scrolls by four, "before" with it.
+      {L"1995 8", 1990, L"before\n" + frameLines(1, 1, 8)},
+      {L"1995 8 2", 1990, L"before\n" + frameLines(2, 1, 2)},
+      // 2,006 rows: the last 2,000 stay.
+      {L"0 2005", 0, frameLines(1, 7, 2005)},
+      {L"0 2005 1", 0, frameLines(2, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.arguments));
+    ConsoleRequest request;
+    request.program = windowsPathOf(GAPWARDEN_LIVE_VIEW_DRAWER);
+    request.tail = c.arguments;
+    const ConsoleRun run = runInConsole(request);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_GE(run.rows.size(), c.firstRow);
+    std::wstring shown;
+    for (std::size_t row = c.firstRow; row < run.rows.size(); ++row) {
+      shown += run.rows[row].text + L"\n";
+      if (run.rows[row].text.starts_with(L"frame")) {
+        EXPECT_EQ(run.rows[row].colours, std::string(run.rows[row].text.size(), 'c')) << row;
+      }
+    }
+    // The cursor's row, where the last frame's empty status line stands, ends the screen.
+    EXPECT_EQ(shown, c.rows + L"\n");
+  }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -292,20 +293,32 @@ TEST(Watch, DrawsTheReportLiveOnATerminal) {
       << screen;
 }
 
+// With --check the frames drawn on the way are no check: a key ends it as a stopped check.
 TEST(Watch, StopsTheLiveViewAtAKeyWithTheTerminalBack) {
   TempFolder folder;
   for (const char* name : {"a1.jpg", "a3.jpg"}) writeFile(folder.path() / name);
-  TerminalSetup key;
-  key.pauseMilliseconds = 400;
-  key.keysAfterPause = "q";
-  const TerminalRun run = runOnTerminal({"--watch", folder.path().string()}, key);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.modeKept);
-  EXPECT_NE(run.screen.find("watching 1 folder: 2 of 3 frames"), std::string::npos) << run.screen;
-  // The status line is cleared for the "^C".
-  const std::size_t cleared = run.screen.rfind("\r\x1b[K");
-  ASSERT_NE(cleared, std::string::npos) << run.screen;
-  EXPECT_NE(run.screen.find("^C", cleared), std::string::npos) << run.screen;
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {{{"--watch"}, 0}, {{"--watch", "--check"}, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    TerminalSetup key;
+    key.pauseMilliseconds = 400;
+    key.keysAfterPause = "q";
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(folder.path().string());
+    const TerminalRun run = runOnTerminal(arguments, key);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_NE(run.screen.find("watching 1 folder: 2 of 3 frames"), std::string::npos)
+        << run.screen;
+    // The status line is cleared for the "^C".
+    const std::size_t cleared = run.screen.rfind("\r\x1b[K");
+    ASSERT_NE(cleared, std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("^C", cleared), std::string::npos) << run.screen;
+  }
 }
 
 // With -r the subfolders are watched too, those made while it watches (with their own
@@ -361,4 +374,89 @@ TEST(Watch, DrawsTheLiveViewAgainWhenTheWindowChanges) {
   // The first frame, the one after the resize, and the last.
   EXPECT_EQ(framesOf(run.screen), 3u) << run.screen;
   EXPECT_EQ(framesOf(runOnTerminal(arguments, {}).screen), 2u);
+}
+
+namespace {
+
+// The text of the last frame a live view drew on the terminal: its control sequences (the
+// moves of the cursor, the clearings) and carriage returns left out, its line ends as the
+// binary writes them.
+std::string lastFrameText(const std::string& screen) {
+  const std::string hold = "\x1b[?2026h";
+  const std::size_t start = screen.rfind(hold);
+  if (start == std::string::npos) return "(no frame)";
+  const std::size_t end = screen.find("\x1b[?2026l", start);
+  const std::string frame = screen.substr(start + hold.size(), end - start - hold.size());
+  std::string text;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    if (frame[i] == '\x1b' && i + 1 < frame.size() && frame[i + 1] == '[') {
+      // A control sequence ends at its final byte, a letter here.
+      for (i += 2; i < frame.size() && !std::isalpha(static_cast<unsigned char>(frame[i])); ++i) {
+      }
+    } else if (frame[i] != '\r') {
+      text += frame[i];
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+// --check and a tree (-r) are drawn live too: a status line while the watch waits, and at the
+// end the last frame is the report of a single run, with its exit status.
+TEST(Watch, DrawsTheCheckAndATreeLive) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    const char* timeout;
+    std::vector<std::string> files;  // there at the start
+    std::vector<std::string> added;  // while it watches: a folder, where a name ends with "/"
+    const char* status;              // a status line drawn while it waits
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"--check, completed", {"--check"}, "20", {"a1.jpg", "a3.jpg"}, {"a2.jpg"},
+       "watching 1 folder: 2 of 3 frames, no change yet", 0},
+      {"--check, timed out", {"--check"}, "0.8", {"a1.jpg", "a3.jpg"}, {},
+       "watching 1 folder: 2 of 3 frames, no change yet", 3},
+      {"a tree", {"-r"}, "20", {"a/x1.jpg", "a/x3.jpg", "b/z1.png"},
+       {"new/", "new/y1.png", "new/y2.png", "a/x2.jpg"},
+       "watching 3 folders: 3 of 4 frames, no change yet", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    for (const std::string& name : c.files) {
+      fs::create_directories((folder.path() / name).parent_path());
+      writeFile(folder.path() / name);
+    }
+    const std::string path = folder.path().string();
+    std::thread filler([&] {
+      std::this_thread::sleep_for(400ms);
+      for (const std::string& name : c.added) {
+        if (name.ends_with('/')) {
+          fs::create_directory(folder.path() / name);
+          shortPause();
+        } else {
+          writeFile(folder.path() / name);
+        }
+      }
+    });
+    TerminalSetup noKeys;
+    noKeys.environment = {"NO_COLOR=1"};
+    std::vector<std::string> arguments = {"--watch", "--interval", "0.1", "--timeout", c.timeout};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(path);
+    const TerminalRun run = runOnTerminal(arguments, noKeys);
+    filler.join();
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.modeKept);
+    EXPECT_NE(run.screen.find(c.status), std::string::npos) << run.screen;
+
+    std::vector<std::string> single = c.options;
+    single.push_back(path);
+    const BinaryRun after = runBinary(single);
+    EXPECT_EQ(after.exitCode, c.exitCode);
+    EXPECT_EQ(lastFrameText(run.screen), after.output + after.errors) << run.screen;
+  }
 }

@@ -1,6 +1,6 @@
 // --watch of the real Gapwarden.exe on real folders that a helper thread fills while it
 // watches, its changes learnt from ReadDirectoryChangesW (--interval 0: the folder is never
-// read again), through the Windows command tail.
+// read again), through the Windows command tail; and its live view on a console of its own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,8 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "support/pseudo_console_windows.h"
 #include "support/run_binary_windows.h"
 #include "support/temp_folder.h"
+#include "support/utf8_windows.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -133,4 +135,92 @@ TEST(WindowsWatch, FollowsTheSubfoldersOfATree) {
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
+}
+
+namespace {
+
+ConsoleRequest onConsole(const std::string& options, const fs::path& folder) {
+  ConsoleRequest request;
+  request.tail = widen(options) + L" \"" + windowsPathOf(folder) + L"\"";
+  return request;
+}
+
+// The console as the holder sets it before the run: blue on green, processed output without
+// wrap, processed, line and echo input.
+constexpr unsigned holdersAttribute = FOREGROUND_BLUE | BACKGROUND_GREEN;
+constexpr unsigned holdersOutputMode = ENABLE_PROCESSED_OUTPUT;
+constexpr unsigned defaultInputMode = 7;
+
+void expectConsoleGivenBack(const ConsoleRun& run) {
+  EXPECT_EQ(run.attribute, holdersAttribute);
+  EXPECT_EQ(run.outputMode, holdersOutputMode);
+  EXPECT_EQ(run.inputMode, defaultInputMode);
+}
+
+}  // namespace
+
+// On a console the report (and --check, and a tree) is drawn in place after each change, its
+// status line under it: a Shift press, which stops nothing, goes in once the frame stands on
+// the screen, and finds the cursor at the end of the status line. The frame before is taller
+// than the last, which must leave nothing of it: the screen at the end, colours included, is
+// a single run's.
+TEST(WindowsWatch, DrawsTheReportLiveOnTheConsole) {
+  struct Case {
+    const char* options;
+    const char* folder;  // where the frames lie, below the folder given
+  };
+  const Case cases[] = {{"", ""}, {"--check", ""}, {"-r --check", "shots"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const TempFolder root(testFolderBase());
+    const fs::path folder = root.path() / c.folder;
+    fs::create_directories(folder);
+    writeFile(folder / "a1.jpg");
+    writeFile(folder / "a4.jpg");
+    std::thread filler([&] {
+      std::this_thread::sleep_for(1500ms);
+      writeFile(folder / "a2.jpg");
+      std::this_thread::sleep_for(500ms);
+      writeFile(folder / "a3.jpg");
+    });
+    ConsoleRequest request =
+        onConsole(std::string("--watch --interval 0 --timeout 30 ") + c.options, root.path());
+    request.runEvents = "shift";
+    request.afterCharacters = 2 * 120;
+    const ConsoleRun run = runInConsole(request);
+    filler.join();
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_GE(run.runEventsAt, 0) << "the watch ended before its first frame";
+    EXPECT_GT(run.runEventsAt % static_cast<long>(run.width), 30) << toUtf8(screenText(run));
+    expectConsoleGivenBack(run);
+
+    const ConsoleRun single = runInConsole(onConsole(c.options, root.path()));
+    ASSERT_TRUE(single.ran);
+    EXPECT_EQ(screenText(run), screenText(single));
+    ASSERT_EQ(run.rows.size(), single.rows.size());
+    for (std::size_t row = 0; row < run.rows.size(); ++row) {
+      EXPECT_EQ(run.rows[row].colours, single.rows[row].colours) << row;
+      EXPECT_EQ(run.rows[row].backgrounds, single.rows[row].backgrounds) << row;
+    }
+  }
+}
+
+// A key stops the live view: the frame stays, "^C" takes the place of its status line, and the
+// console is given back.
+TEST(WindowsWatch, StopsTheLiveViewAtAKey) {
+  const TempFolder folder(testFolderBase());
+  writeFile(folder.path() / "a1.jpg");
+  writeFile(folder.path() / "a3.jpg");
+  ConsoleRequest request = onConsole("--watch --timeout 30", folder.path());
+  request.runEvents = "q";
+  request.afterCharacters = 2 * 120;
+  const ConsoleRun run = runInConsole(request);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.exitCode, 0u);
+  ASSERT_GE(run.runEventsAt, 0) << "the watch ended before its first frame";
+  expectConsoleGivenBack(run);
+  const ConsoleRun single = runInConsole(onConsole("", folder.path()));
+  ASSERT_TRUE(single.ran);
+  EXPECT_EQ(screenText(run), screenText(single) + L"^C\n");
 }

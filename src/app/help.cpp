@@ -98,8 +98,9 @@ constexpr std::string_view watching =
     "network file systems, the folder is read again every --interval). It ends when\n"
     "every series is complete (over --expect's range where given), when --timeout\n"
     "passes or at a key, and then writes the report or the answer of a single run;\n"
-    "a folder that disappears ends it with status 4. The report alone on a POSIX\n"
-    "terminal is drawn again in place after each change, with a status line.\n"
+    "a folder that disappears ends it with status 4. On a terminal or console the\n"
+    "report (also with --check or -r; not an answer, not -h) is drawn again in place\n"
+    "after each change, with a status line.\n"
     "  gapwarden --watch --check --missing --expect 1001-1100 --timeout 2h renders/\n";
 
 constexpr std::string_view reading =

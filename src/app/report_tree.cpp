@@ -345,10 +345,16 @@ FolderOutcome reportTrees(Run& run, const std::vector<FolderJob>& jobs, const Tr
   return {exitCode, false};
 }
 
-FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
-                                  const std::string& shownOrigin, FoundElsewhere elsewhere) {
+namespace {
+
+// Reports folders handed over from elsewhere than a walk, in the order they come. Where
+// `ownRoots` is false every folder comes as a root of its own (none was walked into from
+// another) and the first of `shownRoots` names them all.
+FolderOutcome reportHandedOver(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
+                               const std::vector<std::string>& shownRoots, bool ownRoots,
+                               FoundElsewhere elsewhere) {
   run.options.linesOnly = true;
-  TreeReport report(run, 1);
+  TreeReport report(run, ownRoots ? shownRoots.size() : 1);
   if (elsewhere.files) {
     report.noteElsewhere(0, 0, elsewhere.something ? otherShardsSomething : otherShardsFiles);
   }
@@ -358,15 +364,28 @@ FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolde
   WalkedFolder folder;
   while (nextFolder(folder)) {
     if (pollKey()) return {std::max(exitCode, outcomeOfKey(run).exitCode), true};
-    // Every folder comes as its own root: none was walked into from another.
-    folder.level = 0;
-    folder.root = 0;
+    if (!ownRoots) {
+      folder.level = 0;
+      folder.root = 0;
+    }
     prepareFolder(folder, run.host, asListed, run.shard, run.answers);
     const FolderOutcome outcome = report.report(folder);
     exitCode = std::max(exitCode, outcome.exitCode);
     if (outcome.stopsRun) return {exitCode, true};
     folder = WalkedFolder{};
   }
-  exitCode = std::max(exitCode, report.finish({shownOrigin}));
+  exitCode = std::max(exitCode, report.finish(shownRoots));
   return {exitCode, false};
+}
+
+}  // namespace
+
+FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
+                                  const std::string& shownOrigin, FoundElsewhere elsewhere) {
+  return reportHandedOver(run, nextFolder, {shownOrigin}, false, elsewhere);
+}
+
+FolderOutcome reportHeldTrees(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
+                              const std::vector<std::string>& shownRoots) {
+  return reportHandedOver(run, nextFolder, shownRoots, true, {});
 }

@@ -37,6 +37,12 @@ struct FoundElsewhere {
 FolderOutcome reportFoldersAsTree(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
                                   const std::string& shownOrigin, FoundElsewhere elsewhere = {});
 
+// Reports folders whose names are held elsewhere (a watch's) as a walk of their trees would
+// report them: `nextFolder` hands them over in path order, each with its root and level, and
+// answers false at the end. `shownRoots` are the roots as messages show them.
+FolderOutcome reportHeldTrees(Run& run, const std::function<bool(WalkedFolder&)>& nextFolder,
+                              const std::vector<std::string>& shownRoots);
+
 // The readers a tree walk starts with when the command line doesn't say: one per CPU the process
 // may use, capped; the walk adds more while its reads wait on the storage.
 unsigned defaultTreeThreads();

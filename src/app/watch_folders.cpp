@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/name_sort.h"
+#include "analysis/report_order.h"
 #include "analysis/series_progress.h"
 #include "app/report_tree.h"
 #include "app/run_tool.h"
@@ -92,8 +93,10 @@ class Watch {
 
  private:
   FolderOutcome follow();
-  void draw();
+  bool draw();
   std::string statusText() const;
+  std::vector<std::size_t> inPathOrder() const;
+  FolderOutcome reportHeld(Run& run) const;
   FolderOutcome stopByKey();
   Step start(std::size_t index);
   Step takeSubfolders(std::size_t index, const std::vector<std::string>& listed);
@@ -106,7 +109,7 @@ class Watch {
   void hold(WatchedFolder& folder, std::string_view name, bool empty, std::uint32_t listing);
   void drop(WatchedFolder& folder, std::string_view name);
   bool complete() const;
-  FolderOutcome answer();
+  FolderOutcome answer(Run& run) const;
   FolderOutcome failure();
   Step fail(const WatchedFolder& folder, std::string reason);
 
@@ -370,28 +373,35 @@ bool Watch::complete() const {
   return std::find(series.begin(), series.end(), 0) == series.end();
 }
 
+// The names a folder holds as a listing of it gives them: exactly as they are for an answer,
+// as shown for the report. In the order of the hash table: the report and the answers put the
+// names in their own order, which tells every two names apart, so that they don't depend on it.
+NameList heldNames(const WatchedFolder& folder, const Run& run,
+                   std::vector<std::size_t>& emptyNames) {
+  const bool exactNames = run.answers.form != Answers::Form::report;
+  std::size_t bytes = 0;
+  for (const auto& [name, held] : folder.names) bytes += name.size();
+  NameList names;
+  names.reserve(folder.names.size(), bytes);
+  for (const auto& [name, held] : folder.names) {
+    if (held.empty) emptyNames.push_back(names.size());
+    names.add(exactNames ? name : shownPath(run.host, name));
+  }
+  return names;
+}
+
 // Reports or answers each folder's names as a single run would, in the order of the jobs.
-FolderOutcome Watch::answer() {
+FolderOutcome Watch::answer(Run& run) const {
   FolderOutcome result;
-  const bool exactNames = run_.answers.form != Answers::Form::report;
   for (const WatchedFolder& folder : folders_) {
     if (folder.names.empty()) {
-      writeMessage(run_, "No files found in ", quoted(folder.shownFolder), "");
+      writeMessage(run, "No files found in ", quoted(folder.shownFolder), "");
       result.exitCode = std::max(result.exitCode, EXIT_NOTHING_TO_REPORT);
       continue;
     }
-    // In the order of the hash table: the report and the answers put the names in their own
-    // order, which tells every two names apart, so that they don't depend on it.
-    std::size_t bytes = 0;
-    for (const auto& [name, held] : folder.names) bytes += name.size();
-    NameList names;
-    names.reserve(folder.names.size(), bytes);
     std::vector<std::size_t> emptyNames;
-    for (const auto& [name, held] : folder.names) {
-      if (held.empty) emptyNames.push_back(names.size());
-      names.add(exactNames ? name : shownPath(run_.host, name));
-    }
-    const FolderOutcome outcome = reportNames(run_, names, folder.folderPart, emptyNames);
+    NameList names = heldNames(folder, run, emptyNames);
+    const FolderOutcome outcome = reportNames(run, names, folder.folderPart, emptyNames);
     result.exitCode = std::max(result.exitCode, outcome.exitCode);
     if (outcome.stopsRun) {
       result.stopsRun = true;
@@ -416,13 +426,16 @@ std::string Watch::statusText() const {
   Number present;
   Number spanned;
   std::size_t series = 0;
+  std::size_t watched = 0;
   for (const WatchedFolder& folder : folders_) {
+    if (folder.removed) continue;
+    ++watched;
     present += folder.progress.present();
     spanned += folder.progress.spanned();
     series += folder.progress.series();
   }
-  std::string text = "watching " + std::to_string(folders_.size()) +
-                     (folders_.size() == 1 ? " folder: " : " folders: ");
+  std::string text = "watching " + std::to_string(watched) +
+                     (watched == 1 ? " folder: " : " folders: ");
   if (series == 0) {
     text += "no series yet";
   } else {
@@ -436,13 +449,69 @@ std::string Watch::statusText() const {
          " ago";
 }
 
-// Draws the report of the names held, and the status line under it.
-void Watch::draw() {
+// The folders of the trees watched, as a walk of them hands them over: a folder before the
+// folders in it, those in one folder in the report order, the trees in the order of the roots.
+std::vector<std::size_t> Watch::inPathOrder() const {
+  std::vector<std::vector<std::size_t>> inside(folders_.size());
+  for (std::size_t f = roots_; f < folders_.size(); ++f) {
+    if (!folders_[f].removed) inside[folders_[f].parent].push_back(f);
+  }
+  const auto nameOf = [this](std::size_t f) {
+    const std::string& path = folders_[f].folderPart;
+    const std::size_t start = folders_[folders_[f].parent].folderPart.size();
+    return std::string_view(path).substr(start, path.size() - start - 1);
+  };
+  std::vector<std::size_t> order;
+  std::vector<std::size_t> toVisit;
+  for (std::size_t r = roots_; r-- > 0;) toVisit.push_back(r);
+  while (!toVisit.empty()) {
+    const std::size_t f = toVisit.back();
+    toVisit.pop_back();
+    order.push_back(f);
+    std::vector<std::size_t>& below = inside[f];
+    std::sort(below.begin(), below.end(), [&](std::size_t a, std::size_t b) {
+      return reportOrderLess(nameOf(a), nameOf(b), run_.host.folding);
+    });
+    toVisit.insert(toVisit.end(), below.rbegin(), below.rend());
+  }
+  return order;
+}
+
+// The report of the names held, as a single run over the folders, or the trees, would write
+// it.
+FolderOutcome Watch::reportHeld(Run& run) const {
+  if (!tree_.recursive) return answer(run);
+  const std::vector<std::size_t> order = inPathOrder();
+  std::size_t next = 0;
+  const auto nextFolder = [&](WalkedFolder& walked) {
+    if (next == order.size()) return false;
+    const WatchedFolder& folder = folders_[order[next++]];
+    walked.path = folder.folderPart;
+    walked.level = folder.level;
+    walked.root = folder.root;
+    walked.listed.names = heldNames(folder, run, walked.listed.emptyNames);
+    return true;
+  };
+  std::vector<std::string> shownRoots;
+  for (std::size_t r = 0; r < roots_; ++r) shownRoots.push_back(quoted(folders_[r].shownFolder));
+  return reportHeldTrees(run, nextFolder, shownRoots);
+}
+
+// Draws the report of the names held, and the status line under it; false where a key came
+// while the report was made, the frame then left undrawn. The frame's report runs on a copy of
+// the run: what it finds (a gap for --check, a tree's counts) is not the end's.
+bool Watch::draw() {
   startFrame();
-  answer();
+  Run frameRun = run_;
+  const FolderOutcome outcome = reportHeld(frameRun);
+  if (outcome.stopsRun && frameRun.stopped) {
+    dropFrame();
+    return false;
+  }
   showFrame(statusText());
   drawnChanges_ = changeCount_;
   lastDraw_ = lastStatus_ = Clock::now();
+  return true;
 }
 
 FolderOutcome Watch::stopByKey() {
@@ -463,9 +532,9 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
     folders_.back().root = folders_.size() - 1;
   }
   roots_ = folders_.size();
-  // The report alone is drawn live; an answer, --check and HTML are for a script or a file.
-  live_ = run_.answers.form == Answers::Form::report && !run_.answers.check &&
-          !run_.options.htmlOutput && !tree_.recursive && liveViewWindow().columns > 0;
+  // The report (with --check too) is drawn live; an answer is for a script, HTML for a file.
+  live_ = run_.answers.form == Answers::Form::report && !run_.options.htmlOutput &&
+          liveViewWindow().columns > 0;
   const FolderOutcome outcome = follow();
   if (outcome.exitCode == EXIT_FAILED && live_) showStatusLine("");
   if (outcome.stopsRun) {
@@ -473,11 +542,13 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
     return outcome;
   }
   // A tree is walked and reported as a single run walks it, now that it is complete.
-  if (tree_.recursive) return reportTrees(run_, jobs, tree_);
-  if (!live_) return answer();
+  const auto report = [&] {
+    return tree_.recursive ? reportTrees(run_, jobs, tree_) : answer(run_);
+  };
+  if (!live_) return report();
   // The last frame is the report as a single run writes it, without a status line.
   startFrame();
-  const FolderOutcome last = answer();
+  const FolderOutcome last = report();
   showFrame("");
   return last;
 }
@@ -492,7 +563,7 @@ FolderOutcome Watch::follow() {
     if (step == Step::failed) return {EXIT_FAILED, true};
   }
   changeCount_ = 0;  // what the first listings found is no change
-  if (live_) draw();
+  if (live_ && !draw()) return stopByKey();
 
   // Folders without events are read again at every interval; --interval 0 leaves them to
   // the default, since they would never change otherwise.
@@ -524,7 +595,7 @@ FolderOutcome Watch::follow() {
     if (live_) {
       if (windowResized()) drawnChanges_ = changeCount_ - 1;
       if (drawnChanges_ != changeCount_ && now - lastDraw_ >= redrawPause) {
-        draw();
+        if (!draw()) return stopByKey();
       } else if (now - lastStatus_ >= statusPause) {
         showStatusLine(statusText());
         lastStatus_ = now;

@@ -122,6 +122,9 @@ void startFrame();
 // shown before (see liveFrameBytes), in one write.
 void showFrame(std::string_view status);
 
+// Ends the frame caught since startFrame without drawing it: the frame shown before stays.
+void dropFrame();
+
 // Draws the status line again, the frame left as it is.
 void showStatusLine(std::string_view status);
 

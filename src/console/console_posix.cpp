@@ -596,6 +596,11 @@ void showFrame(std::string_view status) {
   if (!reportIsStopped()) writeAll(state.report, bytes.data(), bytes.size());
 }
 
+void dropFrame() {
+  state.framing = false;
+  state.frame.clear();
+}
+
 void showStatusLine(std::string_view status) {
   const std::string bytes = statusLineBytes(status, liveViewWindow());
   if (!reportIsStopped()) writeAll(state.report, bytes.data(), bytes.size());

@@ -1,7 +1,8 @@
 // The console channel on a Windows console: the report buffered into standard output, messages
 // into standard error, colours as console text attributes, key presses read from the console's
 // input buffer. The tool's text is UTF-8: a console gets its characters, a file or pipe the
-// bytes of the ANSI code page.
+// bytes of the ANSI code page. A watch's live view catches the text and colours of a frame and
+// hands them to live_console_windows to draw.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "console/console.h"
 #include "console/key_event.h"
 #include "console/key_poll_throttle.h"
+#include "console/live_console_windows.h"
 #include "console/system_reason_windows.h"
 #include "console/wide_text.h"
 
@@ -50,6 +52,8 @@ struct ConsoleState {
   bool outputModeSaved = false;
   DWORD savedInputMode = 0;
   bool inputModeSaved = false;
+  DWORD savedKeyboardMode = 0;  // where the live view asked the keyboard for size events
+  bool keyboardModeSaved = false;
   OutputForm form = OutputForm::text;
   bool codePageHasAll = false;  // the ANSI code page is UTF-8
   std::vector<Held> held;       // by character below U+10000, filled as characters come
@@ -60,6 +64,14 @@ struct ConsoleState {
   bool keySeenWhileWriting = false;
   OutputFault fault;
   std::size_t progressCells = 0;  // the cells a progress line on the console may cover; 0: none
+  // The live view of a watch: while framing, every write of either stream goes into the frame.
+  bool framing = false;
+  std::vector<FramePiece> frame;
+  WORD frameAttribute = 0;  // the attribute of the frame's text written next
+  ConsoleLiveView liveView;
+  bool windowChanged = false;  // a size event came, or the size differs from the one last seen
+  COORD seenBuffer{0, 0};
+  SMALL_RECT seenWindow{0, 0, 0, 0};
 };
 
 ConsoleState state;
@@ -84,6 +96,8 @@ void restoreConsole() {
     state.attributeSet = -1;
   }
   if (state.outputModeSaved) SetConsoleMode(state.colourConsole, state.savedOutputMode);
+  // The keyboard first: where standard input is the console, it is the same input buffer.
+  if (state.keyboardModeSaved) SetConsoleMode(state.keyboard, state.savedKeyboardMode);
   if (state.inputModeSaved) SetConsoleMode(state.input, state.savedInputMode);
 }
 
@@ -130,6 +144,7 @@ bool keyWaiting() {
     if (PeekConsoleInputW(state.keyboard, &record, 1, &count) == 0 || count == 0) return false;
     if (ReadConsoleInputW(state.keyboard, &record, 1, &count) == 0 || count == 0) return false;
     ConsoleInputEvent event;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) state.windowChanged = true;
     if (record.EventType == KEY_EVENT) {
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
       event.kind = key.bKeyDown ? ConsoleInputEvent::Kind::keyPress
@@ -381,9 +396,21 @@ void useStream(OutputStream stream) {
   state.current = next;
 }
 
+// Text caught into the frame of the live view, in the attribute in force.
+void appendToFrame(std::string_view text) {
+  if (state.frame.empty() || state.frame.back().attribute != state.frameAttribute) {
+    state.frame.push_back({state.frameAttribute, {}});
+  }
+  appendUtf16FromUtf8(text, state.frame.back().text);
+}
+
 void writeText(std::string_view text) {
   StreamState& stream = *state.current;
   if (isReport(stream) && reportIsStopped()) return;
+  if (state.framing) {
+    appendToFrame(text);
+    return;
+  }
   if (stream.buffer.size() + text.size() > outputCapacity) {
     // Flushing only between texts keeps a UTF-8 character whole.
     flush(stream);
@@ -402,6 +429,10 @@ void setTextColour(int foreground) {
   if (!usable(state.colourConsole) || !state.coloursShown) return;
   // The console's own background stays under every colour.
   const int attribute = state.background | (foreground & 15);
+  if (state.framing) {
+    state.frameAttribute = static_cast<WORD>(attribute);
+    return;
+  }
   if (attribute == state.attributeSet) return;
   // The text written so far must show in the colour in force before this change.
   if (state.current->isConsole) flush(*state.current);
@@ -475,9 +506,81 @@ void clearProgressLine() {
   writeProgressUnits(blank);
 }
 
-// The console draws no live view: a watch writes its report once, at its end.
-WindowSize liveViewWindow() { return {}; }
-void startFrame() {}
-void showFrame(std::string_view) {}
-void showStatusLine(std::string_view) {}
-bool windowResized() { return false; }
+WindowSize liveViewWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!state.report.isConsole || GetConsoleScreenBufferInfo(state.report.handle, &info) == 0 ||
+      info.dwSize.X < 2) {
+    return {};
+  }
+  return {static_cast<std::size_t>(info.srWindow.Bottom - info.srWindow.Top + 1),
+          static_cast<std::size_t>(info.dwSize.X)};
+}
+
+void startFrame() {
+  flush(state.report);
+  flush(state.messages);
+  // The console tells of a change of its size among the input events once asked to.
+  if (!state.keyboardModeSaved && usable(state.keyboard) &&
+      GetConsoleMode(state.keyboard, &state.savedKeyboardMode) != 0) {
+    state.keyboardModeSaved = true;
+    SetConsoleMode(state.keyboard, state.savedKeyboardMode | ENABLE_WINDOW_INPUT);
+  }
+  state.frame.clear();
+  state.frameAttribute = state.attributeSet != -1 ? static_cast<WORD>(state.attributeSet)
+                                                  : state.savedAttribute;
+  state.framing = true;
+}
+
+namespace {
+
+// The status line cut to one row, a column left free: a line that fills the last one moves
+// the cursor to the next.
+std::u16string statusUnits(std::string_view status, std::size_t columns) {
+  std::u16string units;
+  appendUtf16FromUtf8(status, units);
+  if (columns > 1 && units.size() > columns - 1) units.resize(columns - 1);
+  return units;
+}
+
+}  // namespace
+
+void showFrame(std::string_view status) {
+  state.framing = false;
+  const std::size_t columns = liveViewWindow().columns;
+  if (columns > 0 && !reportIsStopped()) {
+    state.frame.push_back({state.frameAttribute, statusUnits(status, columns)});
+    state.liveView.drawFrame(state.report.handle, state.frame, state.savedAttribute);
+  }
+  state.frame.clear();
+}
+
+void dropFrame() {
+  state.framing = false;
+  state.frame.clear();
+}
+
+void showStatusLine(std::string_view status) {
+  const std::size_t columns = liveViewWindow().columns;
+  if (columns == 0 || reportIsStopped()) return;
+  flush(state.report);
+  flush(state.messages);
+  state.liveView.drawStatus(state.report.handle, statusUnits(status, columns));
+}
+
+bool windowResized() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (state.report.isConsole && GetConsoleScreenBufferInfo(state.report.handle, &info) != 0) {
+    const SMALL_RECT& window = info.srWindow;
+    const bool sameWindow =
+        window.Right - window.Left == state.seenWindow.Right - state.seenWindow.Left &&
+        window.Bottom - window.Top == state.seenWindow.Bottom - state.seenWindow.Top;
+    if (state.seenBuffer.X != 0 && (info.dwSize.X != state.seenBuffer.X || !sameWindow)) {
+      state.windowChanged = true;
+    }
+    state.seenBuffer = info.dwSize;
+    state.seenWindow = window;
+  }
+  const bool changed = state.windowChanged;
+  state.windowChanged = false;
+  return changed;
+}

@@ -12,8 +12,9 @@
 // the exit code, the console's input mode, output mode and text attribute after the run,
 // whether the control event came while Gapwarden was still running, the screen's width, the
 // cursor's place (row times width plus column) right after the events of the run went in (-1
-// when they didn't), then two lines per screen row up to the cursor's row, the row's text in
-// UTF-8 and one hexadecimal colour digit per character.
+// when they didn't), then two lines per screen row up to the cursor's row (or the last row
+// below it that holds a character), the row's text in UTF-8 and one hexadecimal colour digit
+// per character.
 #include <windows.h>
 
 #include <filesystem>
@@ -224,7 +225,15 @@ int wmain(int argc, wchar_t* argv[]) {
   result << exitCode << '\n' << inputMode << '\n' << outputMode << '\n' << info.wAttributes << '\n'
          << eventWhileRunning << '\n' << info.dwSize.X << '\n' << runEventsAt << '\n';
   const SHORT width = info.dwSize.X;
-  for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+  // What stands below the cursor is what a program left there: a live view's old rows.
+  SHORT lastRow = info.dwCursorPosition.Y;
+  for (SHORT row = static_cast<SHORT>(lastRow + 1); row < info.dwSize.Y; ++row) {
+    std::wstring text(static_cast<std::size_t>(width), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(width), {0, row}, &read);
+    if (text.find_first_not_of(L' ') != std::wstring::npos) lastRow = row;
+  }
+  for (SHORT row = 0; row <= lastRow; ++row) {
     std::wstring text(static_cast<std::size_t>(width), L' ');
     std::vector<WORD> colours(static_cast<std::size_t>(width), 0);
     DWORD read = 0;

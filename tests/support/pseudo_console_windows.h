@@ -32,7 +32,8 @@ struct ConsoleRun {
   unsigned long width = 0;       // of the screen, in characters
   long runEventsAt = -1;         // the cursor's place (row * width + column) once the run's
                                  // events were in; -1 when Gapwarden ended before
-  std::vector<ScreenRow> rows;   // the screen up to the cursor's row
+  std::vector<ScreenRow> rows;   // the screen up to the cursor's row, or the last row below it
+                                 // that holds a character
   bool ran = false;              // whether the console and the result came about
 };
 

@@ -84,5 +84,6 @@ void clearProgressLine() { eraseProgress(); }
 WindowSize liveViewWindow() { return {}; }
 void startFrame() {}
 void showFrame(std::string_view) {}
+void dropFrame() {}
 void showStatusLine(std::string_view) {}
 bool windowResized() { return false; }
