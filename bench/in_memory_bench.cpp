@@ -318,7 +318,7 @@ BENCHMARK(gapEveryOtherJson)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Uni
 BENCHMARK(gapEveryOtherFrames)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneNameEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(fiftyDepthsEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(manyRunsEach)->RangeMultiplier(10)->Range(200, 2'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(manyRunsEach)->RangeMultiplier(10)->Range(200, 20'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK(foldersHeld)->RangeMultiplier(10)->Range(1'000'000, 10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(foldersFromList)->RangeMultiplier(10)->Range(1'000'000, 10'000'000)->Unit(benchmark::kMillisecond);
