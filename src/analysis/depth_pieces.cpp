@@ -71,7 +71,8 @@ void scanPiece(const DepthNames& names, const DepthContext& context, const std::
                Piece& piece) {
   // Without listAll the lines of complete sequences are not shown: they need not be written.
   // A sequence cut in two has a gap at the cut, and its line is always written.
-  SequenceLineWriter writer(piece.text, context.folderPart, !context.options.listAll);
+  SequenceLineWriter writer(piece.text, context.folderPart,
+                           context.options.listAll ? CompleteLines::written : CompleteLines::marked);
   SequenceReader reader(names, piece.begin, piece.end);
   SeriesHead head;
   if (piece.startsInside) {

@@ -131,8 +131,11 @@ DepthOutcome stopByKey() {
 // by the poll like any other.
 DepthOutcome stopHere() { return pollKey() ? stopByKey() : DepthOutcome::stopped; }
 
-bool dropsComplete(const DepthContext& context, const PageDepth* page) {
-  return !context.options.listAll && page == nullptr;
+// A page finds each sequence's strip by its line's place, so that its lines are marked one by
+// one.
+CompleteLines completeLines(const DepthContext& context, const PageDepth* page) {
+  if (context.options.listAll) return CompleteLines::written;
+  return page == nullptr ? CompleteLines::marked : CompleteLines::markedEach;
 }
 
 // Takes the reader past its next name, and past the spans of the sequence it begins.
@@ -171,9 +174,8 @@ void scanDepth(const DepthNames& names, const DepthContext& context, PageDepth* 
   // the room kept for it.
   DepthReport& body = scan.lines.report;
   body.keepRoomInFront(depthHeaderRoom);
-  // The lines of complete sequences are not shown without listAll, and only a page counts
-  // the lines shown: they need not be written.
-  SequenceLineWriter writer(body, context.folderPart, dropsComplete(context, page));
+  // The lines of complete sequences are not shown without listAll: they need not be written.
+  SequenceLineWriter writer(body, context.folderPart, completeLines(context, page));
   SequenceReader reader(names);
   // A page's strip spans its sequence, whose last number comes with its last span: a second
   // reader goes through each sequence just ahead of the first and hands on its totals.

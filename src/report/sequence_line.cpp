@@ -4,7 +4,7 @@ void SequenceLineWriter::begin(const SeriesHead& head) {
   width_ = head.width;
   before_ = head.before;
   firstSpanRead_ = false;
-  waiting_ = dropsComplete_;
+  waiting_ = complete_ != CompleteLines::written;
   if (!waiting_) writeBeginning();
 }
 
@@ -22,10 +22,9 @@ void SequenceLineWriter::writeWaiting() {
 }
 
 void SequenceLineWriter::writeLeftOut() {
-  // The renderer leaves out every line that carries MARK_COMPLETE, whatever else it holds, and
-  // the line after it begins with the plain marker of the line end before it, as after a line
-  // written in full. Lines left out one after the other leave the same as one.
-  if (leftOutLast_) return;
+  // The line after it begins with the plain marker of the line end before it, as after a line
+  // written in full; lines left out one after the other leave the same as one.
+  if (leftOutLast_ && complete_ == CompleteLines::marked) return;
   leftOutLast_ = true;
   body_.addMarker(MARK_COMPLETE);
   body_.addLineBreak();

@@ -8,14 +8,22 @@
 #include "analysis/found.h"
 #include "report/markers.h"
 
+// What a writer does with the line of a complete sequence (one without a gap), which the
+// renderer leaves out without listAll: it leaves out every line that carries MARK_COMPLETE,
+// whatever else the line holds.
+enum class CompleteLines {
+  written,     // in full
+  markedEach,  // each as a line of MARK_COMPLETE alone: the lines still count the sequences
+  marked,      // as such a line, one for those that follow each other
+};
+
 class SequenceLineWriter {
  public:
-  // Lines go into `body`, each starting with the folder part. With `dropsComplete`, for the
-  // renderer without listAll, the line of a sequence without a gap is written as a line that
-  // carries MARK_COMPLETE and nothing else, which it leaves out as it leaves out the full one;
-  // a sequence's beginning waits for its first gap.
-  SequenceLineWriter(DepthReport& body, std::string_view folderPart, bool dropsComplete = false)
-      : body_(body), folderPart_(folderPart), dropsComplete_(dropsComplete) {}
+  // Lines go into `body`, each starting with the folder part. A sequence's beginning is
+  // written once it is known to be shown: at its first gap, where complete lines are marked.
+  SequenceLineWriter(DepthReport& body, std::string_view folderPart,
+                     CompleteLines complete = CompleteLines::written)
+      : body_(body), folderPart_(folderPart), complete_(complete) {}
 
   void begin(const SeriesHead& head);
   // Goes on with a sequence whose beginning another writer wrote: its spans follow, with the
@@ -39,9 +47,10 @@ class SequenceLineWriter {
 
   DepthReport& body_;
   std::string_view folderPart_;
-  bool dropsComplete_;
+  CompleteLines complete_;
   std::size_t width_ = 1;
-  // With dropsComplete: a sequence begun and not written yet, and its first span once read.
+  // Where complete lines are marked: a sequence begun and not written yet, and its first span
+  // once read.
   bool waiting_ = false;
   std::string_view before_;
   NumberSpan firstSpan_;
