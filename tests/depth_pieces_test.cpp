@@ -24,12 +24,10 @@ const Options allLines{false, true};
 // A depth of a name set, searched or carried from depth 1.
 struct DepthView {
   DepthView(const NameList& names, int depth, bool carried)
-      : shared(names, PrefixFolding::codePage437),
-        view(carried ? DepthNames::carried(names, shared, PrefixFolding::codePage437)
+      : view(carried ? DepthNames::carried(names, 1, PrefixFolding::codePage437)
                      : DepthNames::searched(names, depth, PrefixFolding::codePage437)) {
     while (view.depth() < depth) view = view.next();
   }
-  SharedPrefixes shared;
   DepthNames view;
 };
 

@@ -206,7 +206,7 @@ TEST(GapScan, ReportsNamesOfManyRunsAsEachDepthScannedAlone) {
     NameList names;
     for (const std::string& name : set.names) names.add(name);
     const int maxDepth = buildNameSet(names);
-    ASSERT_GE(maxDepth, carriedFromDepths);
+    ASSERT_GT(maxDepth, carriedFromDepth);
     for (const Options& options : optionSets) {
       SCOPED_TRACE(std::to_string(options.htmlOutput) + std::to_string(options.listAll));
       SequenceTally alone;

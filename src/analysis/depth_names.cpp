@@ -4,8 +4,9 @@
 
 namespace {
 
-// Makes `count` items on threads for a large count, each stripe into a vector of its own, and
-// joins the stripes in order: make(first, last, out) appends the items of [first, last).
+// Makes the items of `count` sources on threads for a large count, each stripe into a vector
+// of its own, and joins the stripes in order: make(first, last, out) appends the items of
+// the sources [first, last).
 template <class Item, class Make>
 std::vector<Item> madeInStripes(std::size_t count, Make make) {
   const unsigned threads = threadsFor(count);
@@ -29,37 +30,30 @@ std::vector<Item> madeInStripes(std::size_t count, Make make) {
   return all;
 }
 
+std::size_t afterDigits(std::string_view name, std::size_t at) {
+  while (at < name.size() && isAsciiDigit(name[at])) ++at;
+  return at;
+}
+
 }  // namespace
 
-SharedPrefixes::SharedPrefixes(const NameList& names, PrefixFolding folding) {
-  lengths_ = madeInStripes<std::uint32_t>(
-      names.size(), [&](std::size_t first, std::size_t last, std::vector<std::uint32_t>& out) {
-        out.reserve(last - first);
-        for (std::size_t n = first; n < last; ++n) {
-          // A name is shorter than 4 GiB, and so is what it shares.
-          out.push_back(n == 0 ? 0
-                               : static_cast<std::uint32_t>(
-                                     foldedCommonLength(names[n - 1], names[n], folding)));
-        }
-      });
-}
-
 DepthNames DepthNames::searched(const NameList& names, int depth, PrefixFolding folding) {
-  return DepthNames(names, nullptr, folding, depth, nullptr);
+  return DepthNames(names, folding, depth, nullptr);
 }
 
-DepthNames DepthNames::carried(const NameList& names, const SharedPrefixes& shared,
-                               PrefixFolding folding) {
+DepthNames DepthNames::carried(const NameList& names, int depth, PrefixFolding folding) {
   auto entries = std::make_shared<const Entries>(madeInStripes<Entry>(
       names.size(), [&](std::size_t first, std::size_t last, Entries& out) {
         for (std::size_t n = first; n < last; ++n) {
-          const RunPosition run = nextRun(names[n], 0);
-          if (run.found()) {
-            out.push_back({static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(run.begin)});
-          }
+          const RunPosition run = findRun(names[n], depth);
+          if (!run.found()) continue;
+          // A name is shorter than 4 GiB, and so is what it shares.
+          const std::size_t shared = n == 0 ? 0 : foldedCommonLength(names[n - 1], names[n], folding);
+          out.push_back({static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(run.begin),
+                         static_cast<std::uint32_t>(shared)});
         }
       }));
-  return DepthNames(names, &shared, folding, 1, std::move(entries));
+  return DepthNames(names, folding, depth, std::move(entries));
 }
 
 DepthNames DepthNames::next() const {
@@ -68,36 +62,39 @@ DepthNames DepthNames::next() const {
   auto entries = std::make_shared<const Entries>(
       madeInStripes<Entry>(here.size(), [&](std::size_t first, std::size_t last, Entries& out) {
         for (std::size_t k = first; k < last; ++k) {
-          const std::string_view name = (*names_)[here[k].name];
-          std::size_t end = here[k].begin;
-          while (end < name.size() && isAsciiDigit(name[end])) ++end;
-          const RunPosition run = nextRun(name, end);
-          if (run.found()) out.push_back({here[k].name, static_cast<std::uint32_t>(run.begin)});
+          const Entry& entry = here[k];
+          const std::string_view name = (*names_)[entry.name];
+          const RunPosition run = nextRun(name, afterDigits(name, entry.begin));
+          if (run.found()) {
+            out.push_back({entry.name, static_cast<std::uint32_t>(run.begin), entry.shared});
+          }
         }
       }));
-  return DepthNames(*names_, shared_, folding_, depth_ + 1, std::move(entries));
+  return DepthNames(*names_, folding_, depth_ + 1, std::move(entries));
 }
 
 DepthsInTurn::DepthsInTurn(const NameList& names, int maxDepth, PrefixFolding folding)
     : names_(names), folding_(folding), views_(static_cast<std::size_t>(maxDepth) + 1),
-      letGo_(views_.size(), false) {
-  if (maxDepth >= carriedFromDepths) shared_ = std::make_unique<SharedPrefixes>(names, folding);
-}
+      letGo_(views_.size(), false) {}
 
 std::shared_ptr<const DepthNames> DepthsInTurn::take(int depth) {
   const std::lock_guard<std::mutex> lock(mutex_);
   while (made_ < depth) {
+    const int making = made_ + 1;
     std::shared_ptr<const DepthNames> made;
-    if (made_ == 0) {
-      made = std::make_shared<const DepthNames>(
-          shared_ ? DepthNames::carried(names_, *shared_, folding_)
-                  : DepthNames::searched(names_, 1, folding_));
+    if (making < carriedFromDepth) {
+      made = std::make_shared<const DepthNames>(DepthNames::searched(names_, making, folding_));
+    } else if (making == carriedFromDepth) {
+      made = std::make_shared<const DepthNames>(DepthNames::carried(names_, making, folding_));
     } else {
       const auto last = static_cast<std::size_t>(made_);
       made = std::make_shared<const DepthNames>(views_[last]->next());
-      if (letGo_[last]) views_[last].reset();
     }
-    views_[static_cast<std::size_t>(++made_)] = std::move(made);
+    if (made_ > 0 && letGo_[static_cast<std::size_t>(made_)]) {
+      views_[static_cast<std::size_t>(made_)].reset();
+    }
+    views_[static_cast<std::size_t>(making)] = std::move(made);
+    made_ = making;
   }
   return views_[static_cast<std::size_t>(depth)];
 }
