@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -220,10 +220,6 @@ DepthOutcome writeDepth(const DepthScan& scan, const DepthContext& context, Page
   if (outputStopped()) return stopHere();
   return DepthOutcome::goOn;
 }
-
-}  // namespace
-
-namespace {
 
 DepthOutcome reportDepthOf(const DepthNames& names, const DepthContext& context) {
   if (isUniformDepth(names)) return DepthOutcome::goOn;
