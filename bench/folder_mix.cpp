@@ -128,6 +128,21 @@ FolderMix makeGapEveryOther(std::size_t count) {
   return mix;
 }
 
+std::vector<std::string> makeManyRuns(std::size_t count) {
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = "r";
+    for (std::size_t depth = 0; depth < 2000; ++depth) {
+      name.push_back(static_cast<char>('0' + ((i >> (depth % 12)) + depth) % 10));
+      name.push_back('x');
+    }
+    names.push_back(name + ".dat");
+  }
+  shuffleNames(names, 5);
+  return names;
+}
+
 std::string listFolderPath(std::size_t folder) {
   return "/renders/shot_" + padded(folder, 4) + "/";
 }

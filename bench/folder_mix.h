@@ -30,6 +30,11 @@ FolderMix makeFolderMix(std::size_t count);
 // between every two names.
 FolderMix makeGapEveryOther(std::size_t count);
 
+// `count` long names of 2,000 one-digit numbers each (about 4,000 bytes), every depth with
+// sequences and gaps, in a shuffled order: the work per name must grow with its length, not
+// with its length times its numbers.
+std::vector<std::string> makeManyRuns(std::size_t count);
+
 // The folder of a list of paths (--from) that the list benchmarks read: /renders/shot_NNNN/,
 // the folders numbered from 0 so that the list's order is their path order.
 std::string listFolderPath(std::size_t folder);

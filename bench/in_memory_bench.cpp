@@ -80,22 +80,6 @@ std::vector<std::string> fiftyDepths(std::size_t count) {
   return names;
 }
 
-// Long names of 2,000 one-digit numbers each (about 4,000 bytes), every depth with sequences
-// and gaps: the work per name must grow with its length, not with its length times its runs.
-std::vector<std::string> manyRuns(std::size_t count) {
-  std::vector<std::string> names;
-  names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string name = "r";
-    for (std::size_t depth = 0; depth < 2000; ++depth) {
-      name.push_back(static_cast<char>('0' + ((i >> (depth % 12)) + depth) % 10));
-      name.push_back('x');
-    }
-    names.push_back(name + ".dat");
-  }
-  return names;
-}
-
 const NameList& namesFor(Shape shape, std::size_t count) {
   static std::map<std::pair<Shape, std::size_t>, std::unique_ptr<NameList>> made;
   std::unique_ptr<NameList>& slot = made[{shape, count}];
@@ -107,9 +91,9 @@ const NameList& namesFor(Shape shape, std::size_t count) {
       case Shape::gapEveryOther: names = makeGapEveryOther(count).names; break;
       case Shape::oneNameSequences: names = oneNameSequences(count); break;
       case Shape::fiftyDepths: names = fiftyDepths(count); break;
-      case Shape::manyRuns: names = manyRuns(count); break;
+      case Shape::manyRuns: names = makeManyRuns(count); break;
     }
-    if (shape != Shape::mixed) shuffleNames(names, 5);
+    if (shape != Shape::mixed && shape != Shape::manyRuns) shuffleNames(names, 5);
     slot = std::make_unique<NameList>(toNameList(names));
   }
   return *slot;
@@ -318,7 +302,7 @@ BENCHMARK(gapEveryOtherJson)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Uni
 BENCHMARK(gapEveryOtherFrames)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(oneNameEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(fiftyDepthsEach)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(manyRunsEach)->RangeMultiplier(10)->Range(200, 2'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(manyRunsEach)->RangeMultiplier(10)->Range(200, 20'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK(foldersHeld)->RangeMultiplier(10)->Range(1'000'000, 10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(foldersFromList)->RangeMultiplier(10)->Range(1'000'000, 10'000'000)->Unit(benchmark::kMillisecond);

@@ -758,7 +758,8 @@ void checkPieces(const std::vector<std::string_view>& listed, const Setup& setup
       const std::atomic<bool> stop{false};
       DepthLines lines;
       // On this thread alone: the pieces are scanned the same on any, and runs stay fast.
-      require(scanInPieces(names, depth, context, count, 1, stop, lines));
+      const DepthNames view = DepthNames::searched(names, depth, setup.folding);
+      require(scanInPieces(view, context, count, 1, stop, lines));
       resetRecording();
       renderDepthReport(lines.report, allLines);
       const Recording& written = recording();

@@ -21,6 +21,16 @@ NameList nameSetOf(const std::vector<std::string>& listed, int& maxDepth) {
 // Every sequence line shown, each marker as its colour: the report's text, in full.
 const Options allLines{false, true};
 
+// A depth of a name set, searched or carried from depth 1.
+struct DepthView {
+  DepthView(const NameList& names, int depth, bool carried)
+      : view(carried ? DepthNames::carried(names, 1, PrefixFolding::codePage437)
+                     : DepthNames::searched(names, depth, PrefixFolding::codePage437)) {
+    while (view.depth() < depth) view = view.next();
+  }
+  DepthNames view;
+};
+
 }  // namespace
 
 TEST(DepthPieces, CutsOnlyWhereAScanStartsAfreshOrAfterAGap) {
@@ -29,36 +39,48 @@ TEST(DepthPieces, CutsOnlyWhereAScanStartsAfreshOrAfterAGap) {
     std::vector<std::string> names;
     int depth;
     std::size_t pieces;
-    std::vector<std::size_t> cuts;  // where the pieces begin; those in a sequence marked below
+    std::vector<std::string> cuts;  // the names the pieces begin with; those in a sequence marked
     std::vector<bool> inSequence;
   };
   const Case cases[] = {
       {"an unbroken run stays whole", {"a1", "a2", "a3", "a4", "a5", "a6"}, 1, 3, {}, {}},
-      {"a gap in the stripe", {"a1", "a2", "a3", "a4", "a6", "a7", "a8", "a9"}, 1, 4, {4}, {true}},
-      {"a sequence beginning", {"a1", "a2", "b1", "b2"}, 1, 2, {2}, {false}},
+      {"a gap in the stripe",
+       {"a1", "a2", "a3", "a4", "a6", "a7", "a8", "a9"},
+       1,
+       4,
+       {"a6"},
+       {true}},
+      {"a sequence beginning", {"a1", "a2", "b1", "b2"}, 1, 2, {"b1"}, {false}},
       {"a repeated number is no gap", {"a1.x", "a1.y", "a2.x", "a2.y"}, 1, 4, {}, {}},
-      {"after a name without the run", {"v1_1", "v1_2", "v2", "v3_1", "v3_2"}, 2, 2, {3}, {false}},
+      {"after a name without the run",
+       {"v1_1", "v1_2", "v2", "v3_1", "v3_2"},
+       2,
+       2,
+       {"v3_1"},
+       {false}},
       {"stripes without a cut join the one before",
        {"a1", "a2", "a3", "a4", "a5", "a7"},
        1,
        3,
-       {5},
+       {"a7"},
        {true}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int maxDepth = 0;
-    const NameList names = nameSetOf(c.names, maxDepth);
-    const std::vector<PieceCut> cuts =
-        findPieceCuts(names, c.depth, PrefixFolding::codePage437, c.pieces, 2);
-    std::vector<std::size_t> at;
-    std::vector<bool> inSequence;
-    for (const PieceCut& cut : cuts) {
-      at.push_back(cut.at);
-      inSequence.push_back(cut.inSequence);
+    for (const bool carried : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (carried ? ", carried" : ", searched"));
+      int maxDepth = 0;
+      const NameList names = nameSetOf(c.names, maxDepth);
+      const DepthView depth(names, c.depth, carried);
+      const std::vector<PieceCut> cuts = findPieceCuts(depth.view, c.pieces, 2);
+      std::vector<std::string> at;
+      std::vector<bool> inSequence;
+      for (const PieceCut& cut : cuts) {
+        at.emplace_back(depth.view.name(cut.at));
+        inSequence.push_back(cut.inSequence);
+      }
+      EXPECT_EQ(at, c.cuts);
+      EXPECT_EQ(inSequence, c.inSequence);
     }
-    EXPECT_EQ(at, c.cuts);
-    EXPECT_EQ(inSequence, c.inSequence);
   }
 }
 
@@ -97,17 +119,30 @@ TEST(DepthPieces, JoinsPiecesIntoTheReportOfOneScan) {
       const std::string expected = recordedWithColours();
       if (expected.empty()) continue;  // a depth that tells nothing is not scanned
       context.tally = nullptr;
-      for (const std::size_t pieces :
-           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, names.size()}) {
-        SCOPED_TRACE(std::to_string(pieces) + " pieces");
-        const std::atomic<bool> stop{false};
-        DepthLines lines;
-        ASSERT_TRUE(scanInPieces(names, depth, context, pieces, 3, stop, lines));
-        resetRecording();
-        renderDepthReport(lines.report, allLines);
-        EXPECT_EQ(recordedWithColours(), expected);
-        EXPECT_EQ(lines.sequences, single.sequences);
-        EXPECT_EQ(lines.missing, single.missing);
+      // Without every line, the text of the lines shown is that of the whole report with the
+      // complete sequences' lines left out as it is written.
+      const std::atomic<bool> stop{false};
+      DepthLines whole;
+      ASSERT_TRUE(scanInPieces(DepthView(names, depth, false).view, context, 1, 1, stop, whole));
+      resetRecording();
+      renderDepthReport(whole.report, Options{});
+      const std::string expectedShown = recordedWithColours();
+      for (const bool carried : {false, true}) {
+        const DepthView view(names, depth, carried);
+        for (const std::size_t pieces :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, names.size()}) {
+          SCOPED_TRACE(std::to_string(pieces) + " pieces" + (carried ? ", carried" : ""));
+          for (const bool all : {true, false}) {
+            context.options = all ? allLines : Options{};
+            DepthLines lines;
+            ASSERT_TRUE(scanInPieces(view.view, context, pieces, 3, stop, lines));
+            resetRecording();
+            renderDepthReport(lines.report, context.options);
+            EXPECT_EQ(recordedWithColours(), all ? expected : expectedShown);
+            EXPECT_EQ(lines.sequences, single.sequences);
+            EXPECT_EQ(lines.missing, single.missing);
+          }
+        }
       }
     }
   }
@@ -119,5 +154,5 @@ TEST(DepthPieces, StopsWhenAskedTo) {
   const DepthContext context{maxDepth, "", allLines, PrefixFolding::codePage437};
   const std::atomic<bool> stop{true};
   DepthLines lines;
-  EXPECT_FALSE(scanInPieces(names, 1, context, 3, 2, stop, lines));
+  EXPECT_FALSE(scanInPieces(DepthView(names, 1, false).view, context, 3, 2, stop, lines));
 }

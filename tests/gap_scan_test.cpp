@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/depth_names.h"
 #include "analysis/work_threads.h"
 #include "support/recording_console.h"
 
@@ -163,6 +165,66 @@ TEST(GapScan, StopsAtAKeyPress) {
   }
 }
 
+TEST(GapScan, ReportsNamesOfManyRunsAsEachDepthScannedAlone) {
+  // Name sets of many depths, whose runs are carried from depth to depth: the same report as
+  // each depth scanned on its own from the names' starts.
+  std::mt19937 random(7);
+  const auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+  struct NameSet {
+    const char* what;
+    std::vector<std::string> names;
+  };
+  std::vector<NameSet> sets(3);
+  sets[0].what = "one-digit runs, gaps at every depth";
+  for (unsigned i = 0; i < 300; ++i) {
+    if (i % 7 == 3) continue;
+    std::string name = "r";
+    for (unsigned depth = 0; depth < 40; ++depth) {
+      name += std::to_string(((i >> (depth % 6)) + depth) % 10) + "x";
+    }
+    sets[0].names.push_back(name + ".dat");
+  }
+  sets[1].what = "case, folded letters, leading zeros and names of fewer runs";
+  const char* const texts[] = {"a", "A", "\x81", "\x9a", "_", "b"};
+  for (unsigned i = 0; i < 400; ++i) {
+    std::string name;
+    const unsigned runs = below(4) == 0 ? below(12) : 12;
+    for (unsigned depth = 0; depth < runs; ++depth) {
+      name += texts[depth % 3 == 0 ? below(6) : depth % 6];
+      name += std::string(below(3), '0') + std::to_string(below(depth < 6 ? 2 : 6));
+    }
+    sets[1].names.push_back(name + (below(2) ? ".A" : ".a"));
+  }
+  sets[2].what = "one long sequence at the deepest depth";
+  for (unsigned frame = 1; frame <= 500; ++frame) {
+    if (frame % 37 == 0) continue;
+    sets[2].names.push_back("s1_2_3_4_5_6_7_8_9_" + std::to_string(frame) + ".exr");
+  }
+  const Options optionSets[] = {Options{false, false}, Options{false, true}, Options{true, true}};
+  for (const NameSet& set : sets) {
+    SCOPED_TRACE(set.what);
+    NameList names;
+    for (const std::string& name : set.names) names.add(name);
+    const int maxDepth = buildNameSet(names);
+    ASSERT_GT(maxDepth, carriedFromDepth);
+    for (const Options& options : optionSets) {
+      SCOPED_TRACE(std::to_string(options.htmlOutput) + std::to_string(options.listAll));
+      SequenceTally alone;
+      DepthContext context{maxDepth, "C:\\pics\\", options, PrefixFolding::codePage437, &alone};
+      resetRecording();
+      for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
+      const std::string expected = recordedWithColours();
+      SequenceTally carried;
+      context.tally = &carried;
+      resetRecording();
+      EXPECT_EQ(reportDepths(names, context), DepthOutcome::goOn);
+      EXPECT_EQ(recordedWithColours(), expected);
+      EXPECT_EQ(carried.sequences, alone.sequences);
+      EXPECT_EQ(carried.missing, alone.missing);
+    }
+  }
+}
+
 TEST(GapScan, WritesDepthsScannedOnThreadsAsOneAfterTheOther) {
   // Enough names for threads, each depth cut into pieces.
   struct NameSet {
@@ -176,6 +238,9 @@ TEST(GapScan, WritesDepthsScannedOnThreadsAsOneAfterTheOther) {
       {"shots", {}, 3},
       // One depth: a line of a gap for every other number, then a long unbroken run.
       {"one depth", {}, 1},
+      // Eleven depths, carried from one to the next: prefixes that differ in case, names of
+      // fewer runs among them.
+      {"many depths", {}, 11},
   };
   for (int shot = 1; shot <= 900; ++shot) {
     if (shot % 11 == 5) continue;
@@ -190,6 +255,15 @@ TEST(GapScan, WritesDepthsScannedOnThreadsAsOneAfterTheOther) {
   }
   for (int frame = 1; frame <= 20000; ++frame) {
     sets[1].names.push_back("run" + std::to_string(frame) + ".png");
+  }
+  for (int i = 0; i < 40000; ++i) {
+    if (i % 7 == 3) continue;
+    std::string name = i % 2 ? "M" : "m";
+    const int runs = i % 11 == 0 ? 4 : 10;
+    for (int depth = 0; depth < runs; ++depth) {
+      name += std::to_string((i >> (depth + 2)) % 4) + (depth % 3 ? "_" : "x");
+    }
+    sets[2].names.push_back(name + std::to_string(i % 5));
   }
   struct Case {
     const char* what;

@@ -2,6 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+TEST(PrefixFold, CommonLengthIsTheLongestBeginningTakenForEqual) {
+  struct Case {
+    std::string a;
+    std::string b;
+    PrefixFolding folding;
+    std::size_t common;
+  };
+  const Case cases[] = {
+      {"img_01x", "IMG_02x", PrefixFolding::codePage437, 5},
+      {"abc", "abcdef", PrefixFolding::codePage437, 3},
+      {"", "abc", PrefixFolding::utf8, 0},
+      {"\x81x1", "\x9aX1", PrefixFolding::codePage437, 3},
+      {"\x81x1", "\x9aX1", PrefixFolding::utf8, 0},
+      // The second byte of a letter after C3 folds, the lead byte itself must match.
+      {"a\xc3\xbc" "1", "A\xc3\x9c" "2", PrefixFolding::utf8, 3},
+      {"\xc3\xbc", "\xc4\x9c", PrefixFolding::utf8, 0},
+      {"x\xbc", "x\x9c", PrefixFolding::utf8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(foldedCommonLength(c.a, c.b, c.folding), c.common);
+    EXPECT_EQ(foldedCommonLength(c.b, c.a, c.folding), c.common);
+    // Every beginning up to that length is equal under prefixesEqual, and none longer.
+    const std::size_t shorter = std::min(c.a.size(), c.b.size());
+    for (std::size_t n = 0; n <= shorter; ++n) {
+      EXPECT_EQ(prefixesEqual(c.a.substr(0, n), c.b.substr(0, n), c.folding), n <= c.common) << n;
+    }
+  }
+}
+
 TEST(PrefixFold, EqualAfterUpperCasingTheTableLetters) {
   struct Case {
     const char* a;

@@ -15,14 +15,13 @@
 namespace {
 
 // The first cut in [from, to), 0 < from.
-std::optional<PieceCut> firstCutIn(const NameList& names, int depth, PrefixFolding folding,
-                                   std::size_t from, std::size_t to) {
+std::optional<PieceCut> firstCutIn(const DepthNames& names, std::size_t from, std::size_t to) {
   if (from >= to) return std::nullopt;
-  NameAtDepth before = lookAt(names[from - 1], depth);
+  NameAtDepth before = names.at(from - 1);
   Number beforeValue = before.takesPart() ? Number::fromDigits(before.run) : Number();
   for (std::size_t k = from; k < to; ++k) {
     if (!before.takesPart()) return PieceCut{k, false};
-    const NameAtDepth name = lookAtAfterPrefix(names[k], before.prefix, folding);
+    const NameAtDepth name = names.afterPrefix(k, before.prefix);
     if (!name.takesPart()) return PieceCut{k, false};
     Number value = Number::fromDigits(name.run);
     if (value > beforeValue + 1) return PieceCut{k, true};
@@ -68,10 +67,13 @@ bool writeSpans(SequenceReader& reader, SequenceLineWriter& writer, const std::a
 }
 
 // The scan of one piece, as the scan of the whole depth goes through these names.
-void scanPiece(const NameList& names, int depth, const DepthContext& context,
-               const std::atomic<bool>& stop, Piece& piece) {
-  SequenceLineWriter writer(piece.text, context.folderPart);
-  SequenceReader reader(names, depth, context.folding, piece.begin, piece.end);
+void scanPiece(const DepthNames& names, const DepthContext& context, const std::atomic<bool>& stop,
+               Piece& piece) {
+  // Without listAll the lines of complete sequences are not shown: they need not be written.
+  // A sequence cut in two has a gap at the cut, and its line is always written.
+  SequenceLineWriter writer(piece.text, context.folderPart,
+                           context.options.listAll ? CompleteLines::written : CompleteLines::marked);
+  SequenceReader reader(names, piece.begin, piece.end);
   SeriesHead head;
   if (piece.startsInside) {
     reader.goOnAfterGap(head);
@@ -98,6 +100,7 @@ void scanPiece(const NameList& names, int depth, const DepthContext& context,
     ++piece.sequences;
     piece.missing += reader.totals().missing;
     if (reader.atEnd() && piece.endsInside) {
+      writer.handOn();
       piece.open = reader.totals();
       return;
     }
@@ -157,8 +160,8 @@ void joinPieces(std::vector<Piece>& pieces, const DepthContext& context, int dep
 
 }  // namespace
 
-std::vector<PieceCut> findPieceCuts(const NameList& names, int depth, PrefixFolding folding,
-                                    std::size_t pieces, unsigned threads) {
+std::vector<PieceCut> findPieceCuts(const DepthNames& names, std::size_t pieces,
+                                    unsigned threads) {
   std::vector<PieceCut> cuts;
   if (pieces < 2 || names.size() < 2) return cuts;
   const Stripes stripes{names.size(), pieces};
@@ -166,8 +169,7 @@ std::vector<PieceCut> findPieceCuts(const NameList& names, int depth, PrefixFold
   runOnThreads(threads, pieces - 1, [&](std::size_t i) {
     const std::size_t t = i + 1;
     try {
-      found[t] = firstCutIn(names, depth, folding, std::max<std::size_t>(1, stripes.begin(t)),
-                            stripes.end(t));
+      found[t] = firstCutIn(names, std::max<std::size_t>(1, stripes.begin(t)), stripes.end(t));
     } catch (const std::bad_alloc&) {
       // A cut not found joins two pieces into one, which costs time only.
     }
@@ -178,9 +180,9 @@ std::vector<PieceCut> findPieceCuts(const NameList& names, int depth, PrefixFold
   return cuts;
 }
 
-bool scanInPieces(const NameList& names, int depth, const DepthContext& context, std::size_t pieces,
+bool scanInPieces(const DepthNames& names, const DepthContext& context, std::size_t pieces,
                   unsigned threads, const std::atomic<bool>& stop, DepthLines& lines) {
-  const std::vector<PieceCut> cuts = findPieceCuts(names, depth, context.folding, pieces, threads);
+  const std::vector<PieceCut> cuts = findPieceCuts(names, pieces, threads);
   std::vector<Piece> parts(cuts.size() + 1);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     Piece& part = parts[i];
@@ -192,7 +194,7 @@ bool scanInPieces(const NameList& names, int depth, const DepthContext& context,
   parts.front().text.keepRoomInFront(depthHeaderRoom);
   runOnThreads(threads, parts.size(), [&](std::size_t i) {
     try {
-      scanPiece(names, depth, context, stop, parts[i]);
+      scanPiece(names, context, stop, parts[i]);
     } catch (const std::bad_alloc&) {
       parts[i].outOfMemory = true;
     }
@@ -203,6 +205,6 @@ bool scanInPieces(const NameList& names, int depth, const DepthContext& context,
   for (const Piece& part : parts) {
     if (part.stopped) return false;
   }
-  joinPieces(parts, context, depth, lines);
+  joinPieces(parts, context, names.depth(), lines);
   return true;
 }

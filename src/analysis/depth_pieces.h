@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/name_list.h"
+#include "analysis/depth_names.h"
 #include "analysis/number.h"
-#include "analysis/prefix_fold.h"
 #include "report/markers.h"
 
-// Where a piece begins: at name `at` (0 < at < the name count). Either a name without a run at
-// the depth comes before it, or a sequence begins there, or (inSequence) it goes on with the
-// sequence of the name before it after a gap.
+// Where a piece begins: at entry `at` of the depth (0 < at < the entry count). Either a name
+// without a run at the depth comes before it, or a sequence begins there, or (inSequence) it
+// goes on with the sequence of the entry before it after a gap.
 struct PieceCut {
   std::size_t at = 0;
   bool inSequence = false;
@@ -26,8 +25,8 @@ struct PieceCut {
 // after the start of each of `pieces` stripes of the same length, where that stripe has one
 // (an unbroken run of numbers has none, and the stripes it spans become one piece). Searched
 // on up to `threads` threads.
-std::vector<PieceCut> findPieceCuts(const NameList& names, int depth, PrefixFolding folding,
-                                    std::size_t pieces, unsigned threads);
+std::vector<PieceCut> findPieceCuts(const DepthNames& names, std::size_t pieces,
+                                    unsigned threads);
 
 // One depth's report: the header and the sequence lines, and what they count.
 struct DepthLines {
@@ -40,5 +39,5 @@ struct DepthLines {
 // would, in up to `pieces` pieces on up to `threads` threads. Each piece looks at `stop` at the
 // start of each sequence and after each gap: false when it was set, and `lines` is then not
 // complete. Throws std::bad_alloc when memory runs out on any of the threads.
-bool scanInPieces(const NameList& names, int depth, const DepthContext& context, std::size_t pieces,
+bool scanInPieces(const DepthNames& names, const DepthContext& context, std::size_t pieces,
                   unsigned threads, const std::atomic<bool>& stop, DepthLines& lines);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/depth_names.h"
 #include "analysis/depth_pieces.h"
 #include "analysis/name_at_depth.h"
 #include "analysis/sequence_reader.h"
@@ -32,7 +34,7 @@ void SequenceReader::startAt(const NameAtDepth& name, SeriesHead& head) {
 }
 
 SequenceReader::Step SequenceReader::next(SeriesHead& head) {
-  const NameAtDepth name = lookAt(names_[index_++], depth_);
+  const NameAtDepth name = names_.at(index_++);
   if (!name.takesPart()) return Step::nameWithoutRun;
   startAt(name, head);
   // Field by field: a number holds a string, and a sequence of one name is the common case of
@@ -45,8 +47,8 @@ SequenceReader::Step SequenceReader::next(SeriesHead& head) {
 }
 
 void SequenceReader::goOnAfterGap(SeriesHead& head) {
-  const NameAtDepth before = lookAt(names_[index_ - 1], depth_);
-  const NameAtDepth name = lookAtAfterPrefix(names_[index_++], before.prefix, folding_);
+  const NameAtDepth before = names_.at(index_ - 1);
+  const NameAtDepth name = names_.afterPrefix(index_++, before.prefix);
   // The state a reader of the whole depth has after the gap: nextSpan keeps expected_ at the
   // number after the last name's, so the two names around the gap tell everything. This name's
   // prefix stands for the first name's: it only serves to compare, and equals it folded.
@@ -68,7 +70,7 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
   }
   if (ended_) return false;
   for (; index_ < end_; ++index_) {
-    const NameAtDepth name = lookAtAfterPrefix(names_[index_], prefix_, folding_);
+    const NameAtDepth name = names_.afterPrefix(index_, prefix_);
     if (!name.takesPart()) break;
     lastRest_ = name.rest;
     const Number value = Number::fromDigits(name.run);
@@ -106,15 +108,15 @@ namespace {
 
 // A depth where every name that takes part has the same prefix and the same run tells
 // nothing (every file of season 01, say) and is not reported.
-bool isUniformDepth(const NameList& names, int depth, PrefixFolding folding) {
+bool isUniformDepth(const DepthNames& names) {
   std::size_t firstIndex = 0;
-  while (firstIndex < names.size() && !lookAt(names[firstIndex], depth).takesPart()) ++firstIndex;
+  while (firstIndex < names.size() && !names.at(firstIndex).takesPart()) ++firstIndex;
   if (firstIndex == names.size()) return true;
   std::size_t lastIndex = names.size() - 1;
-  while (!lookAt(names[lastIndex], depth).takesPart()) --lastIndex;
-  const NameAtDepth first = lookAt(names[firstIndex], depth);
-  const NameAtDepth last = lookAt(names[lastIndex], depth);
-  return prefixesEqual(first.prefix, last.prefix, folding) && first.run == last.run;
+  while (!names.at(lastIndex).takesPart()) --lastIndex;
+  const NameAtDepth first = names.at(firstIndex);
+  const NameAtDepth last = names.at(lastIndex);
+  return prefixesEqual(first.prefix, last.prefix, names.folding()) && first.run == last.run;
 }
 
 DepthOutcome stopByKey() {
@@ -128,6 +130,13 @@ DepthOutcome stopByKey() {
 // word, since nothing more can be written. A key pressed while output was written is taken
 // by the poll like any other.
 DepthOutcome stopHere() { return pollKey() ? stopByKey() : DepthOutcome::stopped; }
+
+// A page finds each sequence's strip by its line's place, so that its lines are marked one by
+// one.
+CompleteLines completeLines(const DepthContext& context, const PageDepth* page) {
+  if (context.options.listAll) return CompleteLines::written;
+  return page == nullptr ? CompleteLines::marked : CompleteLines::markedEach;
+}
 
 // Takes the reader past its next name, and past the spans of the sequence it begins.
 void readThrough(SequenceReader& reader) {
@@ -156,20 +165,22 @@ ScanStop pollForStop() {
 
 // Builds the report of a depth that is reported into `scan`, and its strips into `page` where
 // given, polling for a stop at the start of each sequence and after each gap.
-void scanDepth(const NameList& names, int depth, const DepthContext& context, PageDepth* page,
+void scanDepth(const DepthNames& names, const DepthContext& context, PageDepth* page,
                DepthScan& scan) {
   scan.shown = true;
+  const int depth = names.depth();
 
   // The sequence lines are built first, as the header counts them; the header then goes into
   // the room kept for it.
   DepthReport& body = scan.lines.report;
   body.keepRoomInFront(depthHeaderRoom);
-  SequenceLineWriter writer(body, context.folderPart);
-  SequenceReader reader(names, depth, context.folding);
+  // The lines of complete sequences are not shown without listAll: they need not be written.
+  SequenceLineWriter writer(body, context.folderPart, completeLines(context, page));
+  SequenceReader reader(names);
   // A page's strip spans its sequence, whose last number comes with its last span: a second
   // reader goes through each sequence just ahead of the first and hands on its totals.
   std::optional<SequenceReader> ahead;
-  if (page != nullptr) ahead.emplace(names, depth, context.folding);
+  if (page != nullptr) ahead.emplace(names);
   SeriesHead head;
   NumberSpan span;
   while (!reader.atEnd()) {
@@ -210,20 +221,24 @@ DepthOutcome writeDepth(const DepthScan& scan, const DepthContext& context, Page
   return DepthOutcome::goOn;
 }
 
-}  // namespace
-
-DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
-  if (isUniformDepth(names, depth, context.folding)) return DepthOutcome::goOn;
+DepthOutcome reportDepthOf(const DepthNames& names, const DepthContext& context) {
+  if (isUniformDepth(names)) return DepthOutcome::goOn;
   std::optional<PageDepth> page;
   if (context.page != nullptr) {
-    page.emplace(*context.page, context.pageFolder, depth, context.folderPart);
+    page.emplace(*context.page, context.pageFolder, names.depth(), context.folderPart);
   }
   DepthScan scan;
-  scanDepth(names, depth, context, page ? &*page : nullptr, scan);
+  scanDepth(names, context, page ? &*page : nullptr, scan);
   addToTally(scan, context);
   if (scan.stop == ScanStop::key) return stopByKey();
   if (scan.stop == ScanStop::output) return DepthOutcome::stopped;
   return writeDepth(scan, context, page ? &*page : nullptr);
+}
+
+}  // namespace
+
+DepthOutcome reportDepth(const NameList& names, int depth, const DepthContext& context) {
+  return reportDepthOf(DepthNames::searched(names, depth, context.folding), context);
 }
 
 namespace {
@@ -238,7 +253,9 @@ constexpr std::chrono::milliseconds keyPollWait{20};
 class DepthScans {
  public:
   DepthScans(const NameList& names, const DepthContext& context)
-      : names_(names), context_(context), scans_(static_cast<std::size_t>(context.maxDepth)) {}
+      : depths_(names, context.maxDepth, context.folding),
+        context_(context),
+        scans_(static_cast<std::size_t>(context.maxDepth)) {}
 
   ~DepthScans() {
     {
@@ -250,7 +267,7 @@ class DepthScans {
   }
 
   // Two depths at once at most: a depth's report may take more memory than the names (a line
-  // for each sequence, complete ones included), and with a report for each of eight threads
+  // for each sequence, complete ones included with listAll), and with a report for each of eight threads
   // 100,000 names of 50 numbers took 230 MB at their peak, against 74 MB one depth at a time
   // (104 MB two at a time). Each depth in pieces holds its pieces and its joined report for a
   // moment: 120 MB two at a time, 74 MB one at a time, which took 1.6 times as long.
@@ -312,10 +329,14 @@ class DepthScans {
     DepthScan scan;
     bool outOfMemory = false;
     try {
-      if (!stop_ && !isUniformDepth(names_, depth, context_.folding)) {
-        scan.shown = true;
-        if (!scanInPieces(names_, depth, context_, pieces_, pieces_, stop_, scan.lines)) {
-          scan.stop = ScanStop::output;
+      if (!stop_) {
+        const std::shared_ptr<const DepthNames> names = depths_.take(depth);
+        depths_.letGo(depth);
+        if (!isUniformDepth(*names)) {
+          scan.shown = true;
+          if (!scanInPieces(*names, context_, pieces_, pieces_, stop_, scan.lines)) {
+            scan.stop = ScanStop::output;
+          }
         }
       }
     } catch (const std::bad_alloc&) {
@@ -339,7 +360,7 @@ class DepthScans {
     }
   }
 
-  const NameList& names_;
+  DepthsInTurn depths_;
   const DepthContext& context_;
   std::vector<Entry> scans_;
   std::atomic<bool> stop_{false};
@@ -359,8 +380,11 @@ DepthOutcome reportDepths(const NameList& names, const DepthContext& context) {
     DepthScans scans(names, context);
     if (scans.start(threads)) return scans.writeAll();
   }
+  DepthsInTurn depths(names, context.maxDepth, context.folding);
   for (int depth = 1; depth <= context.maxDepth; ++depth) {
-    if (reportDepth(names, depth, context) == DepthOutcome::stopped) return DepthOutcome::stopped;
+    const std::shared_ptr<const DepthNames> view = depths.take(depth);
+    depths.letGo(depth);
+    if (reportDepthOf(*view, context) == DepthOutcome::stopped) return DepthOutcome::stopped;
   }
   return DepthOutcome::goOn;
 }

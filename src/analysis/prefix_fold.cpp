@@ -45,26 +45,31 @@ constexpr FoldTable makeUtf8SecondByteFold() {
 constexpr FoldTable utf8SecondByteFold = makeUtf8SecondByteFold();
 constexpr unsigned char utf8LatinLead = 0xC3;
 
-bool equalUnderTable(std::string_view a, std::string_view b, const FoldTable& table) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
+// The first position where the bytes of a and b differ under the table, or the shorter's
+// length.
+std::size_t firstDifferenceUnderTable(std::string_view a, std::string_view b,
+                                      const FoldTable& table) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
     if (table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])]) {
-      return false;
+      return i;
     }
   }
-  return true;
+  return common;
 }
 
-bool equalUtf8(std::string_view a, std::string_view b) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
+std::size_t firstDifferenceUtf8(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     if (asciiFold[x] == asciiFold[y]) continue;
     // Both bytes follow the same lead byte here, since everything before them was equal.
     const bool afterLatinLead = i > 0 && static_cast<unsigned char>(a[i - 1]) == utf8LatinLead;
     if (afterLatinLead && utf8SecondByteFold[x] == utf8SecondByteFold[y]) continue;
-    return false;
+    return i;
   }
-  return true;
+  return common;
 }
 
 // The code page order: for each character below U+10000 the byte of the code page that
@@ -139,7 +144,10 @@ int compareFolded(std::string_view a, std::string_view b, PrefixFolding folding)
 }
 
 bool prefixesEqual(std::string_view a, std::string_view b, PrefixFolding folding) {
-  if (a.size() != b.size()) return false;
-  if (folding == PrefixFolding::codePage437) return equalUnderTable(a, b, codePage437Fold);
-  return equalUtf8(a, b);
+  return a.size() == b.size() && foldedCommonLength(a, b, folding) == a.size();
+}
+
+std::size_t foldedCommonLength(std::string_view a, std::string_view b, PrefixFolding folding) {
+  if (folding == PrefixFolding::codePage437) return firstDifferenceUnderTable(a, b, codePage437Fold);
+  return firstDifferenceUtf8(a, b);
 }

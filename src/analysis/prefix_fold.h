@@ -15,6 +15,11 @@ enum class PrefixFolding {
 
 bool prefixesEqual(std::string_view a, std::string_view b, PrefixFolding folding);
 
+// The length of the longest beginnings of a and b that prefixesEqual takes for equal: each
+// byte is compared with the one at its place and the byte before it, so beginnings of any
+// length up to this one are equal, and none longer.
+std::size_t foldedCommonLength(std::string_view a, std::string_view b, PrefixFolding folding);
+
 // The byte at i of the text as the name order sees it: upper-cased, and under a code page
 // order (useCodePageOrder) a byte of its character's place in that order.
 unsigned char foldedByte(std::string_view text, std::size_t i, PrefixFolding folding);

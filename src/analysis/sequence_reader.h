@@ -5,23 +5,19 @@
 #include <cstddef>
 #include <string_view>
 
+#include "analysis/depth_names.h"
 #include "analysis/found.h"
-#include "analysis/name_list.h"
-#include "analysis/prefix_fold.h"
-
-struct NameAtDepth;
 
 class SequenceReader {
  public:
-  // `names` is a name set (buildNameSet): every run of a depth has that depth's width.
-  SequenceReader(const NameList& names, int depth, PrefixFolding folding)
-      : SequenceReader(names, depth, folding, 0, names.size()) {}
+  // `names` is a depth of a name set (buildNameSet): every run of a depth has that depth's
+  // width. It must outlive the reader.
+  explicit SequenceReader(const DepthNames& names) : SequenceReader(names, 0, names.size()) {}
 
-  // A reader of the names [begin, end) alone: a sequence that goes on past `end` ends its
+  // A reader of the entries [begin, end) alone: a sequence that goes on past `end` ends its
   // last span there, and its totals are those of its names in the range.
-  SequenceReader(const NameList& names, int depth, PrefixFolding folding, std::size_t begin,
-                 std::size_t end)
-      : names_(names), depth_(depth), folding_(folding), index_(begin), end_(end) {}
+  SequenceReader(const DepthNames& names, std::size_t begin, std::size_t end)
+      : names_(names), index_(begin), end_(end) {}
 
   enum class Step {
     sequence,        // the first name of a sequence: its head is filled in
@@ -49,10 +45,8 @@ class SequenceReader {
   // Takes `name` as the first of the present span being read, and its head.
   void startAt(const NameAtDepth& name, SeriesHead& head);
 
-  const NameList& names_;
-  const int depth_;
-  const PrefixFolding folding_;
-  std::size_t index_;  // the next name to read
+  const DepthNames& names_;
+  std::size_t index_;  // the next entry to read
   const std::size_t end_;
 
   // The sequence being read.
