@@ -129,6 +129,11 @@ const FillCase fillCases[] = {
          shortPause();
        }
      }},
+    {"the report, of names with a control byte",
+     {"c\x01_1.jpg", "c\x01_3.jpg", "d_1.jpg"},
+     {},
+     {},
+     [](const fs::path& folder) { writeFile(folder / "c\x01_2.jpg"); }},
     {"a burst of thousands",
      {"b0001.dpx", "b3000.dpx", "notes.txt"},
      {},

@@ -368,6 +368,17 @@ bool Watch::complete() const {
   return std::find(series.begin(), series.end(), 0) == series.end();
 }
 
+// Masks the control bytes of the names that hold any (rare: the names are copied only then).
+void maskNames(NameList& names) {
+  std::size_t n = 0;
+  while (n < names.size() && !hasControlBytes(names[n])) ++n;
+  if (n == names.size()) return;
+  NameList masked;
+  masked.reserve(names.size(), names.byteCount());
+  for (n = 0; n < names.size(); ++n) masked.add(maskControlBytes(names[n]));
+  masked.swap(names);
+}
+
 // Reports or answers each folder's names as a single run would, in the order of the jobs. The
 // `last` answer takes the names held away.
 FolderOutcome Watch::answer(bool last) {
@@ -381,20 +392,23 @@ FolderOutcome Watch::answer(bool last) {
     }
     // In the order they were found: the report and the answers put the names in their own
     // order, which tells every two names apart, so that they don't depend on it.
+    // The report shows control bytes masked where the host masks them, as a listing for it does.
+    const bool masks = !exactNames && run_.host.masksControlBytes;
     NameList names;
     std::vector<std::size_t> emptyNames;
-    if (last && (exactNames || !run_.host.masksControlBytes)) {
+    if (last) {
       folder.progress = SeriesProgress(run_.answers.expect, run_.host.folding);
       folder.names.moveTo(names, emptyNames);
+      if (masks) maskNames(names);
     } else {
       names.reserve(folder.names.size(), folder.names.byteCount());
       folder.names.forEach([&](std::size_t held) {
         if (folder.names.isEmpty(held)) emptyNames.push_back(names.size());
         const std::string_view name = folder.names.name(held);
-        if (exactNames) {
-          names.add(name);
+        if (masks && hasControlBytes(name)) {
+          names.add(maskControlBytes(name));
         } else {
-          names.add(shownPath(run_.host, name));
+          names.add(name);
         }
       });
     }
