@@ -6,14 +6,14 @@ std::uint64_t NumberBits::Chunk::least() const {
   if (bits.empty()) return lows.front();
   std::size_t w = 0;
   while (bits[w] == 0) ++w;
-  return w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits[w]));
+  return w * 64 + static_cast<std::uint64_t>(std::countr_zero(bits[w]));
 }
 
 std::uint64_t NumberBits::Chunk::greatest() const {
   if (bits.empty()) return lows.back();
   std::size_t w = bits.size() - 1;
   while (bits[w] == 0) --w;
-  return w * 64 + 63 - static_cast<std::uint64_t>(__builtin_clzll(bits[w]));
+  return w * 64 + 63 - static_cast<std::uint64_t>(std::countl_zero(bits[w]));
 }
 
 bool NumberBits::insert(std::uint64_t value) {
@@ -64,8 +64,8 @@ bool NumberBits::erase(std::uint64_t value) {
       chunk.lows.reserve(denseAt / 2);
       for (std::size_t w = 0; w < chunk.bits.size(); ++w) {
         for (std::uint64_t rest = chunk.bits[w]; rest != 0; rest &= rest - 1) {
-          chunk.lows.push_back(static_cast<std::uint16_t>(w * 64 + static_cast<std::size_t>(
-                                                                       __builtin_ctzll(rest))));
+          const auto position = static_cast<std::size_t>(std::countr_zero(rest));
+          chunk.lows.push_back(static_cast<std::uint16_t>(w * 64 + position));
         }
       }
       chunk.bits = {};

@@ -4,6 +4,7 @@
 // sorted list of its numbers' low 16 bits while it holds few, a bitmap once it holds many.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -34,7 +35,7 @@ class NumberBits {
       }
       for (std::size_t w = 0; w < chunk.bits.size(); ++w) {
         for (std::uint64_t word = chunk.bits[w]; word != 0; word &= word - 1) {
-          visit(base | (w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(word))));
+          visit(base | (w * 64 + static_cast<std::uint64_t>(std::countr_zero(word))));
         }
       }
     }
