@@ -65,8 +65,13 @@ void NameStore::forgetSeen() {
   for (std::uint8_t& flag : flags_) flag = static_cast<std::uint8_t>(flag & ~seenFlag);
 }
 
-// The removed names' bytes and flags are dropped; the indices of the others change.
 void NameStore::compact() {
+  dropRemoved();
+  rebuildSlots(live_ + live_ / 4);
+}
+
+// The removed names' bytes and flags are dropped; the indices of the others change.
+void NameStore::dropRemoved() {
   std::size_t n = 0;
   std::size_t kept = 0;
   names_.rewriteShorter([&](std::string_view name, char* out) {
@@ -79,7 +84,6 @@ void NameStore::compact() {
   flags_.resize(kept);
   flags_.shrink_to_fit();
   removed_ = 0;
-  rebuildSlots(live_ + live_ / 4);
 }
 
 void NameStore::adopt(NameList&& names, const std::vector<std::size_t>& emptyNames) {
@@ -92,8 +96,8 @@ void NameStore::adopt(NameList&& names, const std::vector<std::size_t>& emptyNam
 }
 
 void NameStore::moveTo(NameList& names, std::vector<std::size_t>& emptyNames) {
-  if (removed_ > 0) compact();
   slots_ = {};
+  if (removed_ > 0) dropRemoved();
   emptyNames.clear();
   for (std::size_t n = 0; n < flags_.size(); ++n) {
     if ((flags_[n] & emptyFlag) != 0) emptyNames.push_back(n);

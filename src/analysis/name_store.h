@@ -63,6 +63,7 @@ class NameStore {
   std::size_t slotOf(std::string_view name) const;
   void rebuildSlots(std::size_t capacity);
   void compact();
+  void dropRemoved();
 
   NameList names_;
   std::vector<std::uint8_t> flags_;
