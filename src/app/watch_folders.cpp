@@ -242,29 +242,28 @@ Step Watch::readAgain(std::size_t index) {
   }
   // A folder that changed while it was read is read again at the next look.
   folder.stamp = folderStamp(folder.folderPart).sameAs(stamp) ? stamp : FolderStamp{};
-  {
+  std::vector<bool> empty(names.size(), false);
+  for (const std::size_t n : detail.emptyNames) empty[n] = true;
+  if (folder.names.empty()) {
     // Taken in the name order, a series' numbers come in rising order: its chunks of numbers
     // then grow at their end, in memory the last insertion touched.
-    const NameOrder order = nameOrder(names, run_.host.folding);
-    std::vector<bool> empty(names.size(), false);
-    for (const std::size_t n : detail.emptyNames) empty[n] = true;
-    if (folder.names.empty()) {
-      // The listing's names become those held, as they are: none is held twice meanwhile.
-      for (const std::uint32_t n : order) folder.progress.add(names[n], empty[n]);
-      changeCount_ += names.size();
-    } else {
-      folder.names.forgetSeen();
-      for (const std::uint32_t n : order) hold(folder, names[n], empty[n]);
-      folder.names.forEach([&](std::size_t held) {
-        if (folder.names.seen(held)) return;
-        folder.progress.remove(folder.names.name(held), folder.names.isEmpty(held));
-        folder.names.remove(held);
-        ++changeCount_;
-      });
-      names = NameList();
+    for (const std::uint32_t n : nameOrder(names, run_.host.folding)) {
+      folder.progress.add(names[n], empty[n]);
     }
+    changeCount_ += names.size();
+    // A first listing's names become those held as they are, without a copy.
+    folder.names.adopt(std::move(names), detail.emptyNames);
+  } else {
+    // Read again, nearly all its names are held already: the few new ones are taken as found.
+    folder.names.forgetSeen();
+    for (std::size_t n = 0; n < names.size(); ++n) hold(folder, names[n], empty[n]);
+    folder.names.forEach([&](std::size_t held) {
+      if (folder.names.seen(held)) return;
+      folder.progress.remove(folder.names.name(held), folder.names.isEmpty(held));
+      folder.names.remove(held);
+      ++changeCount_;
+    });
   }
-  if (!names.empty()) folder.names.adopt(std::move(names), detail.emptyNames);
   if (!tree_.recursive) return Step::going;
   // A followed link back to a folder above is not walked round.
   if (tree_.followLinks && folder.inode != 0) {
