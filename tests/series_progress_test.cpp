@@ -63,9 +63,14 @@ TEST(SeriesProgress, CountsWhatReadingEveryNameCounts) {
     const char* frames;
     std::int64_t step;
   };
-  const Case cases[] = {{"", 1},      {"", 2},          {"", 3},
-                        {"3-9", 1},   {"100", 1},       {"2-12x2", 1},
-                        {"1,4-5,9-13x4", 1}, {"0-3,7,10-13", 1}};
+  const Case cases[] = {{"", 1},
+                        {"", 2},
+                        {"", 3},
+                        {"3-9", 1},
+                        {"100", 1},
+                        {"2-12x2", 1},
+                        {"1,4-5,9-13x4", 1},
+                        {"0-3,7,10-13", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.frames) + " step " + std::to_string(c.step));
     Expectation expect;

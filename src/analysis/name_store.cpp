@@ -57,8 +57,8 @@ void NameStore::remove(std::size_t index) {
 }
 
 void NameStore::setEmpty(std::size_t index, bool empty) {
-  flags_[index] = static_cast<std::uint8_t>(empty ? flags_[index] | emptyFlag
-                                                  : flags_[index] & ~emptyFlag);
+  flags_[index] =
+      static_cast<std::uint8_t>(empty ? flags_[index] | emptyFlag : flags_[index] & ~emptyFlag);
 }
 
 void NameStore::forgetSeen() {

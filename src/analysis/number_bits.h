@@ -50,10 +50,10 @@ class NumberBits {
   static constexpr std::size_t denseAt = chunkSize / 16;
 
   struct Chunk {
-    std::vector<std::uint16_t> lows;   // rising, while `bits` is empty
-    std::vector<std::uint64_t> bits;   // chunkSize bits, once dense
+    std::vector<std::uint16_t> lows;  // rising, while `bits` is empty
+    std::vector<std::uint64_t> bits;  // chunkSize bits, once dense
     std::size_t count = 0;
-    std::uint64_t least() const;       // of the low bits of a chunk that isn't empty
+    std::uint64_t least() const;  // of the low bits of a chunk that isn't empty
     std::uint64_t greatest() const;
   };
 

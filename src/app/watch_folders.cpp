@@ -59,7 +59,7 @@ struct WatchedFolder {
   bool removed = false;
   NameStore names;  // a name is empty where it is a file of zero bytes the answers ask for
   SeriesProgress progress;
-  FolderStamp stamp;  // as the last listing found the folder
+  FolderStamp stamp;             // as the last listing found the folder
   bool eventsSinceLook = false;  // events told of its files since its stamp was last looked at
 
   WatchedFolder(std::string part, std::string filePattern, const HostStyle& host,
