@@ -53,15 +53,30 @@ void expectSameCounts(const SeriesProgress& progress, const Counts& all) {
 
 // Files come and go at random, some of zero bytes, among names that share numbers written at
 // other widths, differ only in case, have no frame number or a number beyond 64 bits; after
-// every change the progress counts what reading all the names counts.
+// every change the progress counts what reading all the names counts, for a step and for
+// frame lists of several ranges and steps.
 TEST(SeriesProgress, CountsWhatReadingEveryNameCounts) {
   const std::vector<std::string> stems = {"IMG_", "img_", "shot_v2.", "", "x", "Ärger"};
   const std::vector<std::string> afters = {".JPG", ".jpg", ".exr", "_b.tif", ""};
-  for (const char* range : {"", "3-9", "100"}) {
-    SCOPED_TRACE(range);
+  // The frame list expected (none: every step-th number from a series' first to its last).
+  struct Case {
+    const char* frames;
+    std::int64_t step;
+  };
+  const Case cases[] = {{"", 1},
+                        {"", 2},
+                        {"", 3},
+                        {"3-9", 1},
+                        {"100", 1},
+                        {"2-12x2", 1},
+                        {"1,4-5,9-13x4", 1},
+                        {"0-3,7,10-13", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.frames) + " step " + std::to_string(c.step));
     Expectation expect;
-    if (*range != '\0') {
-      ASSERT_EQ(readFrameList(range, expect.frames), "");
+    expect.step = c.step;
+    if (*c.frames != '\0') {
+      ASSERT_EQ(readFrameList(c.frames, expect.frames), "");
     }
     std::mt19937 random(29);
     SeriesProgress progress(expect, PrefixFolding::utf8);

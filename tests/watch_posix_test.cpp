@@ -110,6 +110,31 @@ const FillCase fillCases[] = {
      {},
      {"--missing"},
      [](const fs::path& folder) { fs::remove(folder / "a5.jpg"); }},
+    {"a step, a frame off it",
+     {"s_01.exr", "s_05.exr", "s_07.exr"},
+     {},
+     {"--missing", "--step", "3"},
+     [](const fs::path& folder) {
+       for (const char* name : {"s_08.exr", "s_10.exr", "s_04.exr"}) {
+         writeFile(folder / name);
+         shortPause();
+       }
+     }},
+    {"a frame list of ranges and steps",
+     {"g_0001.exr", "g_0011.exr", "g_0004.exr"},
+     {},
+     {"--json", "--expect", "1-2,10-14x2"},
+     [](const fs::path& folder) {
+       for (const char* name : {"g_0012.exr", "g_0002.exr", "g_0014.exr", "g_0010.exr"}) {
+         writeFile(folder / name);
+         shortPause();
+       }
+     }},
+    {"the report, of names with a control byte",
+     {"c\x01_1.jpg", "c\x01_3.jpg", "d_1.jpg"},
+     {},
+     {},
+     [](const fs::path& folder) { writeFile(folder / "c\x01_2.jpg"); }},
     {"a burst of thousands",
      {"b0001.dpx", "b3000.dpx", "notes.txt"},
      {},

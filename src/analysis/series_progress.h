@@ -6,25 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "analysis/number.h"
+#include "analysis/number_bits.h"
 #include "analysis/prefix_fold.h"
 #include "analysis/series.h"
 
 class SeriesProgress {
  public:
-  // The expectation is no step, or one range of step 1 (the command line refuses a watch of
-  // others).
-  SeriesProgress(const Expectation& expect, PrefixFolding folding) : folding_(folding) {
-    if (!expect.frames.empty()) {
-      expect_ = ExpectedRange{expect.frames.front().first, expect.frames.front().last};
-    }
-  }
+  // Every step-th number from a series' first file to its last, or the numbers of a frame
+  // list, as the answers expect them.
+  SeriesProgress(const Expectation& expect, PrefixFolding folding);
 
   // A file of the folder, of zero bytes where `empty` (it counts as missing). A name without
   // a frame number belongs to no series and changes nothing.
@@ -32,15 +28,15 @@ class SeriesProgress {
   // A file added before, with the same `empty`, is gone.
   void remove(std::string_view name, bool empty);
 
-  // The series the answers would count: with an expected range, those with a file in it.
+  // The series the answers would count: with a frame list, those with a file from its first
+  // number to its last.
   std::size_t series() const { return counted_; }
   // Those of them that miss a number.
   std::size_t incomplete() const { return incomplete_; }
   // Every series counted holds all its numbers, and there is one at least.
   bool complete() const { return counted_ > 0 && incomplete_ == 0; }
 
-  // The numbers present and the numbers the series span (or the expected range), over all
-  // the series counted.
+  // The numbers expected and present, and the numbers expected, over all the series counted.
   const Number& present() const { return present_; }
   const Number& spanned() const { return spanned_; }
 
@@ -50,25 +46,36 @@ class SeriesProgress {
     std::uint32_t emptyFiles = 0;
     bool present() const { return files > emptyFiles; }
   };
-  // The numbers of a series that have a file, in order: those that fit in 64 bits (nearly
-  // all) apart from the rest, whose keys take several times the memory.
+  // The numbers of a series that have a file. Nearly every number has one file and fits in
+  // 64 bits: such a number is a bit in `files` (and in `unwritten` while its file is empty).
+  // The counts of a number with several files (written at other widths, or in letters that
+  // differ in case) are kept beside, and so are numbers beyond 64 bits, whose keys take
+  // several times the memory.
   class Numbers {
    public:
-    Presence& at(const Number& number);
-    void eraseIfUnused(const Number& number);
-    bool empty() const { return small_.empty() && large_.empty(); }
+    Presence at(const Number& number) const;
+    void set(const Number& number, Presence presence);
+    bool empty() const { return files_.empty() && large_.empty(); }
+    // The large numbers all lie beyond the small ones: no number is negative.
     Number first() const;
     Number last() const;
 
    private:
-    std::map<std::int64_t, Presence> small_;
+    NumberBits files_;
+    NumberBits unwritten_;
+    std::map<std::uint64_t, Presence> several_;
     std::map<Number, Presence> large_;
   };
   struct Series {
     Numbers numbers;
-    Number present;         // numbers with a file that isn't empty
-    Number inRange;         // with an expected range: numbers in it with a file
-    Number presentInRange;  // ... and with a file that isn't empty
+    // Without a frame list: the numbers with a file that isn't empty, by their remainder
+    // divided by the step (with a step above 1), or all together.
+    std::unordered_map<std::int64_t, Number> presentByRemainder;
+    Number present;
+    // With a frame list: the numbers with a file from its first number to its last, and
+    // those of the list with a file that isn't empty.
+    Number inList;
+    Number presentInList;
   };
   // What a series adds to the totals.
   struct Share {
@@ -77,18 +84,16 @@ class SeriesProgress {
     Number spanned;
   };
 
-  struct ExpectedRange {
-    Number first;
-    Number last;
-  };
-
   void change(std::string_view name, bool empty, int by);
   Share shareOf(const Series& series) const;
-  bool inRange(const Number& number) const {
-    return expect_ && number >= expect_->first && number <= expect_->last;
+  std::int64_t remainderOf(const Number& number) const;
+  bool listed(const Number& number) const;
+  bool withinList(const Number& number) const {
+    return number >= expect_.frames.front().first && number <= expect_.frames.back().last;
   }
 
-  std::optional<ExpectedRange> expect_;
+  Expectation expect_;
+  Number listCount_;  // the numbers the frame list holds
   PrefixFolding folding_;
   // By the text before the frame number and the text after it, folded as the series are.
   std::unordered_map<std::string, Series> series_;

@@ -410,12 +410,6 @@ std::string conflictOf(const Request& request) {
   if (watch.given && request.list.given) {
     return "--watch follows folders as they change: a list (--from) doesn't change";
   }
-  // A watch keeps count of its series name by name against one range at most.
-  if (watch.given && (answers.stepGiven || answers.expect.frames.size() > 1 ||
-                      (!answers.expect.frames.empty() && answers.expect.frames.front().step != 1))) {
-    return "--watch follows series against one range of every number (--expect FIRST-LAST): "
-           "not a step or a frame list";
-  }
   if (!watch.given) {
     if (watch.interval) return "--interval works only with --watch";
     if (watch.timeout) return "--timeout works only with --watch";

@@ -7,11 +7,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "analysis/name_sort.h"
+#include "analysis/name_store.h"
 #include "analysis/report_order.h"
 #include "analysis/series_progress.h"
 #include "app/report_tree.h"
@@ -42,12 +42,6 @@ std::string withSeparators(const Number& value) {
   return digits;
 }
 
-// A name the watch holds.
-struct HeldName {
-  bool empty = false;         // a file of zero bytes, where the answers ask for them
-  std::uint32_t listing = 0;  // the listing that last saw it
-};
-
 struct WatchedFolder {
   std::string folderPart;  // ending with a separator
   std::string searchPath;  // the folder part and the pattern
@@ -64,10 +58,9 @@ struct WatchedFolder {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool removed = false;
-  std::unordered_map<std::string, HeldName> names;
+  NameStore names;  // a name is empty where it is a file of zero bytes the answers ask for
   SeriesProgress progress;
-  std::uint32_t listings = 0;
-  FolderStamp stamp;  // as the last listing found the folder
+  FolderStamp stamp;             // as the last listing found the folder
   bool eventsSinceLook = false;  // events told of its files since its stamp was last looked at
 
   WatchedFolder(std::string part, std::string filePattern, const HostStyle& host,
@@ -96,7 +89,7 @@ class Watch {
   bool draw();
   std::string statusText() const;
   std::vector<std::size_t> inPathOrder() const;
-  FolderOutcome reportHeld(Run& run) const;
+  FolderOutcome reportHeld(Run& run);
   FolderOutcome stopByKey();
   Step start(std::size_t index);
   Step takeSubfolders(std::size_t index, const std::vector<std::string>& listed);
@@ -106,10 +99,10 @@ class Watch {
   Step readAgain(std::size_t index);
   Step readIfChanged(std::size_t index);
   Step take(const FolderChange& change);
-  void hold(WatchedFolder& folder, std::string_view name, bool empty, std::uint32_t listing);
+  void hold(WatchedFolder& folder, std::string_view name, bool empty);
   void drop(WatchedFolder& folder, std::string_view name);
   bool complete() const;
-  FolderOutcome answer(Run& run) const;
+  FolderOutcome answer(Run& run, bool last);
   FolderOutcome failure();
   Step fail(const WatchedFolder& folder, std::string reason);
 
@@ -185,7 +178,7 @@ void Watch::removeFolder(std::size_t index) {
   folder.removed = true;
   changes_.unfollow(index);
   if (!folder.names.empty()) ++changeCount_;
-  folder.names.clear();
+  folder.names = NameStore();
   folder.progress = SeriesProgress(run_.answers.expect, run_.host.folding);
   for (std::size_t f = 0; f < folders_.size(); ++f) {
     if (!folders_[f].removed && folders_[f].parent == index && folders_[f].level > 0) {
@@ -250,25 +243,29 @@ Step Watch::readAgain(std::size_t index) {
     const ListingStatus listing = reading.take(names, detail);
     if (!listing.complete) return fail(folder, listing.reason);
   }
-  // Taken in the name order, a series' numbers come in rising order: its map of numbers then
-  // grows at its end, in memory the last insertion touched, several times faster than in the
-  // file system's order.
-  const NameOrder order = nameOrder(names, run_.host.folding);
   // A folder that changed while it was read is read again at the next look.
   folder.stamp = folderStamp(folder.folderPart).sameAs(stamp) ? stamp : FolderStamp{};
-  const std::uint32_t listingNumber = ++folder.listings;
-  folder.names.reserve(names.size());
   std::vector<bool> empty(names.size(), false);
   for (const std::size_t n : detail.emptyNames) empty[n] = true;
-  for (const std::uint32_t n : order) hold(folder, names[n], empty[n], listingNumber);
-  for (auto held = folder.names.begin(); held != folder.names.end();) {
-    if (held->second.listing == listingNumber) {
-      ++held;
-      continue;
+  if (folder.names.empty()) {
+    // Taken in the name order, a series' numbers come in rising order: its chunks of numbers
+    // then grow at their end, in memory the last insertion touched.
+    for (const std::uint32_t n : nameOrder(names, run_.host.folding)) {
+      folder.progress.add(names[n], empty[n]);
     }
-    folder.progress.remove(held->first, held->second.empty);
-    held = folder.names.erase(held);
-    ++changeCount_;
+    changeCount_ += names.size();
+    // A first listing's names become those held as they are, without a copy.
+    folder.names.adopt(std::move(names), detail.emptyNames);
+  } else {
+    // Read again, nearly all its names are held already: the few new ones are taken as found.
+    folder.names.forgetSeen();
+    for (std::size_t n = 0; n < names.size(); ++n) hold(folder, names[n], empty[n]);
+    folder.names.forEach([&](std::size_t held) {
+      if (folder.names.seen(held)) return;
+      folder.progress.remove(folder.names.name(held), folder.names.isEmpty(held));
+      folder.names.remove(held);
+      ++changeCount_;
+    });
   }
   if (!tree_.recursive) return Step::going;
   // A followed link back to a folder above is not walked round.
@@ -299,36 +296,36 @@ Step Watch::readIfChanged(std::size_t index) {
   }
   bool changed = !stamp.sameAs(folder.stamp) || !folder.stamp.settled;
   if (!changed && run_.answers.emptyMissing) {
-    for (const auto& [name, held] : folder.names) {
-      if (held.empty && !isEmptyFile(folder.folderPart + name)) {
-        changed = true;
-        break;
+    folder.names.forEach([&](std::size_t held) {
+      if (!changed && folder.names.isEmpty(held)) {
+        changed = !isEmptyFile(folder.folderPart + std::string(folder.names.name(held)));
       }
-    }
+    });
   }
   return changed ? readAgain(index) : Step::going;
 }
 
-void Watch::hold(WatchedFolder& folder, std::string_view name, bool empty, std::uint32_t listing) {
-  const auto [held, added] = folder.names.try_emplace(std::string(name), HeldName{empty, listing});
-  if (added) {
+void Watch::hold(WatchedFolder& folder, std::string_view name, bool empty) {
+  const std::size_t held = folder.names.find(name);
+  if (held == NameStore::none) {
+    folder.names.add(name, empty);
     folder.progress.add(name, empty);
     ++changeCount_;
     return;
   }
-  held->second.listing = listing;
-  if (held->second.empty == empty) return;
+  folder.names.markSeen(held);
+  if (folder.names.isEmpty(held) == empty) return;
   ++changeCount_;
-  folder.progress.remove(name, held->second.empty);
+  folder.progress.remove(name, !empty);
   folder.progress.add(name, empty);
-  held->second.empty = empty;
+  folder.names.setEmpty(held, empty);
 }
 
 void Watch::drop(WatchedFolder& folder, std::string_view name) {
-  const auto held = folder.names.find(std::string(name));
-  if (held == folder.names.end()) return;
-  folder.progress.remove(name, held->second.empty);
-  folder.names.erase(held);
+  const std::size_t held = folder.names.find(name);
+  if (held == NameStore::none) return;
+  folder.progress.remove(name, folder.names.isEmpty(held));
+  folder.names.remove(held);
   ++changeCount_;
 }
 
@@ -339,7 +336,7 @@ Step Watch::take(const FolderChange& change) {
     case FolderChange::Kind::file:
     case FolderChange::Kind::emptyFile:
       folder.eventsSinceLook = true;
-      hold(folder, change.name, change.kind == FolderChange::Kind::emptyFile, folder.listings);
+      hold(folder, change.name, change.kind == FolderChange::Kind::emptyFile);
       return Step::going;
     case FolderChange::Kind::absent:
       folder.eventsSinceLook = true;
@@ -373,34 +370,63 @@ bool Watch::complete() const {
   return std::find(series.begin(), series.end(), 0) == series.end();
 }
 
-// The names a folder holds as a listing of it gives them: exactly as they are for an answer,
-// as shown for the report. In the order of the hash table: the report and the answers put the
-// names in their own order, which tells every two names apart, so that they don't depend on it.
+// Masks the control bytes of the names that hold any (rare: the names are copied only then).
+void maskNames(NameList& names) {
+  std::size_t n = 0;
+  while (n < names.size() && !hasControlBytes(names[n])) ++n;
+  if (n == names.size()) return;
+  NameList masked;
+  masked.reserve(names.size(), names.byteCount());
+  for (n = 0; n < names.size(); ++n) masked.add(maskControlBytes(names[n]));
+  masked.swap(names);
+}
+
+// Whether the report of the run shows the names with their control bytes masked, as a
+// listing for it does.
+bool masksNames(const Run& run) {
+  return run.answers.form == Answers::Form::report && run.host.masksControlBytes;
+}
+
+// A copy of the names a folder holds as a listing of it gives them: exactly as they are for an
+// answer, masked where the report masks them. In the order they were found: the report and the
+// answers put the names in their own order, which tells every two names apart, so that they
+// don't depend on it.
 NameList heldNames(const WatchedFolder& folder, const Run& run,
                    std::vector<std::size_t>& emptyNames) {
-  const bool exactNames = run.answers.form != Answers::Form::report;
-  std::size_t bytes = 0;
-  for (const auto& [name, held] : folder.names) bytes += name.size();
+  const bool masks = masksNames(run);
   NameList names;
-  names.reserve(folder.names.size(), bytes);
-  for (const auto& [name, held] : folder.names) {
-    if (held.empty) emptyNames.push_back(names.size());
-    names.add(exactNames ? name : shownPath(run.host, name));
-  }
+  names.reserve(folder.names.size(), folder.names.byteCount());
+  folder.names.forEach([&](std::size_t held) {
+    if (folder.names.isEmpty(held)) emptyNames.push_back(names.size());
+    const std::string_view name = folder.names.name(held);
+    if (masks && hasControlBytes(name)) {
+      names.add(maskControlBytes(name));
+    } else {
+      names.add(name);
+    }
+  });
   return names;
 }
 
-// Reports or answers each folder's names as a single run would, in the order of the jobs.
-FolderOutcome Watch::answer(Run& run) const {
+// Reports or answers each folder's names as a single run would, in the order of the jobs. The
+// `last` answer takes the names held away.
+FolderOutcome Watch::answer(Run& run, bool last) {
   FolderOutcome result;
-  for (const WatchedFolder& folder : folders_) {
+  for (WatchedFolder& folder : folders_) {
     if (folder.names.empty()) {
       writeMessage(run, "No files found in ", quoted(folder.shownFolder), "");
       result.exitCode = std::max(result.exitCode, EXIT_NOTHING_TO_REPORT);
       continue;
     }
+    NameList names;
     std::vector<std::size_t> emptyNames;
-    NameList names = heldNames(folder, run, emptyNames);
+    if (last) {
+      folder.progress = SeriesProgress(run.answers.expect, run.host.folding);
+      folder.names.moveTo(names, emptyNames);
+      if (masksNames(run)) maskNames(names);
+    } else {
+      names = heldNames(folder, run, emptyNames);
+    }
     const FolderOutcome outcome = reportNames(run, names, folder.folderPart, emptyNames);
     result.exitCode = std::max(result.exitCode, outcome.exitCode);
     if (outcome.stopsRun) {
@@ -479,8 +505,8 @@ std::vector<std::size_t> Watch::inPathOrder() const {
 
 // The report of the names held, as a single run over the folders, or the trees, would write
 // it.
-FolderOutcome Watch::reportHeld(Run& run) const {
-  if (!tree_.recursive) return answer(run);
+FolderOutcome Watch::reportHeld(Run& run) {
+  if (!tree_.recursive) return answer(run, false);
   const std::vector<std::size_t> order = inPathOrder();
   std::size_t next = 0;
   const auto nextFolder = [&](WalkedFolder& walked) {
@@ -543,7 +569,7 @@ FolderOutcome Watch::run(const std::vector<FolderJob>& jobs) {
   }
   // A tree is walked and reported as a single run walks it, now that it is complete.
   const auto report = [&] {
-    return tree_.recursive ? reportTrees(run_, jobs, tree_) : answer(run_);
+    return tree_.recursive ? reportTrees(run_, jobs, tree_) : answer(run_, true);
   };
   if (!live_) return report();
   // The last frame is the report as a single run writes it, without a status line.
