@@ -23,6 +23,7 @@ struct FolderEntries::Reader {
   std::size_t at = 0;             // the next record in them
   std::size_t end = 0;            // the bytes the last read filled
   bool ended = false;             // the folder's end was read, or a read failed
+  bool large = false;             // the folder's size tells of more than a large read
   // Once a read fills more than half of the large buffer: the reads after it.
   std::unique_ptr<FolderReadAhead> ahead;
 
@@ -50,6 +51,7 @@ void FolderEntries::expectBytes(long long folderBytes) {
   if (!reader_->buffer && folderBytes > static_cast<long long>(Reader::firstBytes / 2)) {
     reader_->bytes = Reader::largeBytes;
   }
+  reader_->large = folderBytes > static_cast<long long>(Reader::largeBytes);
 }
 
 bool FolderEntries::nextReads() const { return reader_->at == reader_->end; }
@@ -93,9 +95,10 @@ bool FolderEntries::Reader::read(int fd, int& error) {
   }
   at = 0;
   end = static_cast<std::size_t>(got);
-  // A folder that fills most of a large read goes on for several more: they are made while
-  // this one's entries are taken.
-  if (!ahead && bytes == largeBytes && end > largeBytes / 2) startReadingAhead(fd);
+  // A folder that fills most of a large read, or whose size tells of more, goes on for
+  // several more reads: they are made while this one's entries are taken. (A file server's
+  // first answer may hold a quarter of what was asked for.)
+  if (!ahead && bytes == largeBytes && (large || end > largeBytes / 2)) startReadingAhead(fd);
   return true;
 }
 
