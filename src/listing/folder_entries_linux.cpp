@@ -17,14 +17,14 @@ struct FolderEntries::Reader {
   // a wait; a million-file folder over a slow FUSE file system took 0.22 s with 64 KiB reads
   // and 0.12 s with 1 MiB ones.
   static constexpr std::size_t largeBytes = 1024 * 1024;
-  std::unique_ptr<char[]> buffer;  // made at the first read
+  std::unique_ptr<char[]> buffer{new char[firstBytes]};
   std::size_t bytes = firstBytes;
   const char* entries = nullptr;  // the bytes of the last read
   std::size_t at = 0;             // the next record in them
   std::size_t end = 0;            // the bytes the last read filled
   bool ended = false;             // the folder's end was read, or a read failed
   bool large = false;             // the folder's size tells of more than a large read
-  // Once a read fills more than half of the large buffer: the reads after it.
+  // Once the folder proves large (see read()): the reads after the last one taken.
   std::unique_ptr<FolderReadAhead> ahead;
 
   // The next read's bytes into `entries` and `end`; false at the end or where it failed.
@@ -48,10 +48,13 @@ void FolderEntries::expectBytes(long long folderBytes) {
   // Directory data of more than half the first buffer would fill it: the first read of the
   // large buffer saves the round trips of the small one, which a file server's first answer
   // fills only in part.
-  if (!reader_->buffer && folderBytes > static_cast<long long>(Reader::firstBytes / 2)) {
-    reader_->bytes = Reader::largeBytes;
+  Reader& reader = *reader_;
+  if (reader.bytes == Reader::firstBytes && reader.end == 0 &&
+      folderBytes > static_cast<long long>(Reader::firstBytes / 2)) {
+    reader.buffer.reset(new char[Reader::largeBytes]);
+    reader.bytes = Reader::largeBytes;
   }
-  reader_->large = folderBytes > static_cast<long long>(Reader::largeBytes);
+  reader.large = folderBytes > static_cast<long long>(Reader::largeBytes);
 }
 
 bool FolderEntries::nextReads() const { return reader_->at == reader_->end; }
@@ -76,11 +79,10 @@ bool FolderEntries::Reader::read(int fd, int& error) {
     errno = next.error;
   } else {
     // A read that filled more than half of the small buffer tells of a large folder.
-    if (buffer && end > firstBytes / 2 && bytes == firstBytes) {
-      buffer.reset();
+    if (end > firstBytes / 2 && bytes == firstBytes) {
+      buffer.reset(new char[largeBytes]);
       bytes = largeBytes;
     }
-    if (!buffer) buffer.reset(new char[bytes]);
     // A signal that interrupts the read (one the tool handles, such as a resize) is no
     // failure of the folder: the read is made again.
     do {
