@@ -2,8 +2,8 @@
 // getdents64 into a buffer of the reader's own (folder_entries_linux.cpp): readdir takes a
 // lock and copies its state for every entry, a tenth of the listing's own work on a folder of
 // a million files; a large folder's next reads are made on a thread while the entries of the
-// last one are taken (folder_read_ahead_linux.h). Elsewhere, and with GAPWARDEN_PORTABLE_FOLDER_READ, through readdir
-// (folder_entries_posix.cpp).
+// last one are taken (folder_read_ahead_linux.h). Elsewhere, and with
+// GAPWARDEN_PORTABLE_FOLDER_READ, through readdir (folder_entries_posix.cpp).
 #pragma once
 
 #include <memory>
