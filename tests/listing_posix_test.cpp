@@ -42,6 +42,18 @@ TEST(PosixListing, ListsOrdinaryFilesOnly) {
   EXPECT_TRUE(listed(folder.withSeparator() + "missing/*").empty());
 }
 
+TEST(PosixListing, ListsEveryFileOfAFolderOfManyReads) {
+  // Some 2.5 MB of directory entries: read in several large reads, the later ones made ahead
+  // while the entries of the one before are taken.
+  TempFolder folder;
+  const std::string stem(100, 'x');
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) expected.push_back(stem + std::to_string(i) + ".exr");
+  for (const std::string& name : expected) folder.addFile(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed(folder.withSeparator() + "*"), expected);
+}
+
 TEST(PosixListing, MatchesPatterns) {
   TempFolder folder;
   folder.addFiles({"img1.jpg", "img2.JPG", "img\xc3\xa9.jpg", "img10.jpg", "cap1.png"});

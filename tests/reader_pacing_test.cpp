@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "analysis/usable_cpus.h"
 
@@ -108,4 +110,23 @@ TEST(UsableCpus, CountsTheCgroupQuota) {
     EXPECT_EQ(cpusOfQuota(c.cpuMax), c.cpus);
   }
   EXPECT_GE(usableCpus(), 1u);
+}
+
+TEST(UsableCpus, CountsTheMasksOfEveryProcessorGroup) {
+  const struct {
+    const char* what;
+    std::vector<std::uint64_t> masks;
+    unsigned cpus;
+  } cases[] = {
+      {"no group", {}, 0},
+      {"one group, some CPUs", {0b1011}, 3},
+      {"one full group", {~std::uint64_t{0}}, 64},
+      {"CPUs above the 32nd", {0xF000'0000'0000'0001}, 5},
+      {"a full group and part of another", {~std::uint64_t{0}, 0xFF}, 72},
+      {"four full groups", std::vector<std::uint64_t>(4, ~std::uint64_t{0}), 256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(cpusOfGroupMasks(c.masks), c.cpus);
+  }
 }

@@ -1,5 +1,6 @@
 #include "analysis/usable_cpus.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 
@@ -23,4 +24,10 @@ unsigned cpusOfQuota(std::string_view cpuMax) {
   if (!readNumber(cpuMax, period) || period == 0 || quota == 0) return 0;
   const std::uint64_t cpus = (quota + period - 1) / period;
   return cpus > 4096 ? 4096u : static_cast<unsigned>(cpus);
+}
+
+unsigned cpusOfGroupMasks(std::span<const std::uint64_t> groupMasks) {
+  unsigned cpus = 0;
+  for (const std::uint64_t mask : groupMasks) cpus += static_cast<unsigned>(std::popcount(mask));
+  return cpus;
 }

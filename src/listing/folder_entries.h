@@ -1,8 +1,9 @@
 // The entries of a folder, read one after the other (POSIX). On Linux they come straight from
 // getdents64 into a buffer of the reader's own (folder_entries_linux.cpp): readdir takes a
 // lock and copies its state for every entry, a tenth of the listing's own work on a folder of
-// a million files. Elsewhere, and with GAPWARDEN_PORTABLE_FOLDER_READ, through readdir
-// (folder_entries_posix.cpp).
+// a million files; a large folder's next reads are made on a thread while the entries of the
+// last one are taken (folder_read_ahead_linux.h). Elsewhere, and with
+// GAPWARDEN_PORTABLE_FOLDER_READ, through readdir (folder_entries_posix.cpp).
 #pragma once
 
 #include <memory>
@@ -25,6 +26,10 @@ class FolderEntries {
   bool isOpen() const { return fd_ >= 0; }
   // The open folder's descriptor, for fstat and fstatat.
   int fd() const { return fd_; }
+
+  // The size the system tells for the folder's directory data (st_size), before the first
+  // entry is taken: a reader that reads in buffers sizes its first one by it.
+  void expectBytes(long long folderBytes);
 
   // Takes the next entry; false at the end of the folder or when a read fails, which error()
   // then tells (0 at the end).

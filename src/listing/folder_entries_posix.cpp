@@ -27,6 +27,9 @@ FolderEntries::~FolderEntries() {
   if (reader_->directory != nullptr) closedir(reader_->directory);
 }
 
+// readdir sizes its reads itself.
+void FolderEntries::expectBytes(long long) {}
+
 // readdir reads ahead in buffers of its own, and doesn't say when.
 bool FolderEntries::nextReads() const { return true; }
 

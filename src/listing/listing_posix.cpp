@@ -296,6 +296,7 @@ ListingStatus readFolder(const FolderPlace& place, std::string_view pattern,
   struct stat folderInfo {};
   if (fstat(folderFd, &folderInfo) == 0) {
     reserveForFolder(names, folderInfo.st_size);
+    entries.expectBytes(folderInfo.st_size);
     identity = {static_cast<std::uint64_t>(folderInfo.st_dev),
                 static_cast<std::uint64_t>(folderInfo.st_ino)};
   }
