@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +381,24 @@ TEST(Watch, FollowsTheSubfoldersOfATree) {
 }
 
 // A change of the window's size draws the frame again, nothing in the folder having changed.
+// Messages for a standard error sent to a file go there once, as a single run's do, and not
+// into the frames on the terminal.
+TEST(Watch, WritesTheMessagesOfTheLiveViewWhereStandardErrorGoes) {
+  TempFolder folder;
+  writeFile(folder.path() / "readme.txt");
+  TempFolder logs;
+  TerminalSetup setup;
+  setup.errorsFile = (logs.path() / "errors.txt").string();
+  setup.pauseMilliseconds = 600;  // frames drawn again each second, the status line with them
+  const TerminalRun run =
+      runOnTerminal({"--watch", "--timeout", "1.5", folder.path().string()}, setup);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.screen.find("Files do not belong"), std::string::npos) << run.screen;
+  std::ifstream errors(setup.errorsFile, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(errors), {}};
+  EXPECT_EQ(written, "gapwarden: Files do not belong to any sequence\n");
+}
+
 TEST(Watch, DrawsTheLiveViewAgainWhenTheWindowChanges) {
   TempFolder folder;
   for (const char* name : {"a1.jpg", "a3.jpg"}) writeFile(folder.path() / name);

@@ -119,7 +119,9 @@ WindowSize liveViewWindow();
 void startFrame();
 
 // Draws the frame caught since startFrame, and the status line under it, in place of the frame
-// shown before (see liveFrameBytes), in one write.
+// shown before (see liveFrameBytes), in one write. The last frame of a view has no status line:
+// where standard error is not the terminal, its messages go there, and those of the frames
+// before it nowhere.
 void showFrame(std::string_view status);
 
 // Ends the frame caught since startFrame without drawing it: the frame shown before stays.

@@ -51,6 +51,7 @@ struct ConsoleState {
   bool progressShown = false;  // a progress line stands on standard error's terminal
   bool framing = false;        // writes go into the frame of the live view
   std::string frame;
+  std::string frameMessages;  // a frame's messages for a standard error that is no terminal
   std::size_t frameRows = 0;  // the rows the live view shows, 0 before its first frame
 };
 
@@ -434,8 +435,10 @@ namespace {
 
 void appendText(StreamState& stream, std::string_view text) {
   // A frame of the watch's live view goes out whole, in one write, when it is complete.
+  // Messages for a standard error that is not the terminal wait for the last frame.
   if (state.framing) {
-    state.frame.append(text);
+    (&stream == &state.messages && !stream.terminal ? state.frameMessages : state.frame)
+        .append(text);
     return;
   }
   if (stream.buffer.size() + text.size() > outputCapacity) {
@@ -594,11 +597,18 @@ void showFrame(std::string_view status) {
   const std::string bytes = liveFrameBytes(state.frame, status, liveViewWindow(), state.frameRows);
   state.frame.clear();
   if (!reportIsStopped()) writeAll(state.report, bytes.data(), bytes.size());
+  // The last frame (no status line) is the run's report: its messages go where the run's go,
+  // once; those of the frames before it would repeat them at every change.
+  if (status.empty()) {
+    writeAll(state.messages, state.frameMessages.data(), state.frameMessages.size());
+  }
+  state.frameMessages.clear();
 }
 
 void dropFrame() {
   state.framing = false;
   state.frame.clear();
+  state.frameMessages.clear();
 }
 
 void showStatusLine(std::string_view status) {

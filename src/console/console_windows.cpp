@@ -67,6 +67,7 @@ struct ConsoleState {
   // The live view of a watch: while framing, every write of either stream goes into the frame.
   bool framing = false;
   std::vector<FramePiece> frame;
+  std::string frameMessages;  // a frame's messages for a standard error that is no console
   WORD frameAttribute = 0;  // the attribute of the frame's text written next
   ConsoleLiveView liveView;
   bool windowChanged = false;  // a size event came, or the size differs from the one last seen
@@ -408,7 +409,12 @@ void writeText(std::string_view text) {
   StreamState& stream = *state.current;
   if (isReport(stream) && reportIsStopped()) return;
   if (state.framing) {
-    appendToFrame(text);
+    // Messages for a standard error that is not the console wait for the last frame.
+    if (&stream == &state.messages && !stream.isConsole) {
+      state.frameMessages.append(text);
+    } else {
+      appendToFrame(text);
+    }
     return;
   }
   if (stream.buffer.size() + text.size() > outputCapacity) {
@@ -552,11 +558,19 @@ void showFrame(std::string_view status) {
     state.liveView.drawFrame(state.report.handle, state.frame, state.savedAttribute);
   }
   state.frame.clear();
+  // The last frame (no status line) is the run's report: its messages go where the run's go,
+  // once; those of the frames before it would repeat them at every change.
+  if (status.empty() && !state.frameMessages.empty()) {
+    state.messages.buffer.append(state.frameMessages);
+    flush(state.messages);
+  }
+  state.frameMessages.clear();
 }
 
 void dropFrame() {
   state.framing = false;
   state.frame.clear();
+  state.frameMessages.clear();
 }
 
 void showStatusLine(std::string_view status) {

@@ -54,6 +54,7 @@ struct TerminalSetup {
   std::string keysBeforeStart;  // typed at the terminal before the tool starts
   bool inputFromIdlePipe = false;  // standard input is a pipe no one writes to until the end
   std::string outputFile;       // when set, standard output goes to this file
+  std::string errorsFile;       // when set, standard error goes to this file
   int pauseMilliseconds = 0;    // how long the terminal is not read after the start
   std::string keysAfterPause;   // typed when the pause ends
   std::vector<std::string> environment;  // "NAME=value" set for the binary, "NAME" unset

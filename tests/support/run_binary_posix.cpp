@@ -255,7 +255,8 @@ void waitForEcho(int master, const std::string& keys) {
 StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
                                   const std::string& keysBeforeStart, const std::string& outputFile,
                                   const std::vector<std::string>& environment,
-                                  std::size_t addressSpaceLimit, int inputFd = -1) {
+                                  std::size_t addressSpaceLimit, int inputFd = -1,
+                                  const std::string& errorsFile = {}) {
   StartedOnTerminal started;
   if (openpty(&started.master, &started.slave, nullptr, nullptr, nullptr) != 0) return started;
   tcgetattr(started.slave, &started.before);
@@ -275,6 +276,10 @@ StartedOnTerminal startOnTerminal(const std::vector<std::string>& arguments,
     if (!outputFile.empty()) {
       const int file = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(file, 1);
+    }
+    if (!errorsFile.empty()) {
+      const int file = open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(file, 2);
     }
     close(started.master);
     setEnvironment({"TERM=xterm-256color", "NO_COLOR"});
@@ -312,8 +317,9 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const Termi
   TerminalRun run;
   int idle[2] = {-1, -1};
   if (setup.inputFromIdlePipe && pipe2(idle, O_CLOEXEC) != 0) return run;
-  StartedOnTerminal started = startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile,
-                                              setup.environment, setup.addressSpaceLimit, idle[0]);
+  StartedOnTerminal started =
+      startOnTerminal(arguments, setup.keysBeforeStart, setup.outputFile, setup.environment,
+                      setup.addressSpaceLimit, idle[0], setup.errorsFile);
   if (started.child < 0) return run;
   const int master = started.master;
   if (setup.pauseMilliseconds > 0) usleep(static_cast<useconds_t>(setup.pauseMilliseconds) * 1000);
