@@ -24,21 +24,10 @@ void writeDepthRow(const DepthFigures& depth) {
   writeCount(std::to_string(depth.sequences));
   writeCount(std::to_string(depth.withGaps));
   writeCount(numberText(depth.missing));
-  writeText("<td>");
-  if (!depth.largest.empty()) {
-    writeText("<ol>");
-    for (const LargeGap& gap : depth.largest) {
-      writeText("<li><a href=\"#");
-      writeText(lineId(gap.folder, depth.depth, gap.sequence));
-      writeText("\">");
-      writeOutsideText(gap.text, true);
-      writeText("</a> (");
-      writeText(numberText(gap.size));
-      writeText(" missing)</li>");
-    }
-    writeText("</ol>");
-  }
-  writeLine("</td></tr>");
+  writeLargestGaps(depth.largest, [&depth](const LargeGap& gap) {
+    return lineId(gap.folder, depth.depth, gap.sequence);
+  });
+  writeLine("</tr>");
 }
 
 }  // namespace
@@ -98,32 +87,70 @@ void PageSummary::addDepth(const DepthFigures& depth) {
   }
 }
 
-void PageSummary::write() const {
-  if (tables_.empty()) return;
+void writeSummaryStart() {
   writeText("<section id=\"");
   writeText(SUMMARY_ID);
   writeLine("\">");
   writeLine("<h2>Summary</h2>");
-  for (const Table& table : tables_) {
-    writeLine("<table>");
-    writeText("<caption>");
-    writeOutsideText(table.name, true);
-    writeText(": ");
-    writeText(std::to_string(table.files));
-    writeText(table.files == 1 ? " file" : " files");
-    if (table.tree) {
-      writeText(" in ");
-      writeText(std::to_string(table.folders));
-      writeText(table.folders == 1 ? " folder" : " folders");
-    }
-    writeLine("</caption>");
-    writeLine(
-        "<thead><tr><th>depth</th><th>sequences</th><th>with gaps</th><th>missing numbers</th>"
-        "<th>largest gaps</th></tr></thead>");
-    writeLine("<tbody>");
-    for (const DepthFigures& depth : table.depths) writeDepthRow(depth);
-    writeLine("</tbody>");
-    writeLine("</table>");
+}
+
+void writeSummaryTableStart(std::string_view name, std::string_view files, bool tree,
+                            std::string_view folders, std::string_view headCells) {
+  writeLine("<table>");
+  writeText("<caption>");
+  writeOutsideText(name, true);
+  writeText(": ");
+  writeText(files);
+  if (tree) {
+    writeText(" in ");
+    writeText(folders);
   }
-  writeLine("</section>");
+  writeLine("</caption>");
+  writeText("<thead><tr>");
+  writeText(headCells);
+  writeLine("</tr></thead>");
+  writeLine("<tbody>");
+}
+
+void writeSummaryTableEnd() {
+  writeLine("</tbody>");
+  writeLine("</table>");
+}
+
+void writeSummaryEnd() { writeLine("</section>"); }
+
+void writeLargestGaps(const std::vector<LargeGap>& gaps,
+                      const std::function<std::string(const LargeGap&)>& idOf) {
+  writeText("<td>");
+  if (!gaps.empty()) {
+    writeText("<ol>");
+    for (const LargeGap& gap : gaps) {
+      writeText("<li><a href=\"#");
+      writeText(idOf(gap));
+      writeText("\">");
+      writeOutsideText(gap.text, true);
+      writeText("</a> (");
+      writeText(numberText(gap.size));
+      writeText(" missing)</li>");
+    }
+    writeText("</ol>");
+  }
+  writeText("</td>");
+}
+
+void PageSummary::write() const {
+  if (tables_.empty()) return;
+  writeSummaryStart();
+  for (const Table& table : tables_) {
+    const auto counted = [](std::size_t count, const char* one, const char* many) {
+      return std::to_string(count) + (count == 1 ? one : many);
+    };
+    writeSummaryTableStart(table.name, counted(table.files, " file", " files"), table.tree,
+                           counted(table.folders, " folder", " folders"),
+                           "<th>depth</th><th>sequences</th><th>with gaps</th>"
+                           "<th>missing numbers</th><th>largest gaps</th>");
+    for (const DepthFigures& depth : table.depths) writeDepthRow(depth);
+    writeSummaryTableEnd();
+  }
+  writeSummaryEnd();
 }

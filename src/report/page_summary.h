@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,19 @@ void addLargeGap(DepthFigures& figures, LargeGap gap);
 
 // The id of a sequence line that the summary links to: "f" folder "d" depth "s" sequence.
 std::string lineId(int folder, int depth, std::size_t sequence);
+
+// The pieces of the summary section that the report's page and the series view's page share:
+// the section's start and end, and each table's caption ("NAME: 3 files in 2 folders", the
+// folders for a tree only), head row (the cells of `headCells`) and end.
+void writeSummaryStart();
+void writeSummaryTableStart(std::string_view name, std::string_view files, bool tree,
+                            std::string_view folders, std::string_view headCells);
+void writeSummaryTableEnd();
+void writeSummaryEnd();
+
+// The cell of a row's largest gaps, each a link to the line of the id `idOf(gap)`.
+void writeLargestGaps(const std::vector<LargeGap>& gaps,
+                      const std::function<std::string(const LargeGap&)>& idOf);
 
 // The figures of the summary, gathered as the folders are reported: a table for each folder
 // reported on its own, one for each tree.
@@ -68,3 +82,4 @@ class PageSummary {
 
 // The id of the summary's section, which the top of the page links to.
 inline constexpr std::string_view SUMMARY_ID = "summary";
+

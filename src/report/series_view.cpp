@@ -303,48 +303,23 @@ void writeCount(const Number& count) {
 
 void SeriesPageSummary::write() const {
   if (tables_.empty()) return;
-  writeText("<section id=\"");
-  writeText(SUMMARY_ID);
-  writeLine("\">");
-  writeLine("<h2>Summary</h2>");
+  writeSummaryStart();
   for (const Table& table : tables_) {
-    writeLine("<table>");
-    writeText("<caption>");
-    writeOutsideText(table.name, true);
-    writeText(": ");
-    writeText(counted(table.counts.files, "file", "files"));
-    if (table.tree) {
-      writeText(" in ");
-      writeText(counted(table.folders, "folder", "folders"));
-    }
-    writeLine("</caption>");
-    writeLine(
-        "<thead><tr><th>series</th><th>incomplete</th><th>missing numbers</th>"
-        "<th>empty</th><th>largest gaps</th></tr></thead>");
-    writeLine("<tbody>");
+    writeSummaryTableStart(table.name, counted(table.counts.files, "file", "files"), table.tree,
+                           counted(table.folders, "folder", "folders"),
+                           "<th>series</th><th>incomplete</th><th>missing numbers</th>"
+                           "<th>empty</th><th>largest gaps</th>");
     writeText("<tr>");
     writeCount(static_cast<std::int64_t>(table.counts.series));
     writeCount(static_cast<std::int64_t>(table.counts.incomplete));
     writeCount(table.counts.missing);
     writeCount(table.counts.empty);
-    writeText("<td>");
-    if (!table.gaps.largest.empty()) {
-      writeText("<ol>");
-      for (const LargeGap& gap : table.gaps.largest) {
-        writeText("<li><a href=\"#");
-        writeText(seriesLineId(gap.folder, gap.sequence));
-        writeText("\">");
-        writeOutsideText(gap.text, true);
-        writeText("</a> (");
-        writeText(numberText(gap.size));
-        writeText(" missing)</li>");
-      }
-      writeText("</ol>");
-    }
-    writeLine("</td></tr>");
-    writeLine("</tbody>");
-    writeLine("</table>");
+    writeLargestGaps(table.gaps.largest, [](const LargeGap& gap) {
+      return seriesLineId(gap.folder, gap.sequence);
+    });
+    writeLine("</tr>");
+    writeSummaryTableEnd();
   }
-  writeLine("</section>");
+  writeSummaryEnd();
 }
 
