@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "analysis/decimal_digits.h"
 
 namespace {
 
@@ -23,26 +24,6 @@ DigitRun runAt(std::string_view text, std::size_t begin) {
   while (i < text.size() && isAsciiDigit(text[i])) ++i;
   run.end = i;
   return run;
-}
-
-std::size_t decimalLength(std::size_t value) {
-  std::size_t length = 1;
-  for (; value >= 10; value /= 10) ++length;
-  return length;
-}
-
-void appendDecimal(std::string& out, std::size_t value, std::size_t width) {
-  const std::size_t start = out.size();
-  out.append(width, '0');
-  for (std::size_t i = out.size(); i > start && value > 0; value /= 10) {
-    out[--i] = static_cast<char>('0' + value % 10);
-  }
-}
-
-std::size_t readDecimal(std::string_view digits) {
-  std::size_t value = 0;
-  for (const char c : digits) value = value * 10 + static_cast<std::size_t>(c - '0');
-  return value;
 }
 
 }  // namespace

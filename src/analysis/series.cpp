@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/decimal_digits.h"
 #include "analysis/name_sort.h"
 
 namespace {
@@ -13,25 +14,6 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 constexpr std::size_t longestExtension = 5;
 constexpr char emptyMark = 'e';
-
-std::size_t decimalLength(std::size_t value) {
-  std::size_t length = 1;
-  for (; value >= 10; value /= 10) ++length;
-  return length;
-}
-
-void appendDecimal(std::string& out, std::size_t value, std::size_t width) {
-  const std::size_t start = out.size();
-  out.append(std::max(width, decimalLength(value)), '0');
-  for (std::size_t i = out.size(); i > start; value /= 10)
-    out[--i] = static_cast<char>('0' + value % 10);
-}
-
-std::size_t readDecimal(std::string_view digits) {
-  std::size_t value = 0;
-  for (const char c : digits) value = value * 10 + static_cast<std::size_t>(c - '0');
-  return value;
-}
 
 std::size_t significantStart(std::string_view name, const RunPosition& run) {
   std::size_t start = run.begin;
