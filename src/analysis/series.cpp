@@ -247,7 +247,8 @@ bool SeriesReader::nextSeries(SeriesHead& head) {
     }
     std::size_t start = index_;
     if (!frames.empty()) {
-      while (start < end && Number::fromDigits(numberAt(start).significant) < frames.front().first) {
+      while (start < end &&
+             Number::fromDigits(numberAt(start).significant) < frames.front().first) {
         ++start;
       }
       if (start == end || Number::fromDigits(numberAt(start).significant) > frames.back().last) {
@@ -346,8 +347,7 @@ Number SeriesReader::countOf(const Number& first, const Number& last) const {
 
 void SeriesReader::takeNumber(const Number& value, bool present) {
   while (range_ < rangeCount_ && rangeAt(range_).last < value) closeRange();
-  const bool expected =
-      range_ < rangeCount_ && !(value < rangeAt(range_).first) && onStep(value);
+  const bool expected = range_ < rangeCount_ && !(value < rangeAt(range_).first) && onStep(value);
   if (!present) {
     if (!expected) return;  // empty files of a number nobody expects
     totals_.empty += 1;

@@ -3,14 +3,12 @@
 #include "console/console.h"
 #include "listing/listing.h"
 
-namespace {
-
-// 412000 as "412,000".
-std::string withSeparators(std::uint64_t value) {
-  std::string digits = std::to_string(value);
+std::string withSeparators(std::string digits) {
   for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, ',');
   return digits;
 }
+
+namespace {
 
 // The text cut to at most `bytes` bytes, its middle left out, no character cut apart.
 std::string cutInTheMiddle(std::string_view text, std::size_t bytes) {
@@ -31,17 +29,17 @@ std::string cutInTheMiddle(std::string_view text, std::size_t bytes) {
 
 std::string progressText(std::string_view folder, const ReadingCounts& counts,
                          std::chrono::steady_clock::duration elapsed, std::size_t columns) {
-  const auto milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   const std::uint64_t rate =
       milliseconds > 0 ? counts.names * 1000 / static_cast<std::uint64_t>(milliseconds) : 0;
-  std::string tail = ": " + withSeparators(counts.names) + (counts.names == 1 ? " name" : " names");
+  std::string tail = ": " + withSeparators(std::to_string(counts.names)) +
+                     (counts.names == 1 ? " name" : " names");
   if (counts.tree) {
-    tail += ", " + withSeparators(counts.foldersRead) +
+    tail += ", " + withSeparators(std::to_string(counts.foldersRead)) +
             (counts.foldersRead == 1 ? " folder read, " : " folders read, ") +
-            withSeparators(counts.foldersWaiting) + " waiting";
+            withSeparators(std::to_string(counts.foldersWaiting)) + " waiting";
   }
-  tail += " (" + withSeparators(rate) + "/s)";
+  tail += " (" + withSeparators(std::to_string(rate)) + "/s)";
   constexpr std::string_view head = "reading ";
   // A folder cut shorter than this says little: the line goes without it.
   constexpr std::size_t shortestFolder = 12;

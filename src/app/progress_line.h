@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// Decimal digits grouped by thousands: "412000" as "412,000".
+std::string withSeparators(std::string digits);
+
 // How far a read has got.
 struct ReadingCounts {
   std::uint64_t names = 0;  // directory entries read

@@ -14,6 +14,7 @@
 #include "analysis/name_store.h"
 #include "analysis/report_order.h"
 #include "analysis/series_progress.h"
+#include "app/progress_line.h"
 #include "app/report_tree.h"
 #include "app/run_tool.h"
 #include "console/console.h"
@@ -34,13 +35,6 @@ constexpr std::chrono::milliseconds statusPause{1000};
 // removed while it is watched may send no event of its own (Windows keeps it until its last
 // handle is closed).
 constexpr std::chrono::milliseconds presencePause{1000};
-
-// 1042 as "1,042".
-std::string withSeparators(const Number& value) {
-  std::string digits = numberText(value);
-  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, ',');
-  return digits;
-}
 
 struct WatchedFolder {
   std::string folderPart;  // ending with a separator
@@ -460,12 +454,13 @@ std::string Watch::statusText() const {
     spanned += folder.progress.spanned();
     series += folder.progress.series();
   }
-  std::string text = "watching " + std::to_string(watched) +
-                     (watched == 1 ? " folder: " : " folders: ");
+  std::string text =
+      "watching " + std::to_string(watched) + (watched == 1 ? " folder: " : " folders: ");
   if (series == 0) {
     text += "no series yet";
   } else {
-    text += withSeparators(present) + " of " + withSeparators(spanned) + " frames";
+    text += withSeparators(numberText(present)) + " of " + withSeparators(numberText(spanned)) +
+            " frames";
   }
   if (changeCount_ == 0) return text + ", no change yet";
   const auto seconds =

@@ -82,4 +82,3 @@ class PageSummary {
 
 // The id of the summary's section, which the top of the page links to.
 inline constexpr std::string_view SUMMARY_ID = "summary";
-

@@ -314,12 +314,10 @@ void SeriesPageSummary::write() const {
     writeCount(static_cast<std::int64_t>(table.counts.incomplete));
     writeCount(table.counts.missing);
     writeCount(table.counts.empty);
-    writeLargestGaps(table.gaps.largest, [](const LargeGap& gap) {
-      return seriesLineId(gap.folder, gap.sequence);
-    });
+    writeLargestGaps(table.gaps.largest,
+                     [](const LargeGap& gap) { return seriesLineId(gap.folder, gap.sequence); });
     writeLine("</tr>");
     writeSummaryTableEnd();
   }
   writeSummaryEnd();
 }
-
