@@ -68,7 +68,6 @@ void listTreeFolder(const std::string& folder, const FolderHandle&, const TreeLi
 FolderCheck checkFolder(std::string_view) { return {FolderCheck::Kind::exists, {}}; }
 ListingStatus listFolder(std::string_view, NameList&, ListingDetail*) { return {}; }
 PathKind pathKind(std::string_view, std::string*) { return PathKind::folder; }
-bool isEmptyFile(std::string_view) { return false; }
 EmptyFileAnswer askEmptyFile(std::string_view) { return {}; }
 // A watch (--watch) is not measured here: the invented folders never change.
 FolderStamp folderStamp(std::string_view) { return {}; }

@@ -292,7 +292,7 @@ Step Watch::readIfChanged(std::size_t index) {
   if (!changed && run_.answers.emptyMissing) {
     folder.names.forEach([&](std::size_t held) {
       if (!changed && folder.names.isEmpty(held)) {
-        changed = !isEmptyFile(folder.folderPart + std::string(folder.names.name(held)));
+        changed = !askEmptyFile(folder.folderPart + std::string(folder.names.name(held))).empty;
       }
     });
   }

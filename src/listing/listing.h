@@ -73,11 +73,8 @@ struct FolderStamp {
 // The stamp of the folder part (ending with a separator, or empty for the current folder).
 FolderStamp folderStamp(std::string_view folderPart);
 
-// Whether the path names an ordinary file of zero bytes.
-bool isEmptyFile(std::string_view path);
-
-// isEmptyFile for a file the run was given by name: one that is gone is not empty, but a query
-// that fails otherwise can't tell, and says why in `failure`.
+// Whether the path names an ordinary file of zero bytes: one that is gone is not empty, but a
+// query that fails otherwise can't tell, and says why in `failure`.
 struct EmptyFileAnswer {
   bool empty = false;
   std::string failure;

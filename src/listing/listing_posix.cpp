@@ -442,11 +442,6 @@ PathKind pathKind(std::string_view path, std::string* failure) {
   return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
 }
 
-bool isEmptyFile(std::string_view path) {
-  struct stat info {};
-  return stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
-}
-
 EmptyFileAnswer askEmptyFile(std::string_view path) {
   struct stat info {};
   if (stat(std::string(path).c_str(), &info) == 0) {

@@ -237,16 +237,6 @@ PathKind pathKind(std::string_view path, std::string* failure) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
 }
 
-bool isEmptyFile(std::string_view path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (path.empty() ||
-      GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data) == 0) {
-    return false;
-  }
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
-         data.nFileSizeLow == 0;
-}
-
 EmptyFileAnswer askEmptyFile(std::string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (path.empty()) return {};
