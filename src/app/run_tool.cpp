@@ -25,12 +25,7 @@ std::string pageSubjectFor(const HostStyle& host, const std::vector<FolderJob>& 
 }
 
 int refuse(const HostStyle& host, std::string_view error) {
-  useStream(OutputStream::messages);
-  writeText(host.programName);
-  writeText(": ");
-  writeText(maskControlBytes(error));  // it may echo an argument
-  writeLineEnd();
-  useStream(OutputStream::report);
+  writeFailure(host, error, "", "");  // masked: it may echo an argument
   return EXIT_USAGE;
 }
 
