@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,8 +29,11 @@ namespace {
 
 using nlohmann::json;
 
-void require(bool condition) {
-  if (!condition) std::abort();
+// A failed check names its line, so a crash found in CI is found in the source at once.
+void require(bool condition, unsigned line = __builtin_LINE()) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed at line %u of %s\n", line, __FILE__);
+  std::abort();
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -15,8 +16,11 @@
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
+// A failed check names its line, so a crash found in CI is found in the source at once.
+void require(bool condition, unsigned line = __builtin_LINE()) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed at line %u of %s\n", line, __FILE__);
+  std::abort();
 }
 
 constexpr std::string_view strippedBytes = " \t\r\n\"";

@@ -18,12 +18,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/depth_names.h"
 #include "analysis/depth_pieces.h"
 #include "console/console.h"
 #include "listing/listing.h"
@@ -39,8 +41,11 @@
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
+// A failed check names its line, so a crash found in CI is found in the source at once.
+void require(bool condition, unsigned line = __builtin_LINE()) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed at line %u of %s\n", line, __FILE__);
+  std::abort();
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -513,7 +518,9 @@ void checkRun(const std::vector<std::string_view>& listed, const Setup& setup) {
     }
     const DepthModel model = modelDepth(names, depth, setup.folding);
     if (model.skipped) continue;
-    expectedPolls += model.notTakingPart + model.sequences.size();
+    // A poll at each step of the depth's names: a carried depth holds only the names that take
+    // part in it.
+    expectedPolls += model.sequences.size() + (depth < carriedFromDepth ? model.notTakingPart : 0);
     sequencesCounted += model.sequences.size();
     std::vector<const Sequence*> shown;
     for (const Sequence& sequence : model.sequences) {
