@@ -14,14 +14,15 @@ inline constexpr std::size_t threadedFrom = std::size_t{1} << 15;
 
 // The threads for a list of `size` names: one below threadedFrom, else one per CPU the process
 // may use, up to eight, and beyond half a million names one more for each 65,536 names, up to
-// sixteen. Half a million names gain little from more than eight threads; a million or more
-// gain a fifth of their time from sixteen (the fresh pages the padding, the sort and the sorted
-// copy first touch are backed on more cores at once).
+// sixteen. 100,000 names gain nothing from more than eight; a million gain about a fifth of
+// their time from fifteen (the fresh pages that the padding, the sort and the sorted copy
+// first touch are backed on more cores at once).
 inline unsigned threadsFor(std::size_t size) {
-  constexpr std::size_t fewestThreads = 8;
-  constexpr std::size_t mostThreads = 16;
+  constexpr std::size_t mostForSmallLists = 8;
+  constexpr std::size_t mostForLargeLists = 16;
   if (size < threadedFrom) return 1;
-  const auto wanted = static_cast<unsigned>(std::clamp(size >> 16, fewestThreads, mostThreads));
+  const auto wanted =
+      static_cast<unsigned>(std::clamp(size >> 16, mostForSmallLists, mostForLargeLists));
   return std::clamp(usableCpus(), 1u, wanted);
 }
 
