@@ -33,6 +33,23 @@ Scan scanDepth(const std::vector<std::string>& listed, int depth, bool listAll =
   return {recordedWithColours(), outcome == DepthOutcome::stopped, recording().polls};
 }
 
+// Reports every depth of the name set at once and expects the bytes and the tallies of the
+// depths reported one after the other.
+void expectAllDepthsAsOneByOne(const NameList& names, int maxDepth, const Options& options) {
+  SequenceTally oneByOne;
+  DepthContext context{maxDepth, "C:\\pics\\", options, PrefixFolding::codePage437, &oneByOne};
+  resetRecording();
+  for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
+  const std::string expected = recordedWithColours();
+  SequenceTally atOnce;
+  context.tally = &atOnce;
+  resetRecording();
+  EXPECT_EQ(reportDepths(names, context), DepthOutcome::goOn);
+  EXPECT_EQ(recordedWithColours(), expected);
+  EXPECT_EQ(atOnce.sequences, oneByOne.sequences);
+  EXPECT_EQ(atOnce.missing, oneByOne.missing);
+}
+
 }  // namespace
 
 TEST(GapScan, ReportsTheWorkedExamples) {
@@ -209,18 +226,7 @@ TEST(GapScan, ReportsNamesOfManyRunsAsEachDepthScannedAlone) {
     ASSERT_GT(maxDepth, carriedFromDepth);
     for (const Options& options : optionSets) {
       SCOPED_TRACE(std::to_string(options.htmlOutput) + std::to_string(options.listAll));
-      SequenceTally alone;
-      DepthContext context{maxDepth, "C:\\pics\\", options, PrefixFolding::codePage437, &alone};
-      resetRecording();
-      for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
-      const std::string expected = recordedWithColours();
-      SequenceTally carried;
-      context.tally = &carried;
-      resetRecording();
-      EXPECT_EQ(reportDepths(names, context), DepthOutcome::goOn);
-      EXPECT_EQ(recordedWithColours(), expected);
-      EXPECT_EQ(carried.sequences, alone.sequences);
-      EXPECT_EQ(carried.missing, alone.missing);
+      expectAllDepthsAsOneByOne(names, maxDepth, options);
     }
   }
 }
@@ -283,20 +289,7 @@ TEST(GapScan, WritesDepthsScannedOnThreadsAsOneAfterTheOther) {
     ASSERT_EQ(maxDepth, set.maxDepth);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      SequenceTally oneByOne;
-      DepthContext context{maxDepth, "C:\\pics\\", c.options, PrefixFolding::codePage437,
-                           &oneByOne};
-      resetRecording();
-      for (int depth = 1; depth <= maxDepth; ++depth) reportDepth(names, depth, context);
-      const std::string expected = recordedWithColours();
-
-      SequenceTally atOnce;
-      context.tally = &atOnce;
-      resetRecording();
-      EXPECT_EQ(reportDepths(names, context), DepthOutcome::goOn);
-      EXPECT_EQ(recordedWithColours(), expected);
-      EXPECT_EQ(atOnce.sequences, oneByOne.sequences);
-      EXPECT_EQ(atOnce.missing, oneByOne.missing);
+      expectAllDepthsAsOneByOne(names, maxDepth, c.options);
     }
   }
 }
