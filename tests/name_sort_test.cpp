@@ -118,6 +118,55 @@ TEST(NameSort, AgreesWithTheNameOrderOnAListSortedOnThreads) {
   }
 }
 
+// Lists large enough to be sorted on threads, in the shapes that decide how the sort first
+// splits them: a large series among a few others (the ranges a sample of names gives), the
+// same in order (a sorted listing), and names that all share a beginning longer than the
+// packed chunk, or half of them do (no ranges, or one range larger than a thread's share).
+TEST(NameSort, AgreesWithTheNameOrderOnTheShapesOfLargeLists) {
+  std::uint64_t state = 7;
+  const auto random = [&state](std::uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  const auto shuffled = [&random](std::vector<std::string> names) {
+    for (std::size_t i = names.size(); i > 1; --i) std::swap(names[i - 1], names[random(i)]);
+    return names;
+  };
+  std::vector<std::string> folder;
+  for (int i = 1; i <= 150000; ++i) folder.push_back("shot_" + std::to_string(1000000 + i) + ".exr");
+  for (int i = 1; i <= 40000; ++i) {
+    folder.push_back("take_" + std::to_string(i % 20) + "_frame_" + std::to_string(i) + ".exr");
+  }
+  for (const char* small : {"scan_", "Sheet_", "sketch_", "cover_", "s", "t"}) {
+    for (int i = 1; i <= 50; ++i) folder.push_back(small + std::to_string(i) + ".jpg");
+  }
+  std::vector<std::string> sharedBeginning;
+  std::vector<std::string> halfShared;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string number = std::to_string(random(1000000));
+    sharedBeginning.push_back((i % 2 == 0 ? "render_final_v2_shot_" : "RENDER_final_v2_shot_") +
+                              number + ".exr");
+    halfShared.push_back(i % 2 == 0 ? "render_final_v2_shot_" + number
+                                    : number + "_" + std::to_string(i) + ".tif");
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"a large series among others, as a folder lists them", shuffled(folder)},
+      {"the same in order", sortedByComparison(folder, PrefixFolding::codePage437)},
+      {"a shared beginning longer than the chunk", shuffled(sharedBeginning)},
+      {"half the names with a shared beginning", shuffled(halfShared)},
+  };
+  for (const PrefixFolding folding : foldings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(sortedByNameOrder(c.names, folding), sortedByComparison(c.names, folding));
+    }
+  }
+}
+
 namespace {
 
 // Keeps a code page order for the life of a test.

@@ -2,7 +2,9 @@
 // comparison, and a million names make some twenty million comparisons. Instead the names
 // are sorted eleven bytes at a time: each name's next eleven case-folded bytes are packed
 // into a small item beside its index, the items are sorted, and only the groups that are
-// still equal and go on are sorted again on their next eleven bytes.
+// still equal and go on are sorted again on their next eleven bytes. A large list is first
+// cut on the threads into ranges of keys that a sample of its names gives, and the ranges are
+// sorted each on a thread.
 #include "analysis/name_sort.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/bulk_memory.h"
 #include "analysis/work_threads.h"
 
 namespace {
@@ -373,17 +376,15 @@ void packAgainOnThreads(const NameList& names, Piece& piece, PrefixFolding foldi
   });
 }
 
-// Splits the items until no piece holds more than `largest` (or its items have equal keys),
+// Splits the pieces until none holds more than `largest` (or its items have equal keys),
 // leaving the rest of the sort to be done piece by piece. The pieces still too large are
-// split at once on the threads, a level of buckets at a time: only the first split, which
-// every item goes through, is left to one thread.
-std::vector<Piece> splitIntoPieces(const ThreadedSplit& threaded, SortItem* end,
+// split at once on the threads, a level of buckets at a time: a single one on all threads.
+std::vector<Piece> splitIntoPieces(const ThreadedSplit& threaded, std::vector<Piece> tooLarge,
                                    std::ptrdiff_t largest) {
   const NameList& names = threaded.names;
   const PrefixFolding folding = threaded.folding;
   const unsigned threads = threaded.threads;
   std::vector<Piece> pieces;
-  std::vector<Piece> tooLarge{{threaded.items, end, 0, 0, false}};
   while (!tooLarge.empty()) {
     std::vector<std::vector<Piece>> split(tooLarge.size());
     // A single piece is split on the threads; several are split at once, one on each.
@@ -408,31 +409,145 @@ std::vector<Piece> splitIntoPieces(const ThreadedSplit& threaded, SortItem* end,
   return pieces;
 }
 
-// The first chunk of a large list sorted on several cores: the chunks packed in stripes, the
-// items split into pieces independent of each other, and the pieces sorted, largest first.
+// Whether the key of item a is at or after b's, as itemLess orders them, without a branch:
+// the search below takes one of two ways at random for names spread over the ranges.
+bool atOrAfter(const SortItem& a, const SortItem& b) {
+  return (a.high > b.high) | ((a.high == b.high) & (a.low >= b.low));
+}
+
+// The first split of a large list: into ranges of keys between splitters taken from a sample
+// of the names, a piece for each range, rather than byte by byte. The names of a large series
+// share their first bytes while a few names of other series differ in each of them: byte by
+// byte, each such byte costs a pass over nearly every item to set a few apart.
+class SampleSplit {
+ public:
+  SampleSplit(const NameList& names, PrefixFolding folding, unsigned threads)
+      : names_(names), folding_(folding), threads_(threads) {
+    const std::size_t ranges = std::min(mostRanges, rangesPerThread * threads);
+    std::vector<SortItem> sample(std::min(names.size(), ranges * samplePerRange));
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+      packChunk(sample[i], names[i * names.size() / sample.size()], 0, folding);
+    }
+    std::sort(sample.begin(), sample.end(), itemLess);
+    // Each splitter after the one before, the first after the sample's least name.
+    for (std::size_t r = 1; r < ranges && !sample.empty(); ++r) {
+      const SortItem& splitter = sample[r * sample.size() / ranges];
+      const SortItem& before = splitters_.empty() ? sample.front() : splitters_.back();
+      if (itemLess(before, splitter)) splitters_.push_back(splitter);
+    }
+  }
+
+  // Whether the sample gave ranges at all: where its names all share their first chunk, the
+  // split byte by byte is left to find where they differ.
+  bool found() const { return !splitters_.empty(); }
+
+  // Packs the names' first chunks into `items`, range after range, and returns the ranges as
+  // pieces packed from 0. Each name is packed twice, once to count its range and once into its
+  // place: cheaper than a second room for the items to be moved to.
+  std::vector<Piece> split(SortItem* items) const {
+    const Stripes stripes{names_.size(), threads_};
+    std::vector<std::uint8_t, BulkAllocator<std::uint8_t>> rangeOf(names_.size());
+    std::vector<std::array<std::size_t, mostRanges>> next(threads_);
+    runOnThreads(threads_, threads_, [&](std::size_t t) {
+      std::array<std::size_t, mostRanges> count{};
+      for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) {
+        SortItem item;
+        packChunk(item, names_[i], 0, folding_);
+        rangeOf[i] = rangeFor(item);
+        ++count[rangeOf[i]];
+      }
+      next[t] = count;
+    });
+    // The ranges one after the other, in each the stripes in turn: within a range the items
+    // stay in the names' order.
+    std::vector<Piece> pieces;
+    std::size_t position = 0;
+    for (std::size_t r = 0; r <= splitters_.size(); ++r) {
+      const std::size_t first = position;
+      for (std::size_t t = 0; t < threads_; ++t) {
+        const std::size_t count = next[t][r];
+        next[t][r] = position;
+        position += count;
+      }
+      if (position > first) pieces.push_back({items + first, items + position, 0, 0, false});
+    }
+    runOnThreads(threads_, threads_, [&](std::size_t t) {
+      for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) {
+        SortItem& item = items[next[t][rangeOf[i]]++];
+        packChunk(item, names_[i], 0, folding_);
+        item.index = static_cast<std::uint32_t>(i);
+      }
+    });
+    return pieces;
+  }
+
+ private:
+  // A range's number fits in a byte.
+  static constexpr std::size_t mostRanges = 256;
+  // Ranges for each thread, so that the pieces share out well.
+  static constexpr std::size_t rangesPerThread = 8;
+  // Names of the sample for each range, so that the ranges come out of about the same size.
+  static constexpr std::size_t samplePerRange = 16;
+
+  // The number of splitters at or before the item: equal items fall in one range.
+  std::uint8_t rangeFor(const SortItem& item) const {
+    const SortItem* base = splitters_.data();
+    for (std::size_t n = splitters_.size(); n > 1; n -= n / 2) {
+      base = atOrAfter(item, base[n / 2]) ? base + n / 2 : base;
+    }
+    return static_cast<std::uint8_t>(base - splitters_.data() + atOrAfter(item, *base));
+  }
+
+  const NameList& names_;
+  PrefixFolding folding_;
+  unsigned threads_;
+  std::vector<SortItem> splitters_;  // in order, no two equal
+};
+
+void sortPiece(const NameList& names, const Piece& piece, PrefixFolding folding) {
+  if (piece.packAgain) {
+    sortFrom(names, piece.begin, piece.end, piece.offset + static_cast<std::size_t>(piece.k),
+             folding);
+  } else if (piece.k < keyBytes) {
+    radixSort(names, piece.begin, piece.end, piece.offset, piece.k, folding);
+  } else {
+    sortEqualChunks(names, piece.begin, piece.end, piece.offset, folding);
+  }
+}
+
+// A large list sorted on several cores: the names split into ranges of keys on the threads
+// (or, where a sample finds no ranges, packed and split byte by byte), the pieces still too
+// large split further, and the pieces sorted, largest first. Fills every item.
 void sortOnThreads(const NameList& names, SortItem* begin, SortItem* end, PrefixFolding folding,
                    unsigned threads, std::uint32_t* spare) {
   const std::size_t size = static_cast<std::size_t>(end - begin);
-  const Stripes stripes{size, threads};
-  runOnThreads(threads, threads, [&](std::size_t t) {
-    packChunks(names, begin + stripes.begin(t), begin + stripes.end(t), 0, folding);
-  });
-  std::vector<Piece> pieces =
-      splitIntoPieces({names, folding, threads, begin, spare}, end,
-                      static_cast<std::ptrdiff_t>(size / (2 * threads)));
+  const auto largest = static_cast<std::ptrdiff_t>(size / (2 * threads));
+  const SampleSplit sampleSplit(names, folding, threads);
+  std::vector<Piece> pieces;
+  std::vector<Piece> tooLarge;
+  if (sampleSplit.found()) {
+    for (const Piece& piece : sampleSplit.split(begin)) {
+      (piece.size() <= largest ? pieces : tooLarge).push_back(piece);
+    }
+  } else {
+    const Stripes stripes{size, threads};
+    runOnThreads(threads, threads, [&](std::size_t t) {
+      for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) {
+        begin[i].index = static_cast<std::uint32_t>(i);
+      }
+      packChunks(names, begin + stripes.begin(t), begin + stripes.end(t), 0, folding);
+    });
+    tooLarge.push_back({begin, end, 0, 0, false});
+  }
+  if (!tooLarge.empty()) {
+    std::vector<Piece> split =
+        splitIntoPieces({names, folding, threads, begin, spare}, std::move(tooLarge), largest);
+    pieces.insert(pieces.end(), split.begin(), split.end());
+  }
   std::sort(pieces.begin(), pieces.end(),
             [](const Piece& a, const Piece& b) { return a.size() > b.size(); });
-  runOnThreads(threads, pieces.size(), [&](std::size_t i) {
-    const Piece& piece = pieces[i];
-    if (piece.packAgain) {
-      sortFrom(names, piece.begin, piece.end, piece.offset + static_cast<std::size_t>(piece.k),
-               folding);
-    } else if (piece.k < keyBytes) {
-      radixSort(names, piece.begin, piece.end, piece.offset, piece.k, folding);
-    } else {
-      sortEqualChunks(names, piece.begin, piece.end, piece.offset, folding);
-    }
-  });
+  runOnThreads(threads, pieces.size(),
+               [&](std::size_t i) { sortPiece(names, pieces[i], folding); });
 }
 
 using SortItems = std::vector<SortItem, BulkAllocator<SortItem>>;
@@ -443,11 +558,6 @@ NameOrder nameOrder(const NameList& names, PrefixFolding folding) {
   const unsigned threads = threadsFor(names.size());
   const Stripes stripes{names.size(), threads};
   SortItems items(names.size());  // not cleared: the threads touch its pages first
-  runOnThreads(threads, threads, [&](std::size_t t) {
-    for (std::size_t i = stripes.begin(t); i < stripes.end(t); ++i) {
-      items[i].index = static_cast<std::uint32_t>(i);
-    }
-  });
   SortItem* const begin = items.data();
   SortItem* const end = begin + items.size();
   // The order is made first: the sort on threads takes its room for the time being.
@@ -455,6 +565,7 @@ NameOrder nameOrder(const NameList& names, PrefixFolding folding) {
   if (threads > 1) {
     sortOnThreads(names, begin, end, folding, threads, order.data());
   } else {
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].index = static_cast<std::uint32_t>(i);
     sortFrom(names, begin, end, 0, folding);
   }
   runOnThreads(threads, threads, [&](std::size_t t) {
