@@ -182,6 +182,28 @@ TEST(GapScan, StopsAtAKeyPress) {
   }
 }
 
+TEST(GapScan, LeavesOutDepthsThatTellNothingInListsLookedThroughOnThreads) {
+  // Names of one run around a block of names that share their second run and all before it,
+  // across the stripes that look for the names of the second depth: it tells nothing. One
+  // more name of another second run, far from the block, and it does.
+  std::vector<std::string> names;
+  for (int i = 1; i <= 20000; ++i) {
+    names.push_back("frame" + std::to_string(i) + ".exr");
+    names.push_back("xs" + std::to_string(i) + ".exr");
+  }
+  std::string block = "shot5_v2_aaa";
+  for (int i = 0; i < 26 * 26 * 5; ++i) {
+    block[9] = static_cast<char>('a' + i / (26 * 5));
+    block[10] = static_cast<char>('a' + i / 5 % 26);
+    block[11] = static_cast<char>('a' + i % 5);
+    names.push_back(block);
+  }
+  ASSERT_GE(names.size(), threadedFrom);
+  EXPECT_EQ(scanDepth(names, 2, true).written, "");
+  names.push_back("a1_v3.exr");
+  EXPECT_NE(scanDepth(names, 2, true).written, "");
+}
+
 TEST(GapScan, ReportsNamesOfManyRunsAsEachDepthScannedAlone) {
   // Name sets of many depths, whose runs are carried from depth to depth: the same report as
   // each depth scanned on its own from the names' starts.

@@ -106,16 +106,42 @@ bool SequenceReader::nextSpan(NumberSpan& span) {
 
 namespace {
 
+// The first and the last name that take part in a depth, as indices; none where no name does.
+struct TakingPart {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool any = false;
+};
+
+TakingPart takingPartBetween(const DepthNames& names, std::size_t begin, std::size_t end) {
+  TakingPart found;
+  std::size_t first = begin;
+  while (first < end && !names.at(first).takesPart()) ++first;
+  if (first == end) return found;
+  std::size_t last = end - 1;
+  while (!names.at(last).takesPart()) --last;
+  return {first, last, true};
+}
+
 // A depth where every name that takes part has the same prefix and the same run tells
-// nothing (every file of season 01, say) and is not reported.
+// nothing (every file of season 01, say) and is not reported. The names that take part are
+// looked for in stripes on threads: those of a deep depth may be a few at the end of a million
+// (take_04_frame_0001 after the shot_0000001 of a large series), and the depth's scan waits
+// for the answer.
 bool isUniformDepth(const DepthNames& names) {
-  std::size_t firstIndex = 0;
-  while (firstIndex < names.size() && !names.at(firstIndex).takesPart()) ++firstIndex;
-  if (firstIndex == names.size()) return true;
-  std::size_t lastIndex = names.size() - 1;
-  while (!names.at(lastIndex).takesPart()) --lastIndex;
-  const NameAtDepth first = names.at(firstIndex);
-  const NameAtDepth last = names.at(lastIndex);
+  const unsigned threads = threadsFor(names.size());
+  const Stripes stripes{names.size(), threads};
+  std::vector<TakingPart> found(threads);
+  runOnThreads(threads, threads, [&](std::size_t t) {
+    found[t] = takingPartBetween(names, stripes.begin(t), stripes.end(t));
+  });
+  const auto firstFound = std::find_if(found.begin(), found.end(),
+                                       [](const TakingPart& part) { return part.any; });
+  if (firstFound == found.end()) return true;
+  const auto lastFound = std::find_if(found.rbegin(), found.rend(),
+                                      [](const TakingPart& part) { return part.any; });
+  const NameAtDepth first = names.at(firstFound->first);
+  const NameAtDepth last = names.at(lastFound->last);
   return prefixesEqual(first.prefix, last.prefix, names.folding()) && first.run == last.run;
 }
 
