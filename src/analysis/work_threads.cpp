@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -18,8 +19,10 @@ struct Job {
   void* context;
   std::size_t count;
   std::atomic<std::size_t> next{0};
-  unsigned seats;        // the kept threads that may still join it
-  unsigned working = 0;  // the kept threads that joined it and haven't left
+  unsigned seats;  // the kept threads that may still join it
+  // The kept threads that joined it and haven't left; changed under the pool's lock, read
+  // without it while the caller waits for them a moment before it sleeps.
+  std::atomic<unsigned> working{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;  // the first item's failure, set by the thread whose item failed
 
@@ -38,6 +41,25 @@ struct Job {
 // The kept threads. Each waits for a job with a seat left, works through it with its caller
 // and waits again. A caller waits only for the threads that joined its job: one that comes
 // once every item is taken finds nothing to do, and one that never comes is not waited for.
+// A thread that runs out of work waits for the next a moment before it sleeps: the work on a
+// large list comes in phases one right after the other (the widths, the padding, the sort's
+// passes, the copy, the depth scans), and a sleeping thread takes long to wake, longest on a
+// virtual machine whose idle CPUs its host has halted (through a slow file system, where the
+// CPUs idle while the folder is read, the phases after the read took half again as long).
+constexpr auto waitBeforeSleeping = std::chrono::microseconds(500);
+
+// Spins until `done` or waitBeforeSleeping has passed; tells whether `done`. Yields as it
+// spins: where more threads than CPUs wait, the working ones get the CPUs.
+template <class Done>
+bool waitAMoment(Done done) {
+  const auto until = std::chrono::steady_clock::now() + waitBeforeSleeping;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+}
+
 class WorkPool {
  public:
   // Works through the job with the kept threads that join it; returns once none of them
@@ -48,6 +70,7 @@ class WorkPool {
       const std::lock_guard<std::mutex> lock(mutex_);
       try {
         open_.push_back(&job);
+        ++posted_;
         startThreadsForSeats();
       } catch (const std::bad_alloc&) {
         // No room to post the job: this thread does it alone.
@@ -60,6 +83,15 @@ class WorkPool {
     std::unique_lock<std::mutex> lock(mutex_);
     // No thread joins it from here on; the ones that did finish their last items.
     open_.erase(std::remove(open_.begin(), open_.end(), &job), open_.end());
+    if (job.working == 0) return;
+    lock.unlock();
+    if (waitAMoment([&job] { return job.working == 0; })) {
+      // The last one left changes nothing of the job after it leaves, under the lock: taking
+      // the lock once waits for it to let go.
+      lock.lock();
+      return;
+    }
+    lock.lock();
     helperLeft_.wait(lock, [&job] { return job.working == 0; });
   }
 
@@ -88,6 +120,12 @@ class WorkPool {
   void serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+      if (open_.empty()) {
+        const unsigned seen = posted_;
+        lock.unlock();
+        waitAMoment([this, seen] { return posted_ != seen; });
+        lock.lock();
+      }
       jobPosted_.wait(lock, [this] { return !open_.empty(); });
       Job* job = open_.front();
       if (--job->seats == 0) open_.erase(open_.begin());
@@ -105,6 +143,7 @@ class WorkPool {
   std::condition_variable jobPosted_;
   std::condition_variable helperLeft_;
   std::vector<Job*> open_;  // the jobs with seats left, oldest first
+  std::atomic<unsigned> posted_{0};  // the jobs posted so far, changed under the lock
   unsigned threads_ = 0;
   unsigned idle_ = 0;  // the threads not working on a job
 };
