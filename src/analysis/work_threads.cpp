@@ -38,14 +38,11 @@ struct Job {
   }
 };
 
-// The kept threads. Each waits for a job with a seat left, works through it with its caller
-// and waits again. A caller waits only for the threads that joined its job: one that comes
-// once every item is taken finds nothing to do, and one that never comes is not waited for.
 // A thread that runs out of work waits for the next a moment before it sleeps: the work on a
 // large list comes in phases one right after the other (the widths, the padding, the sort's
 // passes, the copy, the depth scans), and a sleeping thread takes long to wake, longest on a
-// virtual machine whose idle CPUs its host has halted (through a slow file system, where the
-// CPUs idle while the folder is read, the phases after the read took half again as long).
+// virtual machine whose idle CPUs its host has halted: through a slow file system, where the
+// CPUs idle while a folder of a million files is read, the run took about 1 % less with it.
 constexpr auto waitBeforeSleeping = std::chrono::microseconds(500);
 
 // Spins until `done` or waitBeforeSleeping has passed; tells whether `done`. Yields as it
@@ -60,6 +57,9 @@ bool waitAMoment(Done done) {
   }
 }
 
+// The kept threads. Each waits for a job with a seat left, works through it with its caller
+// and waits again. A caller waits only for the threads that joined its job: one that comes
+// once every item is taken finds nothing to do, and one that never comes is not waited for.
 class WorkPool {
  public:
   // Works through the job with the kept threads that join it; returns once none of them
