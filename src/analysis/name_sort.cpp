@@ -441,8 +441,8 @@ class SampleSplit {
   // Whether the ranges are worth their second packing of every name. Where the sample's names
   // all share their first chunk there are none: the split byte by byte finds where the names
   // differ. A list that comes in order (a sorted list, or a listing whose names of one width
-  // come sorted) is split byte by byte faster: its buckets are runs of items already in their place (a sorted
-  // series of 10 million names took 15 % longer through the ranges).
+  // come sorted) is split byte by byte faster: its buckets are runs of items already in their
+  // place (a sorted series of 10 million names took 15 % longer through the ranges).
   bool worthSplitting() const { return !splitters_.empty() && !listInOrder_; }
 
   // Packs the names' first chunks into `items`, range after range, and returns the ranges as
